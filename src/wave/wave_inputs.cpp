@@ -65,10 +65,9 @@ constexpr float kInputsPermanentLand = -10.0f;
 // Outcome of reading a field's index line.
 enum class InputIndex { read, end_of_file };
 
-// The integer first on an index line (within its first 150 columns); false when there is none.
-bool inputs_first_integer(const std::string& line, long long& index) {
-  const auto items =
-      list_items(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 150)));
+// The integer first among the items of an index line's first 150 columns; false when there is
+// none.
+bool inputs_first_integer(const std::vector<ListItem>& items, long long& index) {
   double v = 0.0;
   if (items.empty() || items[0].null || !list_parse(items[0].text, v) || v != std::floor(v) ||
       std::fabs(v) > 9.0e15)
@@ -96,19 +95,27 @@ bool inputs_date_stamp(std::string_view t) {
 // is not an integer stops the run naming `what`, the file and the line.
 InputIndex inputs_read_index(RecordReader& in, const std::string& what, long long& index) {
   std::string line;
-  if (in.at_end() || !in.next_free_line(line)) return InputIndex::end_of_file;
+  if (in.at_end() || !in.next_line(line)) return InputIndex::end_of_file;
   // The index is the line's first item. The flow model's tools write the field's date stamp
   // after it, and a text after them (a title) is let be; any other number is not: "1 7", or the
   // decimal comma of "1,5", says the file is not laid out as its reader takes it.
-  if (!inputs_first_integer(line, index)) in.fail(what + " (an integer first on the line)", line);
-  LineCursor cursor(line, in.line_number(), in.file());
-  const auto& items = cursor.items();
+  if (!inputs_first_integer(in.line_items({0, 150}), index))
+    in.fail(what + " (an integer first on the line)", line);
+  const auto& items = in.line_items();
   const bool stamp = items.size() > 1 && !items[1].null && !items[1].quoted &&
                      !number_goes_on(items, 0) && inputs_date_stamp(items[1].text);
-  cursor.seek(stamp ? 2 : 1);
-  cursor.taken_whole("The line of " + what,
-                     "The index line holds the field's index (an integer), then at most its date "
-                     "stamp YYYYMMDDHH and a text that begins with a word");
+  const std::string record = "The line of " + what;
+  const RecordEnd end = RecordEnd::record_line(
+      record, 0,
+      "The index line holds the field's index (an integer), then at most its date stamp "
+      "YYYYMMDDHH and a text that begins with a word");
+  // The index was read above; the line's items are taken as texts so that the record reader
+  // ends the line after them.
+  std::string first, date;
+  if (stamp)
+    in.take_line({&first, &date}, record, end);
+  else
+    in.take_line({&first}, record, end);
   return InputIndex::read;
 }
 
@@ -298,9 +305,11 @@ void inputs_current_file() {
     return;
   }
   std::string line;
-  in.next_free_line(line);  // an index line: its rest is free
+  in.next_free_line(line);  // an index line, taken whole when the next case reads it
   long long next = 0;
-  if (!inputs_first_integer(line, next))
+  if (!inputs_first_integer(
+          list_items(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 150))),
+          next))
     fatal_stop({"Current Input Index Error",
                 "ERROR: Could not read the next current field's index (an integer first on the "
                 "line) in file " +

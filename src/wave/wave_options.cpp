@@ -162,48 +162,47 @@ const OptSlot* find_tag(std::string_view line, std::size_t& col) {
 }
 
 // Reads n cell pairs (i, j) of a list of the options file. With `pair_per_line` every pair
-// starts on a new line (the positional form); otherwise the values run on over the lines as
-// they come (the tagged form). Stores the line of each pair. The end of the file inside the
-// list stops the run.
+// starts on a new line (the positional form: a pair is a record of its own, which may run over
+// two lines); otherwise the values run on over the lines as they come (the tagged form: the
+// list is one record of 2n values, and a number after its last pair means the count is below
+// the cells listed). Stores the line of each pair. The end of the file inside the list stops
+// the run.
 void read_cell_pairs(RecordReader& in, int n, bool pair_per_line, const std::string& what,
                      std::vector<int>& iv, std::vector<int>& jv, std::vector<int>& lines) {
   iv.assign(n, 0);
   jv.assign(n, 0);
   lines.assign(n, 0);
   int got = 0;  // values read, two per pair
-  std::string line;
-  while (got < 2 * n) {
-    if (!in.next_line(line))
+  const auto take = [&](int, const std::string& text) {
+    int v = 0;
+    if (!list_parse(text, v)) return false;
+    (got % 2 == 0 ? iv : jv)[got / 2] = v;
+    ++got;
+    return true;
+  };
+  const auto check = [&](RecordReader::ItemStatus status) {
+    if (status == RecordReader::bad_item)
+      in.fail("the cell indices i j of the " + what, in.bad_item_text());
+    if (status != RecordReader::items_ok)
       fatal_stop({"ERROR: End of file " + in.file() + " inside the list of " + std::to_string(n) +
                       " " + what + " after line " + std::to_string(in.line_number()) + ": " +
                       std::to_string(got / 2) + " pairs i j read",
                   "  Give one pair of cell indices i j for each cell of the list"});
-    const int start = got;
-    LineCursor cursor(line, in.line_number(), in.file());
-    while (cursor.more()) {
-      if (got == 2 * n || (pair_per_line && got > start && got % 2 == 0)) {
-        // One pair a line: a number after it is one too many, or the half of a decimal comma.
-        if (pair_per_line) cursor.taken_whole("The cell pair " + std::to_string(got / 2));
-        break;
-      }
-      const ListItem& item = cursor.next();
-      if (item.null) continue;
-      int v = 0;
-      if (!list_parse(item.text, v)) in.fail("the cell indices i j of the " + what, item.text);
-      const int k = got / 2;
-      (got % 2 == 0 ? iv : jv)[k] = v;
-      if (got % 2 == 0) lines[k] = in.line_number();
-      ++got;
+  };
+  const std::string items = "the cell indices i j of the " + what;
+  if (pair_per_line) {
+    for (int k = 1; k <= n; ++k) {
+      int at[2] = {0, 0};
+      check(in.read_items(2, items, take, false, at, RecordEnd::record_line("The cell pair", k)));
+      lines[k - 1] = at[0];
     }
-    // In the tagged form the pairs run on over the lines: a number after the last pair means
-    // the count is below the cells listed.
-    if (!pair_per_line && got == 2 * n) {
-      cursor.taken_whole("The list of " + std::to_string(n) + " " + what,
-                         "The list takes " + std::to_string(n) +
-                             " pairs i j; the count that sets the record's length disagrees "
-                             "with the values given");
-    }
+    return;
   }
+  std::vector<int> at(2 * static_cast<std::size_t>(n), 0);
+  check(in.read_items(2 * n, items, take, false, at.data(),
+                      {"The list of " + std::to_string(n) + " " + what,
+                       "The list takes " + std::to_string(n) + " pairs i j"}));
+  for (int k = 1; k <= n; ++k) lines[k - 1] = at[2 * (k - 1)];
 }
 
 // Caps a list count at the storage's limit.

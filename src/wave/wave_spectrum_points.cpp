@@ -19,8 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <type_traits>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -48,6 +47,33 @@ const char* const kPointTooShortWhat =
 // place the point where the line does not say.
 const char* const kPointPartWhat =
     "the point's values: five values, or eight with the point's x, y and significant height";
+
+// The most values a value line is read into: a point's eight.
+constexpr std::size_t kValueLineTargets = 8;
+const char* const kValueLineRecord = "The point's value line";
+
+// Takes the targets t[K]... (the first sizeof...(K) of them) from the value line read last, as a
+// record of that line.
+template <std::size_t... K>
+RecordReader::ItemStatus value_line_first(RecordReader& in, const RecordTarget* t,
+                                          std::index_sequence<K...>) {
+  return in.take_line({t[K]...}, kValueLineRecord, RecordEnd::record_line(kValueLineRecord));
+}
+
+// The same for the first n targets (1..kValueLineTargets), n known only from the line.
+template <std::size_t... N>
+RecordReader::ItemStatus value_line_take_n(RecordReader& in, const RecordTarget* t, int n,
+                                           std::index_sequence<N...>) {
+  using Take = RecordReader::ItemStatus (*)(RecordReader&, const RecordTarget*);
+  static constexpr Take takes[] = {[](RecordReader& r, const RecordTarget* p) {
+    return value_line_first(r, p, std::make_index_sequence<N + 1>{});
+  }...};
+  return takes[n - 1](in, t);
+}
+
+RecordReader::ItemStatus value_line_take(RecordReader& in, const RecordTarget* t, int n) {
+  return value_line_take_n(in, t, n, std::make_index_sequence<kValueLineTargets>{});
+}
 
 // The rule of a point's value line that held n values (wind speed, direction and water level
 // as read). The first point of a second spectrum file's record may be shorter (its wind and
@@ -144,26 +170,14 @@ bool wave_next_value_line(RecordReader& in, std::string& line) {
   return !in.at_end() && in.next_line(line);
 }
 
-int wave_read_value_line(RecordReader& in, std::initializer_list<ListTarget> targets,
+int wave_read_value_line(RecordReader& in, std::initializer_list<RecordTarget> targets,
                          const std::string& what) {
   // A line may hold fewer values than there are targets (a point without its position and
-  // height): the values it holds are its record.
-  const int n = static_cast<int>(std::min(in.line_items().size(), targets.size()));
-  const ListTarget* t = targets.begin();
-  const auto take = [&](int k, const std::string& text) {
-    return std::visit(
-        [&](auto* p) {
-          if constexpr (std::is_same_v<decltype(p), std::string*>) {
-            *p = text;
-            return true;
-          } else {
-            return list_parse(text, *p);
-          }
-        },
-        t[k]);
-  };
-  if (in.take_line(n, "The point's value line", take,
-                   RecordEnd::record_line("The point's value line")) == RecordReader::bad_item)
+  // height): the values it holds are its record, taken into the first targets.
+  const int n =
+      static_cast<int>(std::min({in.line_items().size(), targets.size(), kValueLineTargets}));
+  if (n == 0) return 0;
+  if (value_line_take(in, targets.begin(), n) == RecordReader::bad_item)
     in.fail(what, in.bad_item_text());
   return n;
 }

@@ -59,11 +59,11 @@ void wave_rewind_spectrum(RecordReader& in, int header_values);
 // The next line holding anything (blank lines are passed over); false at the end of the file.
 bool wave_next_value_line(RecordReader& in, std::string& line);
 // Reads the values of the value line read last (wave_next_value_line) into the targets, in
-// order, each stored as soon as it is read, as a record of that line. Returns the number of
-// values the line held, up to the number of targets. A value that is not a number stops the run
-// naming `what`, the file, the line and the value; a number or a units word left after the
+// order (at most eight), each stored as soon as it is read, as a record of that line. Returns the
+// number of values the line held, up to the number of targets. A value that is not a number stops
+// the run naming `what`, the file, the line and the value; a number or a units word left after the
 // targets stops it naming the point's value line (record_read.h).
-int wave_read_value_line(RecordReader& in, std::initializer_list<ListTarget> targets,
+int wave_read_value_line(RecordReader& in, std::initializer_list<RecordTarget> targets,
                          const std::string& what);
 // Reads the next value line as a point's value line of a case record (five values, or eight
 // with the point's x, y and significant height, under the case's rule) into v (stamp, wind

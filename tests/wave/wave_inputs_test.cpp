@@ -258,24 +258,34 @@ TEST_F(WaveInputs, CorruptCurrentFileStops) {
 // The index line of a current or wind field: the index, then at most the field's date stamp
 // YYYYMMDDHH and a text that begins with a word (a title, a comment). Any other number on the
 // line (a second counter, a stamp of no real date, the decimal comma of "1,5") stops the run
-// naming the file and the line rather than reading the field under another index.
+// naming the file and the line rather than reading the field under another index; so does a
+// units word after the index, which no index has. A comma followed by a blank sets the stamp
+// apart as a blank does.
 TEST_F(WaveInputs, IndexLineHoldsItsIndexAStampAndATitle) {
   const struct {
     const char* index;
-    long long shown;        // the index shown, when the line is taken
-    std::string left_over;  // what the stop names as left over, when it stops
+    long long shown;   // the index shown, when the line is taken
+    std::string says;  // what the stop says after "on line 2 of <file> ", when it stops
+    bool comma_rule;   // the stop says the rule of the decimal mark
   } cases[] = {
-      {"7", 7, ""},
-      {"7 2026121400", 7, ""},
-      {"7  2026121400 high tide, 3 of 5", 7, ""},
-      {"7 case seven 3", 7, ""},
-      {"7 ! 3", 7, ""},
-      {"1 7", 0, "7"},
-      {"1,5", 0, "5"},
-      {"7 2026121400 3", 0, "3"},
+      {"7", 7, "", false},
+      {"7 2026121400", 7, "", false},
+      {"7  2026121400 high tide, 3 of 5", 7, "", false},
+      {"7, 2026121400", 7, "", false},
+      {"7, 2026121400, spring tide", 7, "", false},
+      {"7 case seven 3", 7, "", false},
+      {"7 ! 3", 7, "", false},
+      {"1 7", 0, "holds more values than it takes: 7", false},
+      // The decimal comma: the whole number "1,5" is named, from its integer part on.
+      {"1,5", 0, "holds more values than it takes: 1,5", true},
+      {"7 2026121400 3", 0, "holds more values than it takes: 3", false},
+      {"7 2026121400,5", 0, "holds more values than it takes: 2026121400,5", true},
+      {"7 0,5 high tide", 0, "holds more values than it takes: 0,5", true},
       // 31 June and hour 24 are no real hours: a second number, not a stamp.
-      {"7 2026063100", 0, "2026063100"},
-      {"7 2026121424", 0, "2026121424"},
+      {"7 2026063100", 0, "holds more values than it takes: 2026063100", false},
+      {"7 2026121424", 0, "holds more values than it takes: 2026121424", false},
+      {"7 m", 0, "takes no units word: m", false},
+      {"7 2026121400 knots", 0, "takes no units word: knots", false},
   };
   for (const char* file : {"cur.in", "wind.dat"}) {
     for (const auto& c : cases) {
@@ -289,7 +299,7 @@ TEST_F(WaveInputs, IndexLineHoldsItsIndexAStampAndATitle) {
                           "\n" + kInputsTwoPairs);
       find_wind();
       const std::string shown = file == std::string("cur.in") ? "Current Index =" : "Wind Index =";
-      if (c.left_over.empty()) {
+      if (c.says.empty()) {
         const std::string out = quiet_output([] { wave_pass_currents_wind(); });
         EXPECT_EQ(inputs_shown_indices(out, shown), std::vector<long long>{c.shown})
             << file << ": " << c.index << "\n"
@@ -297,12 +307,22 @@ TEST_F(WaveInputs, IndexLineHoldsItsIndexAStampAndATitle) {
         continue;
       }
       const std::string out = stop_output([] { wave_pass_currents_wind(); });
-      EXPECT_NE(out.find(std::string("on line 2 of ") + file +
-                         " holds more values than it takes: " + c.left_over),
-                std::string::npos)
+      EXPECT_NE(out.find(std::string("on line 2 of ") + file + " " + c.says), std::string::npos)
           << file << ": " << c.index << "\n"
           << out;
-      EXPECT_NE(out.find(c.index), std::string::npos) << out;
+      EXPECT_NE(out.find(std::string("Line 2 of ") + file + ": " + c.index), std::string::npos)
+          << out;
+      EXPECT_EQ(out.find("A number's decimal mark is a point") != std::string::npos, c.comma_rule)
+          << file << ": " << c.index << "\n"
+          << out;
+      // A number left over is met with what the line holds, unless a decimal comma is the cause.
+      const bool left_over = c.says.rfind("holds more values", 0) == 0;
+      EXPECT_EQ(
+          out.find("The index line holds the field's index (an integer), then at most its "
+                   "date stamp YYYYMMDDHH and a text that begins with a word") != std::string::npos,
+          left_over && !c.comma_rule)
+          << file << ": " << c.index << "\n"
+          << out;
     }
   }
 }
@@ -568,7 +588,7 @@ TEST_F(WaveWaterLevel, CorruptFileStops) {
        {"ERROR: ", "on line 2 of eta.in holds more values than it takes: 7"}},
       {"levels\n1\n0 0\n0 0\n0 0\n0 0\n2,5\n0 0\n0 0\n0 0\n0 0\n",
        true,
-       {"ERROR: ", "on line 7 of eta.in holds more values than it takes: 5"}},
+       {"ERROR: ", "on line 7 of eta.in holds more values than it takes: 2,5"}},
   };
   for (const auto& c : cases) {
     reset();

@@ -327,8 +327,7 @@ TEST_F(WaveOptionsFile, BadOptionsStop) {
       // 24 values, arkr written with a decimal comma: read as 25, arkr 0 and every whole-number
       // option after it one place on.
       {"1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0,3 0 0 0 0 0 0 0 0 1 0\n",
-       {"ERROR: The options line on line 1 of opt.std holds a decimal comma: 0,3",
-        "decimal mark"}},
+       {"ERROR: The options line on line 1 of opt.std holds a decimal comma: 0,3", "decimal mark"}},
   };
   for (const auto& c : cases) {
     put("opt.std", c.text);
@@ -348,6 +347,83 @@ TEST_F(WaveOptionsFile, BadOptionsStop) {
   put("opt.std", "1 !kout\n1 1\n");
   const std::string out = stop_output([] { wave_read_options(); });
   EXPECT_NE(out.find("ERROR: std.dat asks for 5 selected output cells"), std::string::npos) << out;
+}
+
+// The cell lists end their lines as every record does. A pair of the positional form is a
+// record of its own: a number after it (a second pair on its line, the half of a decimal comma)
+// or a units word stops the run naming the pair. The tagged list is one record of its pairs:
+// a number after the last pair says the count is below the cells listed, and a decimal comma
+// among numbers set apart by blanks, or on an earlier line of the list whose values it shifted,
+// stops the run naming the comma's line.
+TEST_F(WaveOptionsFile, CellListLinesEndAsRecords) {
+  const struct {
+    std::string text;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {"1 0 0 0 2\n1 1 7\n2 2\n",
+       {"ERROR: The cell pair 1 on line 2 of opt.std holds more values than it takes: 7",
+        "Line 2 of opt.std: 1 1 7"}},
+      {"1 0 0 0 2\n1 1\n2 2,5\n",
+       {"ERROR: The cell pair 2 on line 3 of opt.std holds more values than it takes: 2,5",
+        "A number's decimal mark is a point"}},
+      {"1 0 0 0 1\n1 2 m\n",
+       {"ERROR: The cell pair 1 on line 2 of opt.std takes no units word: m"}},
+      {"1 0 0 0 0\n1\n4 5 6\n",
+       {"ERROR: The cell pair 1 on line 3 of opt.std holds more values than it takes: 6"}},
+      {"1 !kout\n1 1 2 2\n",
+       {"ERROR: The list of 1 selected output cells on line 2 of opt.std holds more values than "
+        "it takes: 2 2",
+        "The list takes 1 pairs i j; the count that sets the record's length disagrees with the "
+        "values given"}},
+      {"2 !kout\n1 2,5 3\n",
+       {"ERROR: The list of 2 selected output cells on line 2 of opt.std holds a decimal comma: "
+        "2,5"}},
+      // On a line before the list's last one too.
+      {"2 !kout\n1 2,5\n3 4\n",
+       {"ERROR: The list of 2 selected output cells on line 2 of opt.std holds a decimal comma: "
+        "2,5",
+        "Line 2 of opt.std: 1 2,5"}},
+      // Commas alone read as a list shift it when the count leaves a value over on the last line
+      // (1 2 5 3, and the 4 left over): the comma's line is named.
+      {"2 !kout\n1,2,5\n3 4\n",
+       {"ERROR: The list of 2 selected output cells on line 2 of opt.std holds more values than "
+        "it takes: 1,2,5",
+        "A number's decimal mark is a point", "Line 2 of opt.std: 1,2,5"}},
+  };
+  for (const auto& c : cases) {
+    put("opt.std", c.text);
+    wave_def.wvoptfile = "opt.std";
+    const std::string out = stop_output([] { wave_read_options(); });
+    for (const auto& e : c.expect) EXPECT_NE(out.find(e), std::string::npos) << c.text << out;
+  }
+}
+
+// Commas between the values of a list, with or without blanks, separate them: the lists read as
+// written with blanks.
+TEST_F(WaveOptionsFile, CellListsJoinedByCommas) {
+  const struct {
+    std::string text;
+    std::vector<int> sel;   // i1 j1 i2 j2 ... of the selected cells
+    std::vector<int> nest;  // i1 j1 ... of the nesting cells
+  } cases[] = {
+      {"1 0 0 0 2\n3,4\n5, 6\n1\n7,8\n", {3, 4, 5, 6}, {7, 8}},
+      {"2 !kout\n10,20,30,40\n1 !inest\n5,6\n", {10, 20, 30, 40}, {5, 6}},
+      {"2 !kout\n10,20\n30, 40 ! last\n", {10, 20, 30, 40}, {}},
+  };
+  for (const auto& c : cases) {
+    read_options(c.text);
+    const auto& o = wave_opts;
+    ASSERT_EQ(2 * o.ijsel.size(2), static_cast<int>(c.sel.size())) << c.text;
+    for (int k = 1; k <= o.ijsel.size(2); ++k) {
+      EXPECT_EQ(o.ijsel(1, k), c.sel[2 * (k - 1)]) << c.text << " pair " << k;
+      EXPECT_EQ(o.ijsel(2, k), c.sel[2 * (k - 1) + 1]) << c.text << " pair " << k;
+    }
+    ASSERT_EQ(2 * o.inestp.size(), static_cast<int>(c.nest.size())) << c.text;
+    for (int k = 1; k <= o.inestp.size(); ++k) {
+      EXPECT_EQ(o.inestp(k), c.nest[2 * (k - 1)]) << c.text;
+      EXPECT_EQ(o.jnestp(k), c.nest[2 * (k - 1) + 1]) << c.text;
+    }
+  }
 }
 
 // A listed cell must lie inside the grid the depth file gives; the stop names the options file,

@@ -331,6 +331,50 @@ TEST_F(WaveSpectrumPoints, BadValueLinesStop) {
   }
 }
 
+// A point's value line ends as every record's line does: a number after its eight values, a
+// units word, or a decimal comma among numbers set apart by blanks stops the run naming the
+// value line, the file and the line; commas alone between the values read as a list.
+TEST_F(WaveSpectrumPoints, ValueLineEndsAsARecord) {
+  const struct {
+    std::string line;
+    std::string says;  // after "ERROR: The point's value line on line 3 of <file> "; empty: read
+    bool comma_rule;   // the stop says the rule of the decimal mark
+  } cases[] = {
+      {"0 6.0 30 0.1 0.5 100 200 1.5 7", "holds more values than it takes: 7", false},
+      {"0 6.0 30 0.1 0.5 100 200 1.5 ! 7", "", false},
+      {"0 6.0 30 0.1 0.5 100 200 1.5 m", "takes no units word: m", false},
+      // Read as nine values, the height 1 and the 5 left over.
+      {"0 6.0 30 0.1 0.5 100 200 1,5", "holds more values than it takes: 1,5", true},
+      // Read as six values (a position without its height) but for the comma.
+      {"0 6.0 30 0,1 0.5", "holds a decimal comma: 0,1", true},
+      {"0,6.0,30,0.1,0.5,100,200,1.5", "", false},
+      {"0, 6.0, 30, 0.1, 0.5, 100, 200, 1.5", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    wave_def = WaveDef{};
+    quiet_output([&] { open_spectrum("3 2 1 0\n" + kFreqs + c.line + "\n" + dens(1)); });
+    if (c.says.empty()) {
+      quiet_output([] { wave_read_spectrum_record(); });
+      const auto& w = wave_def;
+      EXPECT_FLOAT_EQ(w.wvws, 6.0f);
+      EXPECT_FLOAT_EQ(w.wvwd, 30.0f);
+      EXPECT_FLOAT_EQ(w.wvfp, 0.1f);
+      EXPECT_FLOAT_EQ(w.wvtide, 0.5f);
+      EXPECT_FLOAT_EQ(w.wvnestx(1), 100.0f);
+      EXPECT_FLOAT_EQ(w.wvnesty(1), 200.0f);
+      EXPECT_FLOAT_EQ(w.wvnesthsp(1), 1.5f);
+      continue;
+    }
+    const auto out = stop_output([] { wave_read_spectrum_record(); });
+    EXPECT_NE(out.find("ERROR: The point's value line on line 3 of "), std::string::npos) << out;
+    EXPECT_NE(out.find("spec.in " + c.says), std::string::npos) << out;
+    EXPECT_NE(out.find("spec.in: " + c.line), std::string::npos) << out;
+    EXPECT_EQ(out.find("A number's decimal mark is a point") != std::string::npos, c.comma_rule)
+        << out;
+  }
+}
+
 // The end of the file among the further points cuts the record short: the run stops, naming
 // the file and the line, at a missing value line as inside a density record.
 TEST_F(WaveSpectrumPoints, EndOfFileAmongTheFurtherPoints) {
