@@ -306,21 +306,25 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
       {"single undefined markers", kWndWindPressure, "-9999 -9999 -9999\n0 0 1000\n", ""},
       {"single stress of 500 (no wind)", kWndStressPressure, "500 0 1000\n0 0 1000\n", ""},
       {"single wind of 200.5 m/s", kWndWindPressure, "1 2 1000\n200.5 0 1000\n",
-       "ERROR: Value 1 of point record 2 of {f} is out of range: 200.5\n  Line 2 of {f}\n" + comp},
+       "ERROR: Value 1 of point record 2 of {f} is out of range: 200.5\n"
+       "  Line 2 of {f}: 200.5 0 1000\n" +
+           comp},
       {"single wind of -200.5 m/s", kWndWindPressure, "1 -200.5 1000\n0 0 1000\n",
        "ERROR: Value 2 of point record 1 of {f} is out of range: -200.5\n"},
       {"single pressure in pascals", kWndStressPressure, "0 0 101000\n0 0 1000\n",
-       "ERROR: Value 3 of point record 1 of {f} is out of range: 101000\n  Line 1 of {f}\n" + pres},
+       "ERROR: Value 3 of point record 1 of {f} is out of range: 101000\n"
+       "  Line 1 of {f}: 0 0 101000\n" +
+           pres},
       {"single pressure of -0.5 mbar", kWndWindPressure, "0 0 1000\n0 0 -0.5\n",
        "ERROR: Value 3 of point record 2 of {f} is out of range: -0.5\n"},
       {"fleet 200 m/s, -360 and 360 deg, hour 24", kWndFleet, "2005090124\n200\n0\n-360\n360\n",
        ""},
       {"fleet speed of 200.5 m/s", kWndFleet, "2005090112\n200.5\n0\n0\n0\n",
-       "ERROR: Speed 1 of {f} is out of range: 200.5\n  Line 2 of {f}: 200.5\n  A wind speed "
-       "must lie between 0 and 200 m/s"},
+       "ERROR: The value of speed 1 of {f} is out of range: 200.5\n  Line 2 of {f}: 200.5\n"
+       "  A wind speed must lie between 0 and 200 m/s"},
       {"fleet direction of 360.5", kWndFleet, "2005090112\n1\n1\n0\n360.5\n",
-       "ERROR: Direction 2 of {f} is out of range: 360.5\n  Line 5 of {f}: 360.5\n  A direction "
-       "must lie between -360 and 360 deg"},
+       "ERROR: The value of direction 2 of {f} is out of range: 360.5\n"
+       "  Line 5 of {f}: 360.5\n  A direction must lie between -360 and 360 deg"},
       {"fleet date of 29 February 2005", kWndFleet, "2005022912\n1\n1\n0\n0\n",
        "ERROR: The date of {f} is out of range: 2005022912\n  Line 1 of {f}: 2005022912\n"
        "  2005-02 has days 1 to 28"},
