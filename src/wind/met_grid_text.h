@@ -25,11 +25,12 @@ const std::string& record_name(std::string& name, std::string_view before, long 
 // record reader takes the values (util/record_read.h): every line read is held to the item rules
 // (an empty item or a lone slash stops the run, naming the item), and the record's last line is
 // taken whole: a number after the n values (one too many, or a decimal comma that split a value
-// in two), or a units word, stops the run naming `what`, the file and the line. `check(k, x,
-// text)`, when given, judges value k (0-based) as it is taken, x as read and its text as
-// written: it stops the run at a value beyond its quantity, the line of the value still the
-// reader's (RecordReader::line_number, last_line). The record's name keeps its room from record
-// to record: a file of many records costs no allocation a record.
+// in two), or a units word, stops the run naming `what`, the file and the line; so does a
+// decimal comma on an earlier line of the record, which shifted every value after it (that line
+// is named). `check(k, x, text)`, when given, judges value k (0-based) as it is taken, x as read
+// and its text as written: it stops the run at a value beyond its quantity, the line of the
+// value still the reader's (RecordReader::line_number, last_line). The record's name keeps its
+// room from record to record: a file of many records costs no allocation a record.
 class FreeValueReader {
  public:
   explicit FreeValueReader(RecordReader& in) : in_(in) {}
