@@ -221,7 +221,8 @@ StationRead read_station_line(RecordReader& in, StationLine& r) {
     else
       targets[k] = &r.values[k - 5];
   }
-  const RecordEnd end = RecordEnd::record_line(
+  // The record's name, made once for every record of every file.
+  static const RecordEnd end = RecordEnd::record_line(
       "A station record", 0, "A record takes the date and time and at most eight values");
   if (station_record::take(in, targets.data(), n, end) == RecordReader::bad_item) {
     std::size_t k = 0;
