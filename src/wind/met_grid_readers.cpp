@@ -40,22 +40,6 @@ const std::string& record_name(std::string& name, std::string_view before, long 
   return name;
 }
 
-int FreeValueReader::read(float* out, int n, std::string_view what) {
-  int got = 0;
-  cur_.begin_record();
-  while (got < n) {
-    // The cursor holds the line to the item rules as it loads it.
-    if (!in_.next_free_line(line_)) return -1;
-    cur_.load(line_, in_.line_number());
-    while (cur_.more() && got < n) {
-      if (!list_parse(cur_.next().text, out[got])) return got + 1;
-      ++got;
-    }
-    if (got == n) cur_.taken_whole(what);
-  }
-  return 0;
-}
-
 namespace {
 
 // A value within this of the undefined marker is the marker (as the validity window holds).
@@ -527,26 +511,6 @@ void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>&
 // ---------------------------------------------------------------------------------------------
 // Meteorologic single and fleet files: one record per point, j fastest.
 
-namespace {
-
-// The wind components (of a wind file; a stress file's are no wind) and the pressure of a point
-// record of a single file, each within its quantity's range or the undefined marker.
-void single_record_check(const std::array<float, 3>& rec, long long point, const std::string& file,
-                         int lineno) {
-  const auto& w = wind_def;
-  const bool wind = w.wndfldkind == kWndWindPressure;
-  for (int k = wind ? 0 : 2; k < 3; ++k) {
-    const ReadRange& range = k < 2 ? kWindComponents : kPressures;
-    const float undefined = k < 2 ? w.wndundef : w.presundef;
-    const float x = rec[static_cast<std::size_t>(k)];
-    if (within_or_undefined(range, x, undefined)) continue;
-    stop_line_value(fmt::format("Value {} of point record {}", k + 1, point),
-                    fmt::format("{:g}", x), file, lineno, "", marker_rule(range, undefined));
-  }
-}
-
-}  // namespace
-
 void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float>& u,
                      Array2<float>& v, Array2<float>& p, double dt, int& status) {
   status = 0;
@@ -554,12 +518,25 @@ void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float
   std::array<float, 3> rec{};
   std::string what;  // the record's name, its room kept from point to point
   FreeValueReader records(unit);
+  // The wind components (of a wind file; a stress file's are no wind) and the pressure of a
+  // point record, each within its quantity's range or the undefined marker as it is taken.
+  const auto& w = wind_def;
+  const int first_checked = w.wndfldkind == kWndWindPressure ? 0 : 2;
+  long long point = 0;
+  const auto check = [&](int k, float x, const std::string& text) {
+    if (k < first_checked) return;
+    const ReadRange& range = k < 2 ? kWindComponents : kPressures;
+    const float undefined = k < 2 ? w.wndundef : w.presundef;
+    if (!within_or_undefined(range, x, undefined))
+      stop_line_value(fmt::format("Value {} of point record {}", k + 1, point), text, unit.file(),
+                      unit.line_number(), unit.last_line(), marker_rule(range, undefined));
+  };
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
       rec = {u(i, j), v(i, j), p(i, j)};
+      point = static_cast<long long>(i - 1) * nj + j;
       status = records.read(rec.data(), 3,
-                            record_name(what, "Point record ",
-                                        static_cast<long long>(i - 1) * nj + j, " of a snapshot"));
+                            record_name(what, "Point record ", point, " of a snapshot"), check);
       if (status < 0) {
         // The file's end before a snapshot ends the series; inside one it cuts the snapshot
         // short, and the points not reached would keep the last snapshot's winds.
@@ -579,7 +556,6 @@ void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float
             fmt::format("value {} of point record {} is not a number", status, (i - 1) * nj + j));
         return;
       }
-      single_record_check(rec, (i - 1) * nj + j, unit.file(), unit.line_number());
       u(i, j) = rec[0];
       v(i, j) = rec[1];
       p(i, j) = rec[2];
@@ -622,60 +598,66 @@ FleetRead fleet_snapshot(RecordReader& in, int ni, int nj, Array2<float>& u, Arr
     }
   } while (line.find_first_not_of(" \t") == std::string::npos);
   int lineno = in.line_number();
-  LineCursor cur(file);
-  cur.load(line, lineno);
+  // The line's first word is looked at first: a line that is no date line is the caller's to
+  // name (the set-up tells a grid too small from a damaged file by it).
+  const std::vector<ListItem>& date_items = in.line_items();
   int yr = 0, mo = 0, dy = 0, hr = 0;
-  const std::string date = cur.next().text;
-  if (!fleet_date(date, yr, mo, dy, hr)) {
+  if (date_items.empty() || !fleet_date(date_items.front().text, yr, mo, dy, hr)) {
     r.status = 1;
     r.not_a_date = true;
     r.detail = "\"" + line + "\" is not a date line YYYYMMDDhh";
     return r;
   }
-  cur.taken_whole("The date line", "A date line holds the date YYYYMMDDhh alone");
+  std::string date;
+  (void)in.take_line(
+      {&date}, "the date line",
+      RecordEnd::record_line("The date line", 0, "A date line holds the date YYYYMMDDhh alone"));
   // Hour 24 is the end of the day.
   check_line_date(yr, mo, dy, std::min(hr, 23), 0, 0.0, "The date", date, file, lineno, line);
   // The snapshots are used in file order: a date that goes back, or one written twice, would
   // put a snapshot at another time than its own.
   const double time = hours_from_start(yr, mo, dy, hr, 0);
-  const std::string back = times.take(time, lineno, cur.items().front().text);
+  const std::string back = times.take(time, lineno, date);
   if (!back.empty()) series_time_stop(file, lineno, back, line);
-  // One value a line: the speeds, then the directions. An empty line or a second value on a
-  // line would put every later value in another point's place.
+  // One value a line: the speeds, then the directions, each taken whole by the record reader and
+  // held to its quantity's range as it is taken. An empty line or a second value on a line would
+  // put every later value in another point's place. The value's name is made only for a
+  // message.
   const long long n = static_cast<long long>(ni) * nj;
-  std::string what;  // the value's name, its room kept from line to line
+  RecordEnd speed_line = RecordEnd::record_line("Speed", 0, "A line holds one value");
+  RecordEnd direction_line = RecordEnd::record_line("Direction", 0, "A line holds one value");
   auto value = [&](long long k, float& x) {
     const bool speed = k <= n;
     const long long point = speed ? k : k - n;
-    record_name(what, speed ? "Speed " : "Direction ", point);
+    RecordEnd& end = speed ? speed_line : direction_line;
+    end.number = static_cast<int>(point);
+    const auto what = [&] { return end.name(); };
     if (!in.next_line(line)) {
       r.status = -2;
-      r.detail = fmt::format("the file ends before {} of the snapshot", what);
+      r.detail = fmt::format("the file ends before {} of the snapshot", what());
       return false;
     }
     lineno = in.line_number();
-    cur.load(line, lineno);
-    if (!cur.more() || cur.items().front().null) {
+    const std::vector<ListItem>& items = in.line_items();
+    if (items.empty() || items.front().null) {
       r.status = 1;
-      r.detail = fmt::format("the line of {} is empty (one value a line)", what);
+      r.detail = fmt::format("the line of {} is empty (one value a line)", what());
       return false;
     }
-    const std::string text = cur.next().text;
     int y = 0, m = 0, d = 0, h = 0;
-    if (fleet_date(text, y, m, d, h)) {
+    if (fleet_date(items.front().text, y, m, d, h)) {
       r.status = 1;
       r.next_date = true;
-      r.detail = fmt::format("the snapshot's next date line stands where {} belongs", what);
+      r.detail = fmt::format("the snapshot's next date line stands where {} belongs", what());
       return false;
     }
-    if (!list_parse(text, x)) {
+    const RecordReader::ItemStatus s = in.take_line(
+        {InRange<float>{&x, speed ? &kWindSpeeds : &kDirections, "The value"}}, "a value", end);
+    if (s != RecordReader::items_ok) {
       r.status = 1;
-      r.detail = fmt::format("\"{}\" is not a number ({})", text, what);
+      r.detail = fmt::format("\"{}\" is not a number ({})", in.bad_item_text(), what());
       return false;
     }
-    cur.last_value_whole(what);
-    cur.taken_whole(what, "A line holds one value");
-    check_line_value(speed ? kWindSpeeds : kDirections, x, what, text, file, lineno, line);
     ++r.values;
     return true;
   };

@@ -21,22 +21,46 @@ const std::string& record_name(std::string& name, std::string_view before, long 
 
 // Free-format reads of records of `in`, each of n values starting on a new line: values
 // separated by blanks or a comma, continued over as many lines as needed. read returns 0, -1 when
-// the file ends first, or the 1-based number of the first value that is not a number. Every line
-// read is held to the item rules (list_read.h: an empty item or a lone slash stops the run,
-// naming the item), and the read's last line is taken whole: a number after the n values (one
-// too many, or a decimal comma that split a value in two), or a units word, stops the run naming
-// `what`, the file and the line. The line and its items keep their room from record to record:
-// a file of many records costs no allocation a record.
+// the file ends first, or the 1-based number of the first value that is not a number. The
+// record reader takes the values (util/record_read.h): every line read is held to the item rules
+// (an empty item or a lone slash stops the run, naming the item), and the record's last line is
+// taken whole: a number after the n values (one too many, or a decimal comma that split a value
+// in two), or a units word, stops the run naming `what`, the file and the line; so does a
+// decimal comma on an earlier line of the record, which shifted every value after it (that line
+// is named). `check(k, x, text)`, when given, judges value k (0-based) as it is taken, x as read
+// and its text as written: it stops the run at a value beyond its quantity, the line of the
+// value still the reader's (RecordReader::line_number, last_line). The record's name keeps its
+// room from record to record: a file of many records costs no allocation a record.
 class FreeValueReader {
  public:
-  explicit FreeValueReader(RecordReader& in) : in_(in), cur_(in.file()) {}
-  int read(float* out, int n, std::string_view what);
+  explicit FreeValueReader(RecordReader& in) : in_(in) {}
+  int read(float* out, int n, std::string_view what) {
+    return read(out, n, what, [](int, float, const std::string&) {});
+  }
+  template <class Check>
+  int read(float* out, int n, std::string_view what, Check&& check);
 
  private:
   RecordReader& in_;
-  std::string line_;
-  LineCursor cur_;
+  RecordEnd end_ = RecordEnd::record_line({});  // `what` names the record in every stop
 };
+
+template <class Check>
+int FreeValueReader::read(float* out, int n, std::string_view what, Check&& check) {
+  end_.record.assign(what);
+  int at = 0;
+  const RecordReader::ItemStatus s = in_.read_items(
+      n, what,
+      [&](int k, const std::string& text) {
+        at = k + 1;
+        if (!list_parse(text, out[k])) return false;
+        check(k, out[k], text);
+        return true;
+      },
+      false, nullptr, end_);
+  if (s == RecordReader::bad_item) return at;
+  return s == RecordReader::items_ok ? 0 : -1;
+}
 
 // ---- Oceanweather files
 

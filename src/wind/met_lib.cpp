@@ -6,10 +6,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -141,72 +143,110 @@ bool missing_direction_or_speed(float direction, float speed) {
 
 enum class StationRead { record, missing, blank };
 
-// Reads the record on the cursor's line. A blank line is passed over. A record holding "MM" (a
+}  // namespace
+
+namespace station_record {
+
+// The record reader takes a line into a list of targets whose length stands where the call is
+// written; a station record holds 7 to 13 values, so each length has its call: n from 1 to
+// kRecordColumns takes t[0 .. n - 1].
+template <std::size_t N = 1>
+RecordReader::ItemStatus take(RecordReader& in, const RecordTarget* t, std::size_t n,
+                              const RecordEnd& end) {
+  if constexpr (N < kRecordColumns)
+    if (n > N) return take<N + 1>(in, t, n, end);
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return in.take_line({t[I]...}, "a station record", end);
+  }
+  (std::make_index_sequence<N>{});
+}
+
+// Whether item k of a record is a value of its column: a whole number of the date and time, a
+// real after it, or the missing marker.
+bool value_of_column(const ListItem& item, std::size_t k) {
+  if (missing_marker(item)) return true;
+  int i = 0;
+  float x = 0.0f;
+  return k < 5 ? list_parse(item.text, i) : list_parse(item.text, x);
+}
+
+}  // namespace station_record
+
+namespace {
+
+// Reads the record on the line read last. A blank line is passed over. A record holding "MM" (a
 // buoy's missing value) in a column the run uses is passed over; "MM" in a column it does not
 // use is let be. Anything else that is not a record (a word for a number, a value too few or
-// too many, a decimal comma) stops the run naming the file and the line.
-StationRead read_station_line(LineCursor& cur, StationLine& r) {
-  const auto& items = cur.items();
+// too many, a decimal comma) stops the run naming the file and the line. The record is the
+// line's values up to its comment (after the speed, a word beginning with ! or #), at most 13,
+// taken by the record reader, which refuses what the line holds after them; the direction and
+// the speed of a record that is not missing are held to their ranges as they are taken.
+StationRead read_station_line(RecordReader& in, StationLine& r) {
+  const std::vector<ListItem>& items = in.line_items();
   if (items.empty()) return StationRead::blank;
-  if (const std::size_t k = decimal_comma_among(items, items.size()); k < items.size()) {
-    cur.seek(k);
-    cur.left_over_stop("A station record");
-  }
   auto stop = [&](const std::string& why) {
-    fatal_stop({"ERROR: Could not read Met Station File " + cur.file(),
-                fmt::format("  Line {}: {}", cur.line_number(), why),
-                fmt::format("  Line {}: {}", cur.line_number(), cur.line()),
+    fatal_stop({"ERROR: Could not read Met Station File " + in.file(),
+                fmt::format("  Line {}: {}", in.line_number(), why),
+                fmt::format("  Line {}: {}", in.line_number(), in.last_line()),
                 "  A record is year, month, day, hour, minute, the direction, the speed and up "
                 "to six more numbers; MM marks a missing value"});
   };
-  bool missing = false;
-  int* ints[5] = {&r.year, &r.month, &r.day, &r.hour, &r.minute};
   static const char* const kColumn[kUsedColumns] = {"year",   "month",     "day",  "hour",
                                                     "minute", "direction", "speed"};
-  std::size_t k = 0;
-  for (; k < kRecordColumns && cur.more(); ++k) {
-    const ListItem& item = cur.next();
-    if (k >= kUsedColumns && comment_item(item)) {
-      cur.seek(cur.pos() - 1);
-      break;
-    }
-    if (item.null)
-      stop(fmt::format("no value for the {}", k < kUsedColumns ? kColumn[k] : "value"));
-    if (missing_marker(item)) {
-      if (k < kUsedColumns) missing = true;
-      continue;
-    }
-    const bool ok =
-        k < 5 ? list_parse(item.text, *ints[k]) : list_parse(item.text, r.values[k - 5]);
-    if (!ok)
-      stop(fmt::format("\"{}\" is not a number ({})", item.text,
-                       k < kUsedColumns ? kColumn[k] : fmt::format("value {}", k - 4)));
+  std::size_t n = std::min(kUsedColumns, items.size());
+  while (n < items.size() && n < kRecordColumns && !comment_item(items[n])) ++n;
+  // A decimal comma among the record's numbers ("7,5" read as 7 and 5) ends the values meant
+  // at the number before it: the record reader then stops on that number, which its word
+  // continues.
+  if (const std::size_t k = decimal_comma_among(items, n); k < n) n = k + 1;
+  bool missing = false;
+  for (std::size_t k = 0; k < std::min(n, kUsedColumns); ++k)
+    missing = missing || missing_marker(items[k]);
+  float direction = 0.0f, speed = 0.0f;
+  const bool ranged = !missing && n >= kUsedColumns && list_parse(items[5].text, direction) &&
+                      list_parse(items[6].text, speed) &&
+                      !missing_direction_or_speed(direction, speed);
+  int* ints[5] = {&r.year, &r.month, &r.day, &r.hour, &r.minute};
+  std::array<std::string, kRecordColumns> marks;
+  std::array<RecordTarget, kRecordColumns> targets;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (missing_marker(items[k]))
+      targets[k] = &marks[k];
+    else if (k < 5)
+      targets[k] = ints[k];
+    else if (k < kUsedColumns && ranged)
+      targets[k] =
+          k == 5 ? InRange<float>{&r.values[0], &wind_series::kStationDirections, "The direction"}
+                 : InRange<float>{&r.values[1], &wind_series::kStationSpeeds, "The speed"};
+    else
+      targets[k] = &r.values[k - 5];
   }
-  if (k < kUsedColumns)
-    stop(fmt::format("the record ends after {} of its first {} values (no {})", k, kUsedColumns,
-                     kColumn[k]));
-  cur.taken_whole("A station record", "A record takes the date and time and at most eight values");
+  // The record's name, made once for every record of every file.
+  static const RecordEnd end = RecordEnd::record_line(
+      "A station record", 0, "A record takes the date and time and at most eight values");
+  if (station_record::take(in, targets.data(), n, end) == RecordReader::bad_item) {
+    std::size_t k = 0;
+    while (k + 1 < n && station_record::value_of_column(items[k], k)) ++k;
+    stop(fmt::format("\"{}\" is not a number ({})", items[k].text,
+                     k < kUsedColumns ? kColumn[k] : fmt::format("value {}", k - 4)));
+  }
+  if (n < kUsedColumns)
+    stop(fmt::format("the record ends after {} of its first {} values (no {})", n, kUsedColumns,
+                     kColumn[n]));
   if (!missing && (r.month < 1 || r.month > 12 || r.day < 1 || r.day > 31 || r.hour < 0 ||
                    r.hour > 24 || r.minute < 0 || r.minute > 59))
     stop(fmt::format("the date and time {:04d}-{:02d}-{:02d} {:02d}:{:02d} is not one", r.year,
                      r.month, r.day, r.hour, r.minute));
   if (!missing) {
-    // The date within the calendar (hour 24 is the end of the day, as station files write it),
-    // then the direction and the speed within their quantities' ranges. The first items of the
-    // line are the values as written; the date's text is made only for a stop.
+    // The date within the calendar (hour 24 is the end of the day, as station files write it).
+    // The first items of the line are the values as written; the date's text is made only for a
+    // stop.
     const std::string rule = date_rule(r.year, r.month, r.day, std::min(r.hour, 23), r.minute, 0.0);
     if (!rule.empty())
       stop_line_value("The date of a station record",
                       fmt::format("{} {} {} {} {}", items[0].text, items[1].text, items[2].text,
                                   items[3].text, items[4].text),
-                      cur.file(), cur.line_number(), cur.line(), rule);
-    if (!missing_direction_or_speed(r.values[0], r.values[1])) {
-      check_line_value(wind_series::kStationDirections, r.values[0],
-                       "The direction of a station record", items[5].text, cur.file(),
-                       cur.line_number(), cur.line());
-      check_line_value(wind_series::kStationSpeeds, r.values[1], "The speed of a station record",
-                       items[6].text, cur.file(), cur.line_number(), cur.line());
-    }
+                      in.file(), in.line_number(), in.last_line(), rule);
   }
   return missing ? StationRead::missing : StationRead::record;
 }
@@ -267,13 +307,11 @@ void METSTA_READ(const std::string& name, const std::string& dir, double t0, dou
     std::string line;
     for (int k = 0; k < 2 && in.next_free_line(line); ++k) {  // the two header lines
     }
-    LineCursor cur(file.string());
     SeriesTimes dates;
     while (in.next_line(line)) {
       const int lineno = in.line_number();
-      cur.load(line, lineno);
       StationLine r;
-      const StationRead got = read_station_line(cur, r);
+      const StationRead got = read_station_line(in, r);
       if (got == StationRead::blank) continue;
       if (got == StationRead::missing) {
         con_line(fmt::format("WARNING: Record with a missing value (MM) passed over in {}, line {}",

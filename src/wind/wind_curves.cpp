@@ -148,20 +148,15 @@ void ATMPRES_CURVE_READ() {
     fatal_stop({"ERROR: Could not read Atmospheric Pressure Curve File", "  File: " + file,
                 fmt::format("  Line {}: {}", in.line_number(), what)});
   };
-  // A record is one line taken whole: after its values the line holds no number (one too many,
-  // or a decimal comma that split a value) and no units word.
-  LineCursor cur(file);  // the items of the line read last, their room kept from line to line
-  auto taken_whole = [&](int status, std::size_t taken, const std::string& what) {
-    cur.begin_record();
-    cur.load(line, in.line_number());
-    cur.read_whole(status, taken, what);
-  };
+  // The header and each record are one line taken whole, each value as its kind: after its
+  // values the line holds no number (one too many, or a decimal comma that split a value) and no
+  // units word, and the pressure lies within its range as it is taken.
   std::string word;
   int unused = 0, n = 0;
   if (!next_line()) bad("expected a name, an integer and the number of records");
-  const int head = list_read(line, {&word, &unused, &n});
-  if (head != 0) bad("expected a name, an integer and the number of records");
-  taken_whole(head, 3, "The header");
+  if (in.take_line({&word, &unused, &n}, "the header", RecordEnd::record_line("The header")) !=
+      RecordReader::items_ok)
+    bad("expected a name, an integer and the number of records");
   if (n < 1) bad(fmt::format("the number of records is {}", n));
   Array1<double> times(n);
   Array1<float> eta(n);
@@ -170,15 +165,11 @@ void ATMPRES_CURVE_READ() {
   for (int m = 1; m <= n; ++m) {
     double t = 0.0, p = 0.0;
     if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
-    const int status = list_read(line, {&t, &p});
-    taken_whole(status, 2, fmt::format("Record {}", m));
-    if (status != 0) bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
-    const int lineno = in.line_number();
-    order.take_or_stop(t, lineno, fmt::format("{:g} h", t), file, line);
-    // The record's name is made only for a stop.
-    if (!in_range(kPressures, p))
-      stop_line_value(fmt::format("The pressure of record {}", m), cur.items()[1].text, file,
-                      lineno, line, range_rule(kPressures));
+    if (in.take_line({&t, InRange<double>{&p, &kPressures, "The pressure"}},
+                     "a time and a pressure",
+                     RecordEnd::record_line("Record", m)) != RecordReader::items_ok)
+      bad(fmt::format("record {} is not a time and a pressure: {}", m, line));
+    order.take_or_stop(t, in.line_number(), fmt::format("{:g} h", t), file, line);
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }

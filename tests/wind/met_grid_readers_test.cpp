@@ -306,21 +306,25 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
       {"single undefined markers", kWndWindPressure, "-9999 -9999 -9999\n0 0 1000\n", ""},
       {"single stress of 500 (no wind)", kWndStressPressure, "500 0 1000\n0 0 1000\n", ""},
       {"single wind of 200.5 m/s", kWndWindPressure, "1 2 1000\n200.5 0 1000\n",
-       "ERROR: Value 1 of point record 2 of {f} is out of range: 200.5\n  Line 2 of {f}\n" + comp},
+       "ERROR: Value 1 of point record 2 of {f} is out of range: 200.5\n"
+       "  Line 2 of {f}: 200.5 0 1000\n" +
+           comp},
       {"single wind of -200.5 m/s", kWndWindPressure, "1 -200.5 1000\n0 0 1000\n",
        "ERROR: Value 2 of point record 1 of {f} is out of range: -200.5\n"},
       {"single pressure in pascals", kWndStressPressure, "0 0 101000\n0 0 1000\n",
-       "ERROR: Value 3 of point record 1 of {f} is out of range: 101000\n  Line 1 of {f}\n" + pres},
+       "ERROR: Value 3 of point record 1 of {f} is out of range: 101000\n"
+       "  Line 1 of {f}: 0 0 101000\n" +
+           pres},
       {"single pressure of -0.5 mbar", kWndWindPressure, "0 0 1000\n0 0 -0.5\n",
        "ERROR: Value 3 of point record 2 of {f} is out of range: -0.5\n"},
       {"fleet 200 m/s, -360 and 360 deg, hour 24", kWndFleet, "2005090124\n200\n0\n-360\n360\n",
        ""},
       {"fleet speed of 200.5 m/s", kWndFleet, "2005090112\n200.5\n0\n0\n0\n",
-       "ERROR: Speed 1 of {f} is out of range: 200.5\n  Line 2 of {f}: 200.5\n  A wind speed "
-       "must lie between 0 and 200 m/s"},
+       "ERROR: The value of speed 1 of {f} is out of range: 200.5\n  Line 2 of {f}: 200.5\n"
+       "  A wind speed must lie between 0 and 200 m/s"},
       {"fleet direction of 360.5", kWndFleet, "2005090112\n1\n1\n0\n360.5\n",
-       "ERROR: Direction 2 of {f} is out of range: 360.5\n  Line 5 of {f}: 360.5\n  A direction "
-       "must lie between -360 and 360 deg"},
+       "ERROR: The value of direction 2 of {f} is out of range: 360.5\n"
+       "  Line 5 of {f}: 360.5\n  A direction must lie between -360 and 360 deg"},
       {"fleet date of 29 February 2005", kWndFleet, "2005022912\n1\n1\n0\n0\n",
        "ERROR: The date of {f} is out of range: 2005022912\n  Line 1 of {f}: 2005022912\n"
        "  2005-02 has days 1 to 28"},
@@ -391,6 +395,98 @@ TEST_F(MetReader, FleetValueLineTakesNoUnitsWordNorSlash) {
     EXPECT_NE(cap.output().find("Line " + std::to_string(c.line) + " of " + file),
               std::string::npos)
         << cap.output();
+  }
+}
+
+// The run's single and fleet readers take each record or value line through the record
+// reader, whose rules name the record, the file and the line: a value left over, a decimal
+// comma ("0,5" read as 0 and 5) where the line shows one, a units word. The stop's lines are
+// worked out from those rules: the record's name, then the items left as written, then the
+// rule the line breaks, then the line.
+TEST_F(MetReader, SingleAndFleetLinesTakenWholeByTheRecordReader) {
+  const std::string comma =
+      "  A number's decimal mark is a point (0.025): a comma separates two values";
+  struct Case {
+    const char* what;
+    int kind;  // kWndWindPressure or kWndFleet
+    std::string text;
+    std::vector<std::string> stop;  // "{f}" stands for the file
+  };
+  const Case cases[] = {
+      {"single: a value more than the record takes",
+       kWndWindPressure,
+       "1 2 1000 7\n3 4 1000\n",
+       {"ERROR: Point record 1 of a snapshot on line 1 of {f} holds more values than it takes: 7",
+        "  Line 1 of {f}: 1 2 1000 7"}},
+      // 1 and 0 stand apart by a blank: the comma alone in "0,5" is a decimal mark, though the
+      // line holds the record's three values
+      {"single: a decimal comma among numbers apart by blanks",
+       kWndWindPressure,
+       "1 0,5\n3 4 1000\n",
+       {"ERROR: Point record 1 of a snapshot on line 1 of {f} holds a decimal comma: 0,5",
+        comma + "; on a line whose values stand apart by blanks, a comma alone between two "
+                "numbers is taken for a decimal mark",
+        "  Line 1 of {f}: 1 0,5"}},
+      // "1,5" read as two values puts 2 in the pressure's place and leaves 1000 over on line 2:
+      // the line of the comma is named
+      {"single: a decimal comma on the record's first line",
+       kWndWindPressure,
+       "1,5\n2 1000\n3 4 1000\n",
+       {"ERROR: Point record 1 of a snapshot on line 1 of {f} holds more values than it takes: 1,5",
+        comma, "  Line 1 of {f}: 1,5"}},
+      {"single: a units word after the record",
+       kWndWindPressure,
+       "1 2 1000\n3 4 1000 mbar\n",
+       {"ERROR: Point record 2 of a snapshot on line 2 of {f} takes no units word: mbar"}},
+      {"fleet: a speed cut at a decimal comma",
+       kWndFleet,
+       "2005090112\n10,5\n5\n0\n90\n",
+       {"ERROR: Speed 1 on line 2 of {f} holds more values than it takes: 10,5", comma,
+        "  Line 2 of {f}: 10,5"}},
+      // a comma between two values separates them: the line holds two values, not one
+      {"fleet: two values joined by a comma",
+       kWndFleet,
+       "2005090112\n10.0\n5.0,7.0\n0\n90\n",
+       {"ERROR: Speed 2 on line 3 of {f} holds more values than it takes: 5.0,7.0", comma,
+        "  Line 3 of {f}: 5.0,7.0"}},
+      {"fleet: a value more on a direction's line",
+       kWndFleet,
+       "2005090112\n10\n5\n0 90\n90\n",
+       {"ERROR: Direction 1 on line 4 of {f} holds more values than it takes: 90",
+        "  A line holds one value", "  Line 4 of {f}: 0 90"}},
+      {"fleet: a number after the date",
+       kWndFleet,
+       "2005090112 7\n10\n5\n0\n90\n",
+       {"ERROR: The date line on line 1 of {f} holds more values than it takes: 7",
+        "  A date line holds the date YYYYMMDDhh alone", "  Line 1 of {f}: 2005090112 7"}},
+      {"fleet: a direction beyond a turn",
+       kWndFleet,
+       "2005090112\n10\n5\n-360.5\n90\n",
+       {"ERROR: The value of direction 1 of {f} is out of range: -360.5", "  Line 4 of {f}: -360.5",
+        "  A direction must lie between -360 and 360 deg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wind_def = WindDef{};
+    wind_def.wndfldkind = c.kind;
+    unit.close();
+    open(c.text);
+    const std::string file = (dir / "met.txt").string();
+    Array2<float> a(1, 2), b(1, 2), q(1, 2);
+    double t = 0.0;
+    SeriesTimes times("snapshot");
+    int status = 0;
+    ConsoleCapture cap("\n");
+    if (c.kind == kWndFleet)
+      EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, a, b, status, times), FatalStop);
+    else
+      EXPECT_THROW(MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status), FatalStop);
+    std::vector<std::string> expect = c.stop;
+    for (std::string& line : expect)
+      for (std::size_t at; (at = line.find("{f}")) != std::string::npos;) line.replace(at, 3, file);
+    const std::vector<std::string> lines = cap.lines();
+    ASSERT_GE(lines.size(), expect.size()) << cap.output();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expect.size()), expect);
   }
 }
 

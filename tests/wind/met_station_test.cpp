@@ -2,6 +2,7 @@
 // weights at the cells, and the cell wind and stress at the model time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -368,6 +369,103 @@ TEST_F(MetStation, StationTextRecordsAreReadWholeOrStop) {
       EXPECT_NE(con.output().find(file.string() + ", line " + std::to_string(c.line)),
                 std::string::npos)
           << con.output();
+    }
+  }
+}
+
+// The record on line 5 (2 h) of station_text taken through the record reader: the values up
+// to its comment, at most thirteen, a list joined by commas read as a list; a value left over,
+// a decimal comma or a units word stops naming the record, the file and the line, with the rule
+// the line breaks; the direction and the speed are held to their ranges as they are taken, unless
+// the record is a missing one (direction 999, speed 99, MM), which is passed over.
+TEST_F(MetStation, StationRecordsTakenByTheRecordReader) {
+  const std::string comma =
+      "  A number's decimal mark is a point (0.025): a comma separates two values";
+  struct Case {
+    const char* what;
+    const char* text;
+    int nrec;                       // records kept, 0 for a stop
+    float speed;                    // the wind from the north at 2 h (m/s), below 0: not looked at
+    std::vector<std::string> stop;  // the stop's first lines; "{f}" stands for the file
+  };
+  const Case cases[] = {
+      {"thirteen values joined by commas", "2005,06,01,02,00,0,9,0,0,0,0,0,1013", 8, 9.0f, {}},
+      {"seven values joined by commas", "2005,06,01,02,00,0,9", 8, 9.0f, {}},
+      {"seven values and a comment", "2005 06 01 02 00 0 9.0 ! gusty", 8, 9.0f, {}},
+      {"a decimal comma in the speed of a record of seven",
+       "2005 06 01 02 00 0 7,5",
+       0,
+       -1.0f,
+       {"ERROR: A station record on line 5 of {f} holds more values than it takes: 7,5", comma,
+        "  Line 5 of {f}: 2005 06 01 02 00 0 7,5"}},
+      {"a decimal comma in the speed of a record of thirteen",
+       "2005 06 01 02 00 0 7,5 0 0 0 0 0 1013",
+       0,
+       -1.0f,
+       {"ERROR: A station record on line 5 of {f} holds more values than it takes: 7,5 0 0 0 0 0 "
+        "1013",
+        comma}},
+      {"a decimal comma after the speed",
+       "2005 06 01 02 00 0 7.0 0,5 1",
+       0,
+       -1.0f,
+       {"ERROR: A station record on line 5 of {f} holds more values than it takes: 0,5 1", comma}},
+      {"a fourteenth value",
+       "2005 06 01 02 00 0 7.0 0 0 0 0 0 1013 4",
+       0,
+       -1.0f,
+       {"ERROR: A station record on line 5 of {f} holds more values than it takes: 4",
+        "  A record takes the date and time and at most eight values",
+        "  Line 5 of {f}: 2005 06 01 02 00 0 7.0 0 0 0 0 0 1013 4"}},
+      {"a units word after thirteen values",
+       "2005 06 01 02 00 0 7.0 0 0 0 0 0 1013 knots",
+       0,
+       -1.0f,
+       {"ERROR: A station record on line 5 of {f} takes no units word: knots"}},
+      {"a speed beyond 200 m/s",
+       "2005 06 01 02 00 0 250",
+       0,
+       -1.0f,
+       {"ERROR: The speed of a station record of {f} is out of range: 250",
+        "  Line 5 of {f}: 2005 06 01 02 00 0 250",
+        "  A wind speed must lie between 0 and 200 m/s (or lie below -90, a missing value)"}},
+      {"a direction beyond a turn",
+       "2005 06 01 02 00 -400 7.0 0 0",
+       0,
+       -1.0f,
+       {"ERROR: The direction of a station record of {f} is out of range: -400",
+        "  Line 5 of {f}: 2005 06 01 02 00 -400 7.0 0 0",
+        "  A direction must lie between -360 and 360 deg (or lie below -900, a missing value)"}},
+      {"a speed of 99 marks a record missing", "2005 06 01 02 00 500 99", 7, -1.0f, {}},
+      {"a direction of 999 marks a record missing", "2005 06 01 02 00 999 250", 7, -1.0f, {}},
+      {"MM for the speed", "2005 06 01 02 00 500 MM", 7, -1.0f, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WIND_DEFAULTS();
+    for (auto* a : {&wind_def.wndx, &wind_def.wndy, &wind_def.tauwindx, &wind_def.tauwindy})
+      a->resize(grid_def.ncellstot, 0.0f);
+    const auto file = buoy_year_file(station_text(5, c.text));
+    ConsoleCapture con("\n");
+    if (c.nrec == 0) {
+      EXPECT_THROW(METSTA_INIT(), FatalStop);
+      std::vector<std::string> expect = c.stop;
+      for (std::string& line : expect)
+        for (std::size_t at; (at = line.find("{f}")) != std::string::npos;)
+          line.replace(at, 3, file.string());
+      const std::vector<std::string> lines = con.lines();
+      const auto first = std::find(lines.begin(), lines.end(), expect.front());
+      ASSERT_NE(first, lines.end()) << con.output();
+      ASSERT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(expect.size())) << con.output();
+      EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expect.size())),
+                expect);
+      continue;
+    }
+    EXPECT_NO_THROW(METSTA_INIT()) << con.output();
+    EXPECT_EQ(wind_def.metsta[0].nrec, c.nrec);
+    if (c.speed >= 0.0f) {
+      eval_at(2.0);
+      EXPECT_NEAR(wind_def.wndy(1), -c.speed, 1e-4);
     }
   }
 }

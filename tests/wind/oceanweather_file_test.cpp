@@ -459,6 +459,45 @@ TEST_F(OceanweatherFile, FieldValuesAreTakenWholeAndWithinSense) {
   EXPECT_NE(setup_stops().find("decimal mark is a point"), std::string::npos);
 }
 
+// A comma between two values separates them: fields written as lists joined by commas, or with
+// a comma after a decimal point among values apart by blanks ("2.5,3.5" is no decimal comma),
+// read as the values written, by the set-up's check and by the run's readers (i fastest: the
+// x field 1.5 .. 6.5 gives u(1, 1) = 1.5, u(2, 1) = 2.5, u(1, 2) = 3.5; a pressure of 1015 mbar
+// is 101500 Pa).
+TEST_F(OceanweatherFile, FieldsJoinedByCommasReadAsLists) {
+  std::vector<std::string> w = wind_lines();
+  w[2] = "1.5 2.5,3.5 4.5";
+  w[3] = "5.5,6.5";
+  w[4] = "1,2,3,4,5,6";
+  std::vector<std::string> p = pressure_lines();
+  p[2] = "1010,1011,1012,1013,1014,1015";
+  write(w, p);
+  EXPECT_EQ(setup_stops(), "");
+  EXPECT_EQ(run_stops(), "");
+
+  OwiFile wind, pressure;
+  ASSERT_TRUE(owi_open(wind, win()));
+  ASSERT_TRUE(owi_open(pressure, pre()));
+  Array2<float> u(kGrid.ni, kGrid.nj), v(kGrid.ni, kGrid.nj), pa(kGrid.ni, kGrid.nj);
+  double t = -1.0;
+  int status = 9;
+  ConsoleCapture con;
+  OWI_WIND_READ(wind, kGrid, t, u, v, status);
+  ASSERT_EQ(status, 0) << con.output();
+  EXPECT_EQ(t, 0.0);
+  const float x[2][3] = {{1.5f, 3.5f, 5.5f}, {2.5f, 4.5f, 6.5f}};
+  const float y[2][3] = {{1.0f, 3.0f, 5.0f}, {2.0f, 4.0f, 6.0f}};
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(u(i, j), x[i - 1][j - 1]) << i << "," << j;
+      EXPECT_EQ(v(i, j), y[i - 1][j - 1]) << i << "," << j;
+    }
+  OWI_PRES_READ(pressure, kGrid, t, pa, status);
+  ASSERT_EQ(status, 0) << con.output();
+  EXPECT_EQ(pa(1, 1), 101000.0f);
+  EXPECT_EQ(pa(2, 3), 101500.0f);
+}
+
 // A pressure file that holds no snapshot would leave the run without pressure: the set-up
 // stops naming it.
 TEST_F(OceanweatherFile, PressureFileWithoutASnapshotStops) {

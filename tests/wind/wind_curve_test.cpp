@@ -346,6 +346,74 @@ TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
   }
 }
 
+// The header and every record of the pressure curve are taken through the record reader: a
+// value left over, a decimal comma and a units word stop naming the record, the file and the
+// line, with the rule the line breaks; a pressure beyond its range stops as it is taken, before
+// the record's time is looked at. The stops' lines are worked out from those rules.
+TEST_F(PressureCurve, RecordsAreTakenWholeByTheRecordReader) {
+  const std::string comma =
+      "  A number's decimal mark is a point (0.025): a comma separates two values";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> stop;  // "{f}" stands for the file
+  };
+  const Case cases[] = {
+      {"a value more than a record takes",
+       "p 0 2\n0 1010 7\n1 1009\n",
+       {"ERROR: Record 1 on line 2 of {f} holds more values than it takes: 7",
+        "  Line 2 of {f}: 0 1010 7"}},
+      // "1,5" read as the time 1 and the pressure 5 leaves 1009 over
+      {"a decimal comma in the time",
+       "p 0 2\n0 1010\n1,5 1009\n",
+       {"ERROR: Record 2 on line 3 of {f} holds more values than it takes: 1009", comma,
+        "  Line 3 of {f}: 1,5 1009"}},
+      {"a decimal comma in the pressure",
+       "p 0 2\n0 1010\n1 1009,5\n",
+       {"ERROR: Record 2 on line 3 of {f} holds more values than it takes: 1009,5", comma,
+        "  Line 3 of {f}: 1 1009,5"}},
+      {"a units word after the pressure",
+       "p 0 2\n0 1010\n1 1009 mbar\n",
+       {"ERROR: Record 2 on line 3 of {f} takes no units word: mbar"}},
+      {"a value more than the header takes",
+       "p 0 2 5\n0 1010\n1 1009\n",
+       {"ERROR: The header on line 1 of {f} holds more values than it takes: 5",
+        "  Line 1 of {f}: p 0 2 5"}},
+      // the time goes back too (5 h, then 1 h): the pressure is refused as it is taken
+      {"a pressure in pascals in a record whose time goes back",
+       "p 0 2\n5 1010\n1 101000\n",
+       {"ERROR: The pressure of record 2 of {f} is out of range: 101000",
+        "  Line 3 of {f}: 1 101000", "  An atmospheric pressure must lie between 0 and 2000 mbar"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_file(dir / "pres.txt", c.text);
+    wind_def.presfile = "pres.txt";
+    ConsoleCapture con("\n");
+    EXPECT_THROW(ATMPRES_CURVE_READ(), FatalStop);
+    const std::string file = (dir / "pres.txt").string();
+    std::vector<std::string> expect = c.stop;
+    for (std::string& line : expect)
+      for (std::size_t at; (at = line.find("{f}")) != std::string::npos;) line.replace(at, 3, file);
+    const std::vector<std::string> lines = con.lines();
+    ASSERT_GE(lines.size(), expect.size()) << con.output();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expect.size()), expect);
+  }
+}
+
+// Whole numbers joined by commas alone make a list as well: 1013 - 1000 = 13 mbar below the
+// ambient pressure at 2 h raises the level by 13 x 0.0099451 m.
+TEST_F(PressureCurve, WholeNumbersJoinedByCommasAreAList) {
+  test::write_file(dir / "csv.txt", "p,0,2\n0,1010\n2,1000\n");
+  wind_def.presfile = "csv.txt";
+  wind_def.pamb = 1013.0f;
+  ATMPRES_CURVE_READ();
+  ASSERT_EQ(wind_def.nprescurv, 2);
+  EXPECT_EQ(wind_def.prescurvtime(2), 2.0);
+  EXPECT_NEAR(wind_def.prescurveta(1), 3.0 * 0.0099451, 2e-6);
+  EXPECT_NEAR(wind_def.prescurveta(2), 13.0 * 0.0099451, 2e-6);
+}
+
 }  // namespace
 }  // namespace zor
 

@@ -701,8 +701,10 @@ TEST_F(WindField, FleetLinesAfterTheFirstSnapshotAndValuesBeyondSenseStop) {
        {Case{30, "", "Line 30: the line of Speed 4 is empty (one value a line)"},
         Case{30, "10.0\n10.0",
              "Line 51 follows the 24 speeds and directions of snapshot 2 but is not a date line"},
-        Case{28, "-10.0", "Speed 2 of "}, Case{40, "1e30", "Direction 2 of "},
-        Case{3, "-0.5", "Speed 2 of "}, Case{26, "2013061701 5", "The date line on line 26 of "},
+        Case{28, "-10.0", "The value of speed 2 of "},
+        Case{40, "1e30", "The value of direction 2 of "},
+        Case{3, "-0.5", "The value of speed 2 of "},
+        Case{26, "2013061701 5", "The date line on line 26 of "},
         Case{26, "2013136101",
              "Line 26 follows the 24 speeds and directions of the first snapshot but is not a "
              "date line: \"2013136101\""}}) {
