@@ -140,10 +140,10 @@ bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
       target);
 }
 
-RecordReader::ItemStatus RecordReader::take_line(std::initializer_list<RecordTarget> targets,
+RecordReader::ItemStatus RecordReader::take_line(std::span<const RecordTarget> targets,
                                                  std::string_view what, const RecordEnd& end,
                                                  LineColumns columns) {
-  const RecordTarget* t = targets.begin();
+  const RecordTarget* t = targets.data();
   return take_line(
       static_cast<int>(targets.size()), what,
       [&](int k, const ListItem& item) { return take_target(item, t[k], what, end); }, end,
@@ -179,8 +179,8 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
   // A comma between two numbers on an earlier line of the record (a list there, read_items) is
   // a decimal comma when the record's last line leaves a value over: it shifted every value
   // after it.
-  if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number() &&
-      !end.rest_free && !left_over_.empty())
+  if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number() && !end.rest_free &&
+      !left_over_.empty())
     cursor_.comma_line_stop(record());
   if (!end.rest_free) {
     // A units word after the values would leave them as written whatever it says.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -161,6 +162,12 @@ class RecordReader {
   // by list_parse, a quantity held to its range as it is taken): the one take of a line's
   // values, with every rule of an item and of the line's end kept on the way.
   ItemStatus take_line(std::initializer_list<RecordTarget> targets, std::string_view what,
+                       const RecordEnd& end = {}, LineColumns columns = {}) {
+    return take_line(std::span<const RecordTarget>(targets.begin(), targets.size()), what, end,
+                     columns);
+  }
+  // The same for targets whose count is known only from the line (a record of 7 to 13 values).
+  ItemStatus take_line(std::span<const RecordTarget> targets, std::string_view what,
                        const RecordEnd& end = {}, LineColumns columns = {});
 
  private:

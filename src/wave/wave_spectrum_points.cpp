@@ -52,29 +52,6 @@ const char* const kPointPartWhat =
 constexpr std::size_t kValueLineTargets = 8;
 const char* const kValueLineRecord = "The point's value line";
 
-// Takes the targets t[K]... (the first sizeof...(K) of them) from the value line read last, as a
-// record of that line.
-template <std::size_t... K>
-RecordReader::ItemStatus value_line_first(RecordReader& in, const RecordTarget* t,
-                                          std::index_sequence<K...>) {
-  return in.take_line({t[K]...}, kValueLineRecord, RecordEnd::record_line(kValueLineRecord));
-}
-
-// The same for the first n targets (1..kValueLineTargets), n known only from the line.
-template <std::size_t... N>
-RecordReader::ItemStatus value_line_take_n(RecordReader& in, const RecordTarget* t, int n,
-                                           std::index_sequence<N...>) {
-  using Take = RecordReader::ItemStatus (*)(RecordReader&, const RecordTarget*);
-  static constexpr Take takes[] = {[](RecordReader& r, const RecordTarget* p) {
-    return value_line_first(r, p, std::make_index_sequence<N + 1>{});
-  }...};
-  return takes[n - 1](in, t);
-}
-
-RecordReader::ItemStatus value_line_take(RecordReader& in, const RecordTarget* t, int n) {
-  return value_line_take_n(in, t, n, std::make_index_sequence<kValueLineTargets>{});
-}
-
 // The rule of a point's value line that held n values (wind speed, direction and water level
 // as read). The first point of a second spectrum file's record may be shorter (its wind and
 // peak frequency are then not taken): its values are checked when the line is whole. Every
@@ -177,7 +154,9 @@ int wave_read_value_line(RecordReader& in, std::initializer_list<RecordTarget> t
   const int n =
       static_cast<int>(std::min({in.line_items().size(), targets.size(), kValueLineTargets}));
   if (n == 0) return 0;
-  if (value_line_take(in, targets.begin(), n) == RecordReader::bad_item)
+  if (in.take_line(std::span<const RecordTarget>(targets.begin(), static_cast<std::size_t>(n)),
+                   kValueLineRecord,
+                   RecordEnd::record_line(kValueLineRecord)) == RecordReader::bad_item)
     in.fail(what, in.bad_item_text());
   return n;
 }

@@ -147,20 +147,6 @@ enum class StationRead { record, missing, blank };
 
 namespace station_record {
 
-// The record reader takes a line into a list of targets whose length stands where the call is
-// written; a station record holds 7 to 13 values, so each length has its call: n from 1 to
-// kRecordColumns takes t[0 .. n - 1].
-template <std::size_t N = 1>
-RecordReader::ItemStatus take(RecordReader& in, const RecordTarget* t, std::size_t n,
-                              const RecordEnd& end) {
-  if constexpr (N < kRecordColumns)
-    if (n > N) return take<N + 1>(in, t, n, end);
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return in.take_line({t[I]...}, "a station record", end);
-  }
-  (std::make_index_sequence<N>{});
-}
-
 // Whether item k of a record is a value of its column: a whole number of the date and time, a
 // real after it, or the missing marker.
 bool value_of_column(const ListItem& item, std::size_t k) {
@@ -224,7 +210,8 @@ StationRead read_station_line(RecordReader& in, StationLine& r) {
   // The record's name, made once for every record of every file.
   static const RecordEnd end = RecordEnd::record_line(
       "A station record", 0, "A record takes the date and time and at most eight values");
-  if (station_record::take(in, targets.data(), n, end) == RecordReader::bad_item) {
+  if (in.take_line(std::span<const RecordTarget>(targets.data(), n), "a station record", end) ==
+      RecordReader::bad_item) {
     std::size_t k = 0;
     while (k + 1 < n && station_record::value_of_column(items[k], k)) ++k;
     stop(fmt::format("\"{}\" is not a number ({})", items[k].text,
