@@ -256,6 +256,13 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
        true,
        "\"t\" \"n\" 3 2 \"01/01/2000 00:00:00\"\n0 1 2\n3600 1,5\n",
        {"ERROR: Record 2 on line 3 of ", "more.tsd holds a decimal comma: 1,5\n"}},
+      // Pairs one a line, one of them with its value written twice: that line is named.
+      {"xys: a value written twice on a pair's line",
+       false,
+       "XYS 1 3\n0 1\n1 2 2\n3 4\n",
+       {"ERROR: The record on line 3 of ", "more.xys holds more values than it takes: 2\n",
+        "  A pair (time value) takes; the count that sets the record's length disagrees with the "
+        "values given\n"}},
       {"tsd: a number after a record's values",
        true,
        tsd_head + "0 1\n3600 1.5 7\n",
