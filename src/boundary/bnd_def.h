@@ -241,7 +241,6 @@ struct nest_wsevel_bnd_type : nest_wse_bnd_type {
 // An ADCIRC solution file (fort.63, fort.64) of one parent, open and read forward.
 struct adcirc_stream {
   std::shared_ptr<RecordReader> in;  // null until the first read
-  LineCursor items = LineCursor();   // the items of the line read last
   std::string file;
   int line = 0;           // lines read so far
   double lasttime = 0.0;  // time of the last record read, s

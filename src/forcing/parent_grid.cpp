@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,32 +80,32 @@ void PARENT_GRID_READ(parent_sim_type& par) {
     if (!in.next_line(text)) bad_tel_line(file, in.line_number() + 1, "", what);
   };
   // A record is one line taken whole: after its values the line holds no number (one too many,
-  // or a decimal comma that split a value) and no units word.
-  auto taken_whole = [&](int status, std::size_t taken, const std::string& what) {
-    LineCursor(text, in.line_number(), file).read_whole(status, taken, what);
+  // or a decimal comma that split a value) and no units word. False when the line holds fewer
+  // values than the record or one that is not a number.
+  auto take = [&](std::initializer_list<RecordTarget> targets, const RecordEnd& end) {
+    return in.take_line(targets, end.record, end) == RecordReader::items_ok;
   };
   next_line("The parent grid file ends before its cell count");
   float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f;
   int npts = -1;
-  const int count_status = list_read(text, {&r1, &r2, &r3, &npts});
-  taken_whole(count_status, 4, "The cell count record");
-  if (count_status != 0 || npts < 1)
+  if (!take({&r1, &r2, &r3, &npts}, RecordEnd::record_line("The cell count record")) || npts < 1)
     bad_tel_line(file, in.line_number(), text, "Could not read the cell count of the parent grid");
 
   allocate_cells(par, npts, 6);
   // The eight neighbour slots, two per side: north, north, east, east, south, south, west,
   // west; every non-zero slot is the cell's next face.
   constexpr int kSlotDir[8] = {1, 1, 2, 2, 3, 3, 4, 4};
+  RecordEnd cell = RecordEnd::record_line("Cell record");
   for (int k = 1; k <= npts; ++k) {
     next_line("The parent grid file ends before its last cell");
     const int line = in.line_number();
+    cell.number = k;
     int id = 0;
     float x = 0.0f, y = 0.0f, dx = 0.0f, dy = 0.0f, depth = 0.0f;
     int nb[8] = {};
-    const int status = list_read(text, {&id, &x, &y, &dx, &dy, &nb[0], &nb[1], &nb[2], &nb[3],
-                                        &nb[4], &nb[5], &nb[6], &nb[7], &depth});
-    taken_whole(status, 14, "Cell record " + std::to_string(k));
-    if (status != 0)
+    if (!take({&id, &x, &y, &dx, &dy, &nb[0], &nb[1], &nb[2], &nb[3], &nb[4], &nb[5], &nb[6],
+               &nb[7], &depth},
+              cell))
       bad_tel_line(file, line, text,
                    "A parent grid cell line needs a number, x, y, dx, dy, eight neighbours and "
                    "the depth");

@@ -35,109 +35,73 @@ namespace zor {
 
 namespace {
 
-// Free-format numbers of an ADCIRC stream, read across lines as a list-directed read does. The
-// lines come from the stream's record reader and are loaded into its cursor, which holds each
-// to the item rules (an empty item or a lone slash stops the run there).
-class AdcircItems {
- public:
-  explicit AdcircItems(adcirc_stream& s) : s_(s), cur_(s.items) {}
+// The lines of an ADCIRC stream come from its record reader, which holds each to the item
+// rules (an empty item or a lone slash stops the run there) and checks the end of every record
+// it takes: a number or a units word left after the record's values, or a decimal comma among
+// them, stops the run naming the record, the file and the line.
 
-  enum class Got { number, end_of_file, not_a_number };
-
-  // The next number; blanks, tabs and commas separate items, empty lines are passed over.
-  Got next(double& value) {
-    while (!cur_.more()) {
-      // The cursor holds the line to the item rules as it loads it, as a record read does.
-      if (!s_.in->next_free_line(line_)) return Got::end_of_file;
-      s_.line = s_.in->line_number();
-      cur_.load(line_, s_.line);
-    }
-    item_ = cur_.pos();
-    return list_parse(cur_.next().text, value) ? Got::number : Got::not_a_number;
+// The next line of the stream that holds an item (blank lines are passed over); false at the
+// end of the file.
+bool next_items_line(adcirc_stream& s, std::string& line) {
+  while (s.in->next_line(line)) {
+    s.line = s.in->line_number();
+    if (!s.in->line_items().empty()) return true;
   }
-  // The next number of the current line alone: end_of_file when the line holds no more item.
-  Got next_on_line(double& value) {
-    if (!cur_.more()) return Got::end_of_file;
-    return next(value);
-  }
-  // A read ends with its line: what follows the last item wanted is not read.
-  void end_record() { cur_.seek(cur_.items().size()); }
-  // The item last read (for messages), valid until the next line is read.
-  std::string item() const {
-    return item_ < cur_.items().size() ? cur_.items()[item_].text : std::string();
-  }
-
-  // True when the line of the item last read holds a value (or a units word) after it; a
-  // comment after it holds none.
-  bool value_follows() const { return cur_.more() && !cur_.first_left_over().empty(); }
-  // True when the line of the item last read goes on with a further number; `value` takes that
-  // number (it is not consumed).
-  bool line_goes_on(double& value) const {
-    return value_follows() && list_parse(cur_.items()[cur_.pos()].text, value);
-  }
-  // When the line of the item last read holds a value after it (a value too many, or one split
-  // in two by a decimal comma), stops the run naming `what`, the file and the line.
-  void refuse_value_left(std::string_view what) const { cur_.taken_whole(what); }
-
- private:
-  adcirc_stream& s_;
-  LineCursor& cur_;
-  std::string line_;
-  std::size_t item_ = 0;
-};
+  return false;
+}
 
 // The time line of the next record. A file that ends or a time that cannot be read stops the
 // run: the parent has no record after the last one read.
-double read_time(adcirc_stream& s, AdcircItems& items, const char* kind) {
+double read_time(adcirc_stream& s, const char* kind) {
+  std::string line;
+  if (!next_items_line(s, line))
+    fatal_stop(
+        {"ERROR: Could not read time stamp information in", fmt::format("  ADCIRC {} file", kind),
+         fmt::format("  timesec={}", s.lasttime), "  ierr=-1", fmt::format("  File: {}", s.file),
+         fmt::format("  The file ends after the record of {} s", s.lasttime)},
+        ToDiag::yes, "");
+  const std::vector<ListItem>& items = s.in->line_items();
   double t = 0.0;
-  const auto got = items.next(t);
-  if (got == AdcircItems::Got::number) {
-    // A parent run's times (s) lie within those of any model run (kModelTimes).
-    constexpr ReadRange kParentTimes{"A parent record time", kModelTimes.limit};
-    if (!in_range(kParentTimes, static_cast<float>(t)) || !std::isfinite(t))
-      fatal_stop({fmt::format("ERROR: Record time {:g} is out of range in", t),
-                  fmt::format("  ADCIRC {} file", kind), fmt::format("  File: {}", s.file),
-                  fmt::format("  Line {}: \"{}\"", s.line, items.item()),
-                  "  " + range_rule(kParentTimes) + " s"},
-                 ToDiag::yes, "");
-    // The time line holds the time and the parent's step number; anything after them is one
-    // number too many, or the two halves of a time written with a decimal comma ("25200,0").
-    double step = 0.0;
-    const auto got_step = items.next_on_line(step);
-    if (got_step != AdcircItems::Got::number || step != std::floor(step))
-      fatal_stop(
-          {"ERROR: Could not read time stamp information in", fmt::format("  ADCIRC {} file", kind),
-           fmt::format("  File: {}", s.file),
-           fmt::format("  Line {}: the time {} s is not followed by the step number{}", s.line, t,
-                       got_step == AdcircItems::Got::end_of_file
-                           ? std::string()
-                           : fmt::format(" (\"{}\")", items.item())),
-           "  A time line holds the time (s) and the step number"},
-          ToDiag::yes, "");
-    items.refuse_value_left(fmt::format("The time line of the record of {} s", t));
-    // The run moves its window of records forward in time: each record after the one before.
-    s.times.take_or_stop(t, s.line, fmt::format("{:g} s", t), s.file);
-    items.end_record();
-    return t;
-  }
-  const bool eof = got == AdcircItems::Got::end_of_file;
-  fatal_stop({"ERROR: Could not read time stamp information in",
-              fmt::format("  ADCIRC {} file", kind), fmt::format("  timesec={}", s.lasttime),
-              fmt::format("  ierr={}", eof ? -1 : 1), fmt::format("  File: {}", s.file),
-              eof ? fmt::format("  The file ends after the record of {} s", s.lasttime)
-                  : fmt::format("  Line {}: \"{}\" is not a time", s.line, items.item())},
-             ToDiag::yes, "");
+  if (!list_parse(items[0].text, t))
+    fatal_stop(
+        {"ERROR: Could not read time stamp information in", fmt::format("  ADCIRC {} file", kind),
+         fmt::format("  timesec={}", s.lasttime), "  ierr=1", fmt::format("  File: {}", s.file),
+         fmt::format("  Line {}: \"{}\" is not a time", s.line, items[0].text)},
+        ToDiag::yes, "");
+  // A parent run's times (s) lie within those of any model run (kModelTimes).
+  constexpr ReadRange kParentTimes{"A parent record time", kModelTimes.limit};
+  if (!in_range(kParentTimes, static_cast<float>(t)) || !std::isfinite(t))
+    fatal_stop({fmt::format("ERROR: Record time {:g} is out of range in", t),
+                fmt::format("  ADCIRC {} file", kind), fmt::format("  File: {}", s.file),
+                fmt::format("  Line {}: \"{}\"", s.line, items[0].text),
+                "  " + range_rule(kParentTimes) + " s"},
+               ToDiag::yes, "");
+  // The time line holds the time and the parent's step number; anything after them is one
+  // number too many, or the two halves of a time written with a decimal comma ("25200,0").
+  double step = 0.0;
+  const bool has_step = items.size() > 1;
+  if (!has_step || !list_parse(items[1].text, step) || step != std::floor(step))
+    fatal_stop({"ERROR: Could not read time stamp information in",
+                fmt::format("  ADCIRC {} file", kind), fmt::format("  File: {}", s.file),
+                fmt::format("  Line {}: the time {} s is not followed by the step number{}", s.line,
+                            t, has_step ? fmt::format(" (\"{}\")", items[1].text) : std::string()),
+                "  A time line holds the time (s) and the step number"},
+               ToDiag::yes, "");
+  s.in->take_line({&t, &step}, "the time line",
+                  RecordEnd::record_line(fmt::format("The time line of the record of {} s", t)));
+  // The run moves its window of records forward in time: each record after the one before.
+  s.times.take_or_stop(t, s.line, fmt::format("{:g} s", t), s.file);
+  return t;
 }
 
-[[noreturn]] void bad_values(adcirc_stream& s, AdcircItems& items, AdcircItems::Got got,
+[[noreturn]] void bad_values(const adcirc_stream& s, const std::string& item, bool eof,
                              const char* what, const char* kind, int k) {
-  const bool eof = got == AdcircItems::Got::end_of_file;
   fatal_stop({fmt::format("ERROR: Could not read {} data in", what),
               fmt::format("  ADCIRC {} file", kind), fmt::format("  File: {}", s.file),
               eof ? fmt::format("  Line {}: the file ends inside the record of {} s, at node {}",
                                 s.line, s.lasttime, k)
                   : fmt::format("  Line {}: \"{}\" is not a number (node {} of the record of {} s)",
-                                s.line, items.item(), k, s.lasttime)});
+                                s.line, item, k, s.lasttime)});
 }
 
 void check_stream(const adcirc_stream& s) {
@@ -195,7 +159,6 @@ int record_time(const PlovRecord& rec, const std::string& file, int irec, Array1
 void open_parent_stream(adcirc_stream& s, const std::string& file, std::string_view kind) {
   s.file = std::string(trim_trailing(file));
   s.in = std::make_shared<RecordReader>();
-  s.items = LineCursor(s.file);
   s.line = 0;
   s.times.restart();
   if (!s.in->open(s.file, kind))
@@ -210,24 +173,48 @@ void open_parent_stream(adcirc_stream& s, const std::string& file, std::string_v
 
 void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values, int& status) {
   check_stream(s);
-  AdcircItems items(s);
-  const double t = read_time(s, items, "fort.63");
+  const double t = read_time(s, "fort.63");
   s.lasttime = t;
   if (values.size() < npts) values.resize(npts);
-  for (int k = 1; k <= npts; ++k) {
-    double node = 0.0, eta = 0.0;
-    // Several nodes may share a line; any other number after a level is one too many (or half
-    // of a level written with a decimal comma) and would shift every value after it.
-    if (k > 1 && items.line_goes_on(node) && node != k)
-      items.refuse_value_left(fmt::format("The level of node {} at {} s", k - 1, t));
-    auto got = items.next(node);
-    if (got == AdcircItems::Got::number) got = items.next(eta);
-    if (got != AdcircItems::Got::number) bad_values(s, items, got, "water level", "fort.63", k);
-    values(k) = static_cast<float>(eta);
+  // The node and level pairs of the record are one list over as many lines as they take. The
+  // record's name says the node of the level last taken (set as it is taken, no text made).
+  RecordEnd end = RecordEnd::record_line(fmt::format("The level at {} s of node", t));
+  RecordReader& in = *s.in;
+  int taken = 0;    // values of the record taken so far
+  int at_line = 0;  // the line of the value last taken, and its items taken so far
+  int on_line = 0;
+  int wrong_node = -1;  // the item of its line of a node number out of step
+  auto take = [&](int v, const std::string& text) {
+    if (in.line_number() != at_line) {
+      at_line = in.line_number();
+      on_line = 0;
+    }
+    double x = 0.0;
+    if (!list_parse(text, x)) return false;
+    const int k = v / 2 + 1;
+    if (v % 2 == 1) {
+      values(k) = static_cast<float>(x);
+      end.number = k;
+    } else if (on_line > 0 && x != k) {
+      // Several nodes may share a line; any other number after a level is one too many (or
+      // half of a level written with a decimal comma) and would shift every value after it.
+      wrong_node = on_line;
+      return false;
+    }
+    ++on_line;
+    taken = v + 1;
+    return true;
+  };
+  const auto got = in.read_items(2 * npts, "the water levels", take, false, nullptr, end);
+  s.line = in.line_number();
+  if (got == RecordReader::bad_item && wrong_node >= 0) {
+    // The line read as a record ending with the level before: the number after it is left over.
+    in.take_line(
+        wrong_node, "the water levels", [](int, const std::string&) { return true; }, end);
   }
-  if (items.value_follows())
-    items.refuse_value_left(fmt::format("The level of node {} at {} s", npts, t));
-  items.end_record();
+  if (got != RecordReader::items_ok)
+    bad_values(s, in.bad_item_text(), got != RecordReader::bad_item, "water level", "fort.63",
+               taken / 2 + 1);
   time = t;
   status = 0;
 }
@@ -235,22 +222,25 @@ void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values
 void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Array1<float>& v,
                  int& status) {
   check_stream(s);
-  AdcircItems items(s);
-  const double t = read_time(s, items, "fort.64");
+  const double t = read_time(s, "fort.64");
   s.lasttime = t;
   if (u.size() < npts) u.resize(npts);
   if (v.size() < npts) v.resize(npts);
+  // A node's line holds the node, u and v; a number after them would be lost.
+  RecordEnd end = RecordEnd::record_line(fmt::format("The velocity at {} s of node", t));
+  RecordReader& in = *s.in;
   for (int k = 1; k <= npts; ++k) {
-    double node = 0.0, uk = 0.0, vk = 0.0;
-    auto got = items.next(node);
-    if (got == AdcircItems::Got::number) got = items.next(uk);
-    if (got == AdcircItems::Got::number) got = items.next(vk);
-    if (got != AdcircItems::Got::number) bad_values(s, items, got, "velocity", "fort.64", k);
-    if (items.value_follows())
-      items.refuse_value_left(fmt::format("The velocity of node {} at {} s", k, t));
-    items.end_record();
-    u(k) = static_cast<float>(uk);
-    v(k) = static_cast<float>(vk);
+    double uv[3] = {};
+    end.number = k;
+    const auto got = in.read_items(
+        3, "the velocities",
+        [&](int m, const std::string& text) { return list_parse(text, uv[m]); }, false, nullptr,
+        end);
+    s.line = in.line_number();
+    if (got != RecordReader::items_ok)
+      bad_values(s, in.bad_item_text(), got != RecordReader::bad_item, "velocity", "fort.64", k);
+    u(k) = static_cast<float>(uv[1]);
+    v(k) = static_cast<float>(uv[2]);
   }
   for (int k = 1; k <= npts && !s.quiet; ++k) {
     if (std::fabs(u(k)) > 5.0f || std::fabs(v(k)) > 5.0f) {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "base/array.h"
@@ -70,15 +69,9 @@ bool next_line(RecordReader& in, std::string& line) {
 // Takes the values of the line read last into `targets` as a record of that line named
 // `record`: false when the line holds fewer values or one that is not a number; a number or a
 // units word left after them stops the run.
-bool take_line(RecordReader& in, std::initializer_list<std::variant<float*, int*>> targets,
+bool take_line(RecordReader& in, std::initializer_list<RecordTarget> targets,
                const RecordEnd& record) {
-  const auto* t = targets.begin();
-  return in.take_line(
-             static_cast<int>(targets.size()), record.record,
-             [&](int k, const std::string& text) {
-               return std::visit([&](auto* p) { return list_parse(text, *p); }, t[k]);
-             },
-             record) == RecordReader::items_ok;
+  return in.take_line(targets, record.record, record) == RecordReader::items_ok;
 }
 
 // The values of the file, per full-grid cell h = 1..n (index 0 unused and zero).

@@ -30,19 +30,31 @@ void require_file(const std::string& file) {
     fatal_stop({fmt::format("ERROR: File {} does not exist", file)});
 }
 
-// A text file read as free-format lists, read by read by read. Its lines are taken in whole
-// from the record reader of the text inputs, since a read's messages look back over them; each
-// line a read takes is held to the item rules as the cursor loads it.
+// The stop at line `line` of the records, which holds `value` more than its place takes: a
+// decimal comma there (`comma`) is said to be the cause, else what the record takes (`takes`).
+[[noreturn]] void value_left_stop(const std::string& file, int line, const std::string& value,
+                                  bool comma, std::string_view takes) {
+  fatal_stop({fmt::format("ERROR: The record on line {} of {} holds more values than it takes: {}",
+                          line, file, value),
+              comma
+                  ? fmt::format("  {}", kDecimalCommaRule)
+                  : fmt::format("  {}; the count that sets the record's length disagrees with the "
+                                "values given",
+                                takes)});
+}
+
+// A text file read as free-format lists, read by read by read through the record reader of the
+// text inputs, which holds each line a read takes to the item rules and checks the read's end.
+// The file's lines are also kept whole, since a read's messages look back over them.
 class ListFile {
  public:
   ListFile(std::string file, std::string_view kind) : file_(std::move(file)) {
-    cursor_.set_file(file_);
-    RecordReader in;
-    if (!in.open(file_, kind))
+    if (!in_.open(file_, kind))
       fatal_stop({fmt::format("ERROR: Could not open time series file {}", file_)});
     register_input_file(file_);
     std::string line;
-    while (in.next_free_line(line)) lines_.push_back(line);
+    while (in_.next_free_line(line)) lines_.push_back(line);
+    in_.rewind();
   }
 
   // The first item of the first line ("" when there is none); the next read still starts on
@@ -52,43 +64,37 @@ class ListFile {
     auto items = list_items(lines_.front());
     return items.empty() ? std::string{} : items.front().text;
   }
-  void skip_line() { ++next_; }
-
-  // One read of `count` items starting on a new line. The read's last number must be read whole:
-  // one whose word goes on with a further number (a decimal comma, "1,5") stops the run. The first
-  // number left over on the read's last line is kept (left_over()).
-  std::vector<ListItem> read(int count) {
-    std::vector<ListItem> items;
-    item_line_.clear();
-    left_over_.clear();
-    cursor_.begin_record();
-    while (static_cast<int>(items.size()) < count) {
-      if (next_ >= lines_.size())
-        fail_at({fmt::format("  The file ends after line {} with {} of {} values of a read",
-                             lines_.size(), items.size(), count)});
-      cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
-      while (cursor_.more() && static_cast<int>(items.size()) < count) {
-        items.push_back(cursor_.next());
-        item_line_.push_back(static_cast<int>(next_) + 1);
-      }
-      if (static_cast<int>(items.size()) == count) {
-        cursor_.last_value_whole("A record");
-        left_over_ = cursor_.first_left_over();
-      }
-      ++next_;
-    }
-    if (static_cast<int>(items.size()) > count) {
-      items.resize(count);
-      item_line_.resize(count);
-    }
-    return items;
+  void skip_line() {
+    std::string line;
+    in_.next_free_line(line);
   }
 
-  // Stops the run when the last read's last line holds a number after the read's items (one
-  // too many, or a value split in two by a decimal comma), naming `what`, the file and the line.
-  void require_whole(const std::string& what) const {
-    if (next_ == 0) return;
-    cursor_.taken_whole(what);
+  // One read of `count` items starting on a new line, its end checked as `end` says. The read's
+  // last number must be read whole: one whose word goes on with a further number (a decimal
+  // comma, "1,5") stops the run, and so does a decimal comma among numbers that stand apart by
+  // blanks ("1 0,5 2") on a line of the read. The first number left over on the read's last line
+  // is kept (left_over()).
+  std::vector<ListItem> read(int count, const RecordEnd& end) {
+    std::vector<ListItem> items;
+    item_line_.clear();
+    const auto got = in_.read_items(
+        count, "a read",
+        [&](int, const ListItem& item) {
+          items.push_back(item);
+          item_line_.push_back(in_.line_number());
+          return true;
+        },
+        false, nullptr, end);
+    if (got != RecordReader::items_ok)
+      fail_at({fmt::format("  The file ends after line {} with {} of {} values of a read",
+                           lines_.size(), items.size(), count)});
+    return items;
+  }
+  // A read whose last line's rest is looked at by the reader (left_over()).
+  std::vector<ListItem> read(int count) {
+    RecordEnd end = RecordEnd::rest_free_line();
+    end.record = "A record";
+    return read(count, end);
   }
 
   // Of the lines first .. last (1-based) that hold numbers only: when each but one holds a
@@ -109,26 +115,26 @@ class ListFile {
     }
     if (odd == 0 || pairs == 0) return;
     const auto items = list_items(lines_[static_cast<std::size_t>(odd) - 1]);
-    record_left_over_stop(file_, odd, "a pair (time value) takes", items[2].text,
-                          holds_decimal_comma(items));
+    value_left_stop(file_, odd, items[2].text, holds_decimal_comma(items),
+                    "A pair (time value) takes");
   }
 
   // The first number after the last read's items on its last line ("" when none).
-  const std::string& left_over() const { return left_over_; }
-  // Stops the run at the first line of the last read that holds a decimal comma ("1,5", read as
-  // two values, shifts every value after it): a count that disagrees with the values is named
-  // there rather than at the header and the last line.
-  void comma_line_check() const {
-    if (cursor_.comma_line() > 0) cursor_.comma_line_stop("A record");
-  }
-  // A record of its own takes the first values of its line and lets the rest be; but when a
-  // decimal comma split one of its values in two ("1,5" read as 1 and 5), its values are out of
-  // step and one is left over: the run stops at the comma's line.
-  void record_whole() const {
-    if (!left_over_.empty()) comma_line_check();
+  const std::string& left_over() const { return in_.left_over(); }
+  // Stops the run at the first of the lines first .. last (1-based) that holds a decimal comma
+  // ("1,5", read as two values, shifts every value after it): a count that disagrees with the
+  // values is named there rather than at the header and the last line.
+  void stop_at_comma_line(int first, int last) const {
+    for (int m = first; m <= last && m <= static_cast<int>(lines_.size()); ++m) {
+      const auto items = list_items(lines_[static_cast<std::size_t>(m) - 1]);
+      if (!holds_decimal_comma(items)) continue;
+      std::size_t k = 0;
+      while (k < items.size() && !number_goes_on(items, k)) ++k;
+      value_left_stop(file_, m, items_left_over(items, k), true, {});
+    }
   }
   // Number of the line the last read ended on.
-  int last_line() const { return static_cast<int>(next_); }
+  int last_line() const { return in_.line_number(); }
 
   // The first line after the last read that holds a record: one that begins with a number
   // (blank lines and lines that begin with a word are let be); 0 when there is none.
@@ -138,7 +144,7 @@ class ListFile {
   };
   Rest rest() const {
     Rest r;
-    for (std::size_t m = next_; m < lines_.size(); ++m) {
+    for (auto m = static_cast<std::size_t>(in_.line_number()); m < lines_.size(); ++m) {
       if (list_number_after(list_items(lines_[m]), 0).empty()) continue;
       if (r.first_line == 0) r.first_line = static_cast<int>(m) + 1;
       ++r.lines;
@@ -214,11 +220,9 @@ class ListFile {
 
  private:
   std::string file_;
+  RecordReader in_;
   std::vector<std::string> lines_;
-  size_t next_ = 0;             // 0-based index of the line the next read starts on
   std::vector<int> item_line_;  // 1-based line of each item of the last read
-  std::string left_over_;
-  LineCursor cursor_;  // the items of the line read last
 };
 
 // Stops the run when a series file holds more records than its header counts: the records
@@ -253,8 +257,8 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times, Arr
   require_file(file);
   ListFile in(file, "xys");
   // Header: a word (not used), an integer (not used), the record count.
-  auto head = in.read(3);
-  in.require_whole("The header (a word, an integer and the record count)");
+  auto head =
+      in.read(3, RecordEnd::record_line("The header (a word, an integer and the record count)"));
   std::string word;
   int unused = 0, count = 0;
   in.take(head, 0, word);
@@ -281,7 +285,7 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times, Arr
   // given, and the pairs after the count would be dropped.
   {
     const int line = count > 0 && !in.left_over().empty() ? in.last_line() : in.rest().first_line;
-    if (line > 0) in.comma_line_check();
+    if (line > 0) in.stop_at_comma_line(first_pair_line, line);
     // Pairs written one a line: the first line holding an odd number of values (a value written
     // twice, or one split in two by a decimal comma) is where the pairs went out of step.
     if (line > 0 && count > 0) in.odd_pair_line_stop(first_pair_line, line);
@@ -303,8 +307,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   ListFile in(file, "tsd");
   if (in.first_word() == "TIME_SERIES") in.skip_line();
   // Header: "title" "name" columns records "MM/DD/YYYY HH:MM:SS"
-  auto head = in.read(5);
-  in.require_whole("The header");
+  auto head = in.read(5, RecordEnd::record_line("The header"));
   std::string t, nm, when;
   int ncol = 0, count = 0;
   in.take(head, 0, t);
@@ -331,10 +334,11 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   times.resize(count);
   values.resize(count, nv);
   SeriesTimes order;
+  // A record of its own line: a number or a units word after its values stops the run.
+  RecordEnd record = RecordEnd::record_line("Record");
   for (int i = 1; i <= count; ++i) {
-    auto rec = in.read(1 + nv);
-    in.record_whole();
-    in.require_whole(fmt::format("Record {}", i));
+    record.number = i;
+    auto rec = in.read(1 + nv, record);
     in.take(rec, 0, times(i));
     for (int k = 1; k <= nv; ++k) {
       in.take(rec, k, values(i, k));

@@ -90,6 +90,18 @@ TEST_F(AdcircRecords, VelocityLinesReadAndLargeValuesWarn) {
   EXPECT_FLOAT_EQ(u(1), 0.0f);
 }
 
+// A velocity line whose values are set apart by commas alone is a list of three values.
+TEST_F(AdcircRecords, VelocityLinesOfCommaSeparatedValuesRead) {
+  auto s = open("csv.64", "run\nhdr\n60.0,3\n1,0.5,-0.25\n2, 1.5 ,-2\n");
+  FORT64_READ(s, 2, t, u, v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(t, 60.0);
+  EXPECT_FLOAT_EQ(u(1), 0.5f);
+  EXPECT_FLOAT_EQ(v(1), -0.25f);
+  EXPECT_FLOAT_EQ(u(2), 1.5f);
+  EXPECT_FLOAT_EQ(v(2), -2.0f);
+}
+
 TEST_F(AdcircRecords, TruncatedOrEndedFilesStopNamingFileAndTime) {
   struct Case {
     const char* name;
@@ -114,15 +126,27 @@ TEST_F(AdcircRecords, TruncatedOrEndedFilesStopNamingFileAndTime) {
       // A number after a record's values: one too many, or a value split by a decimal comma.
       // A level line would shift every level after it; a velocity line would lose it.
       {"extra.63", "r\nh\n3600 1\n1 0.1\n2 0.2 7\n3 0.3\n", false,
-       "The level of node 2 at 3600 s on line 5 of"},
+       "The level at 3600 s of node 2 on line 5 of"},
+      // The level -0,2 read as -0 and 2: the whole number as written is named.
       {"comma.63", "r\nh\n3600 1\n1 0.1\n2 -0,2\n3 0.3\n", false,
-       "holds more values than it takes: 2"},
+       "holds more values than it takes: -0,2"},
+      {"node.63", "r\nh\n3600 1\n1 0.1 2 0.2 4 0.3\n", false,
+       "The level at 3600 s of node 2 on line 4 of"},
       {"last.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0.3 4\n7200 2\n", false,
-       "The level of node 3 at 3600 s on line 6 of"},
+       "The level at 3600 s of node 3 on line 6 of"},
+      {"unit.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0.3 ft\n", false,
+       "The level at 3600 s of node 3 on line 6 of"},
       {"extra.64", "r\nh\n0 1\n1 0 0\n2 0 0 1.0\n3 0 0\n", true,
-       "The velocity of node 2 at 0 s on line 5 of"},
+       "The velocity at 0 s of node 2 on line 5 of"},
       {"comma.64", "r\nh\n0 1\n1 0 0\n2 0,5 0\n3 0 0\n", true,
        "A number's decimal mark is a point"},
+      // v left out and u written with a decimal comma: the line holds three values, but the
+      // comma joins two of them on a line whose values stand apart by blanks.
+      {"among.64", "r\nh\n0 1\n1 0 0\n2 0,5\n3 0 0\n", true,
+       "The velocity at 0 s of node 2 on line 5 of"},
+      {"among_says.64", "r\nh\n0 1\n1 0 0\n2 0,5\n3 0 0\n", true, "holds a decimal comma: 0,5"},
+      {"split.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0,3\n", false,
+       "The level at 3600 s of node 3 on line 6 of"},
       // The time line holds the time and the step number: a decimal comma in the time, a
       // number more, or a step that is not a whole number stops naming the file and the line.
       {"time_comma.63", "r\nh\n3600,0 1\n1 0.1\n2 0.2\n3 0.3\n", false,

@@ -277,12 +277,19 @@ TEST_F(ParentSetup, TelescopingGridRecordsAreTakenWhole) {
     std::string text;
     const char* said;
     bool comma;
+    const char* says = " holds more values than it takes";  // after the file
   };
   const Case cases[] = {
       {"h\n0 0 0 2\n1 5,5 5 10 10 2 0 0 0 0 0 0 0 -1\n" + c2, "Cell record 1 on line 3 of ", true},
       {"h\n0 0 0 2\n1 5 5 10 10 2 0 0 0 0 0 0 0 -1 7\n" + c2, "Cell record 1 on line 3 of ", false},
       {"h\n0 0 0 2 6\n1 5 5 10 10 2 0 0 0 0 0 0 0 -1\n" + c2, "The cell count record on line 2 of ",
        false},
+      {"h\n0 0 0 2\n1 5 5 10 10 2 0 0 0 0 0 0 0 -1 ft\n" + c2, "Cell record 1 on line 3 of ", false,
+       " takes no units word: ft"},
+      // x written 5,5 and y left out: the line holds the record's 14 values, but the comma
+      // joins two numbers on a line whose values stand apart by blanks.
+      {"h\n0 0 0 2\n1 5,5 10 10 2 0 0 0 0 0 0 0 -1\n" + c2, "Cell record 1 on line 3 of ", true,
+       " holds a decimal comma: 5,5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -290,8 +297,7 @@ TEST_F(ParentSetup, TelescopingGridRecordsAreTakenWhole) {
     par = parent_sim_type{};
     par.grdfile = path("bad.tel");
     const auto out = stops([&] { PARENT_GRID_READ(par); });
-    EXPECT_TRUE(
-        names(out, std::string(c.said) + path("bad.tel") + " holds more values than it takes"))
+    EXPECT_TRUE(names(out, std::string(c.said) + path("bad.tel") + c.says))
         << testing::PrintToString(out);
     EXPECT_EQ(names(out, "decimal mark is a point"), c.comma) << testing::PrintToString(out);
   }

@@ -362,6 +362,14 @@ TEST_F(TelGrid, BadFilesStopNamingFileAndLine) {
        "Cell record 2 on line 4 of "},
       {"a number after the count", "hdr\n0 0 0 2 5\n" + c1 + c2, 0,
        "The cell count record on line 2 of "},
+      // x written 5,5 and y left out: the line holds the record's 14 values, but on a line whose
+      // values stand apart by blanks the comma joining 5 and 5 is a decimal mark.
+      {"decimal comma among values that fit the record",
+       two + "1 5,5 10 10  0 0 2 0 0 0 0 0  1\n" + c2, 0, "Cell record 1 on line 3 of "},
+      {"decimal comma among values named", two + "1 5,5 10 10  0 0 2 0 0 0 0 0  1\n" + c2, 0,
+       "holds a decimal comma: 5,5"},
+      {"a units word after the depth", two + c1 + "2 15 5 10 10 0 0 0 0 0 0 1 0  1 m\n", 0,
+       "Cell record 2 on line 4 of "},
       // A cell line written twice puts every later cell in another cell's place: the cell's
       // number is its place in the file.
       {"a cell line written twice", two + c1 + c1 + c2, 4,
@@ -377,6 +385,24 @@ TEST_F(TelGrid, BadFilesStopNamingFileAndLine) {
       EXPECT_NE(out.find("at line " + std::to_string(c.line) + " "), std::string::npos) << out;
     }
   }
+}
+
+// Lines whose values are set apart by commas alone are lists: the file gives the same grid as
+// one written with blanks.
+TEST_F(TelGrid, LinesOfCommaSeparatedValuesReadAsLists) {
+  read("two cells\n0 0 0 2\n1 5 5 10 10  0 0 2 0 0 0 0 0  1\n2 15 5 10 10 0 0 0 0 0 0 1 0  3\n");
+  GRID_GEOMETRY_CART();
+  const Snapshot blanks = snapshot();
+  GRID_DEFAULTS();
+  read("two cells\n0,0,0,2\n1,5,5,10,10,0,0,2,0,0,0,0,0,1\n2,15,5,10,10,0,0,0,0,0,0,1,0,3\n");
+  GRID_GEOMETRY_CART();
+  const Snapshot commas = snapshot();
+  ASSERT_EQ(commas.ncells, 2);
+  EXPECT_EQ(commas.c2c, blanks.c2c);
+  EXPECT_EQ(commas.cell, blanks.cell);
+  // Cell 2: x 15, dx 10, depth 3.
+  EXPECT_EQ(commas.cell[1][0], 15.0f);
+  EXPECT_EQ(commas.cell[1][2], 10.0f);
 }
 
 TEST_F(TelGrid, MissingFileStopsNamingIt) {

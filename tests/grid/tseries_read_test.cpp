@@ -70,6 +70,8 @@ TEST_F(TseriesRead, XysPairsInAnyLayout) {
       {"a slash or commas in a comment", "XYS 1 2\n0 1 1 2 ! to 1 / 2,,\n", {0, 1}, {1, 2}},
       {"no pairs", "XYS 1 0\n", {}, {}},
       {"exponents and D", "XYS 1 2\n1.0D0 2.5e-1\n1.5E1 -3d0\n", {1, 15}, {0.25f, -3}},
+      // A comma alone between two numbers separates them: the line is a list of four values.
+      {"pairs joined by commas alone", "XYS,1,2\n0,1.5,1.0,2.5\n", {0, 1}, {1.5f, 2.5f}},
   };
   for (const auto& c : cases) {
     const std::string f = make("curve.xys", c.text);
@@ -210,7 +212,7 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       {"tsd: a decimal comma",
        true,
        tsd_head + "0 1\n3600 1,5\n",
-       {"ERROR: A record on line 3 of ", "more.tsd holds more values than it takes: 1,5\n",
+       {"ERROR: Record 2 on line 3 of ", "more.tsd holds more values than it takes: 1,5\n",
         "  A number's decimal mark is a point (0.025): a comma separates two values\n",
         "  Line 3 of ", "more.tsd: 3600 1,5\n"}},
       {"xys: a decimal comma in the last value",
@@ -221,8 +223,8 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       {"xys: a decimal comma in a middle row",
        false,
        "XYS 1 3\n0 0.5\n3600 1,5\n7200 0.5\n",
-       {"ERROR: A record on line 3 of ", "more.xys holds more values than it takes: 1,5\n",
-        "  A number's decimal mark is a point (0.025): a comma separates two values\n",
+       {"ERROR: A record on line 3 of ", "more.xys holds a decimal comma: 1,5\n",
+        "  A number's decimal mark is a point (0.025): a comma separates two values",
         "  Line 3 of ", "more.xys: 3600 1,5\n"}},
       {"xys: a number more on the header line",
        false,
@@ -232,13 +234,40 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       {"xys: a decimal comma in the header's count",
        false,
        "XY1 1 2,0 river_discharge\n0 0.5\n3600 1.5\n",
-       {"ERROR: A record on line 1 of ", "more.xys holds more values than it takes: 2,0",
-        "decimal mark"}},
+       {"ERROR: The header (a word, an integer and the record count) on line 1 of ",
+        "more.xys holds more values than it takes: 2,0", "decimal mark"}},
       {"tsd: a decimal comma in a middle value of a record",
        true,
        "\"t\" \"n\" 3 2 \"01/01/2000 00:00:00\"\n0 1 2\n3600 1,5 2.0\n",
-       {"ERROR: A record on line 3 of ", "more.tsd holds more values than it takes: 1,5 2.0\n",
+       {"ERROR: Record 2 on line 3 of ", "more.tsd holds more values than it takes: 2.0\n",
         "decimal mark", "  Line 3 of ", "more.tsd: 3600 1,5 2.0\n"}},
+      // A decimal comma whose two halves make up the count: the values stand apart by blanks,
+      // so the comma joining two numbers is a decimal mark, refused at its line.
+      {"xys: a decimal comma among blank-apart values that fit the count",
+       false,
+       "XYS 1 2\n0 1 1,5\n",
+       {"ERROR: A record on line 2 of ", "more.xys holds a decimal comma: 1,5\n", "decimal mark",
+        "  Line 2 of ", "more.xys: 0 1 1,5\n"}},
+      {"xys: a decimal comma among blank-apart values on a line before the last",
+       false,
+       "XYS 1 3\n0 1 1,5\n2 0\n",
+       {"ERROR: A record on line 2 of ", "more.xys holds a decimal comma: 1,5\n"}},
+      {"tsd: a decimal comma among blank-apart values that fit the columns",
+       true,
+       "\"t\" \"n\" 3 2 \"01/01/2000 00:00:00\"\n0 1 2\n3600 1,5\n",
+       {"ERROR: Record 2 on line 3 of ", "more.tsd holds a decimal comma: 1,5\n"}},
+      // Pairs one a line, one of them with its value written twice: that line is named.
+      {"xys: a value written twice on a pair's line",
+       false,
+       "XYS 1 3\n0 1\n1 2 2\n3 4\n",
+       {"ERROR: The record on line 3 of ", "more.xys holds more values than it takes: 2\n",
+        "  A pair (time value) takes; the count that sets the record's length disagrees with the "
+        "values given\n"}},
+      {"tsd: a number after a record's values",
+       true,
+       tsd_head + "0 1\n3600 1.5 7\n",
+       {"ERROR: Record 2 on line 3 of ", "more.tsd holds more values than it takes: 7\n",
+        "  Line 3 of ", "more.tsd: 3600 1.5 7\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
