@@ -107,7 +107,7 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
 }
 
 void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) const {
-  cursor_.last_value_whole(record_name(what, end));
+  detail::LineEnd::last_value_whole(cursor_, record_name(what, end));
 }
 
 void RecordReader::record_taken(int n, std::string_view what, const RecordEnd& end) {
@@ -192,16 +192,17 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
   // after it.
   if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number() && !end.rest_free &&
       !left_over_.empty())
-    cursor_.comma_line_stop(record());
+    detail::LineEnd::comma_line_stop(cursor_, record());
   if (!end.rest_free) {
     // A units word after the values would leave them as written whatever it says.
-    if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
+    if (!units_word_left(cursor_.items(), cursor_.pos()).empty())
+      detail::LineEnd::taken_whole(cursor_, record());
     if (!left_over_.empty()) {
-      if (end.named) cursor_.left_over_stop(record(), end.takes);
+      if (end.named) detail::LineEnd::left_over_stop(cursor_, record(), end.takes);
       const std::string takes =
           end.takes.empty() ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
                             : end.takes;
-      cursor_.left_over_stop(record(), takes + "; " + kCountDisagrees);
+      detail::LineEnd::left_over_stop(cursor_, record(), takes + "; " + kCountDisagrees);
     }
   }
   // On the last line, a decimal comma among the values taken whose numbers stand apart by
