@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "base/console.h"
@@ -69,7 +70,8 @@ void vector_mean(int i, int j, const Array2<int>& nodes, const Array2<float>& w,
 // so does a number left on it, a decimal comma ("0,5" reads as two values) or a word for a
 // number, naming the file and the line; the values of a node the run does not keep are not
 // taken as numbers, but its lines are held to the same counts. Nothing is allocated per line
-// beyond the cursor's own buffers, as the files run to tens of megabytes.
+// beyond the cursor's own buffers and one list of a line's targets, as the files run to tens of
+// megabytes.
 class ConstantsFile {
  public:
   explicit ConstantsFile(const std::string& file) : file_(file) {
@@ -112,21 +114,37 @@ class ConstantsFile {
   // A line of no values (the current pairs of a file of no constituents): it holds no number,
   // as a record's line does not after its values.
   void empty_line(const std::string& what, const std::string& record) {
-    if (!in_.next_line(buf_))
-      fatal_stop({fmt::format("ERROR: Unexpected end of {}:", kTdbKind), file_,
-                  fmt::format("  after line {}, reading {}", in_.line_number(), what)},
-                 ToDiag::no);
+    next_record_line(0, what);
     in_.take_line(
         0, record, [](int, const std::string&) { return false; }, RecordEnd::record_line(record));
   }
 
-  // Stops the run unless value x of constituent `con` on the line being read, `text` as
-  // written, lies within `range` (`what`: the line's values, "water level amplitude and phase").
-  void within(const ReadRange& range, double x, int con, std::string_view what,
-              std::string_view text) const {
-    if (in_range(range, x)) return;
-    check_line_value(range, x, fmt::format("Constituent {} of the {}", con, what), text, file_,
-                     in_.line_number(), in_.last_line());
+  // Reads the next line as a record of n items of its own: the end of the file stops the run
+  // saying what was wanted, and so does a line of fewer items, naming it. Its items follow.
+  const std::vector<ListItem>& next_record_line(int n, const std::string& what) {
+    if (!in_.next_line(buf_))
+      fatal_stop({fmt::format("ERROR: Unexpected end of {}:", kTdbKind), file_,
+                  fmt::format("  after line {}, reading {}", in_.line_number(), what)},
+                 ToDiag::no);
+    const std::vector<ListItem>& items = in_.line_items();
+    if (static_cast<int>(items.size()) < n) in_.fail(what, buf_);
+    return items;
+  }
+  // Takes the line read last into `targets` (a quantity held to its range as it is taken), its
+  // end checked as `end` says; false when an item is not a value of its target's kind (its text
+  // in bad_item()).
+  bool take(std::span<const RecordTarget> targets, const std::string& what, const RecordEnd& end) {
+    return in_.take_line(targets, what, end) == RecordReader::items_ok;
+  }
+  // The targets of a line, cleared: one list for every line of the file.
+  std::vector<RecordTarget>& targets() {
+    targets_.clear();
+    return targets_;
+  }
+  // Holds the line read last to a count of n items alone (its items not taken as numbers).
+  void pass(int n, const std::string& what, const RecordEnd& end) {
+    in_.take_line(
+        n, what, [](int, const std::string&) { return true; }, end);
   }
 
   // The line holds a decimal comma (a number that goes on after a comma with a further number).
@@ -136,55 +154,56 @@ class ConstantsFile {
   RecordReader in_;
   std::string file_;
   std::string buf_;
+  std::vector<RecordTarget> targets_;
 };
 
 // A node's line of amplitude-phase pairs (after the node number on the level line): its
-// record's name and what it takes, made once for every node.
+// record's name and what it takes, made once for every node. `names` names each constituent
+// ("Constituent 3") in a stop for a value beyond its range.
 struct PairLine {
-  PairLine(std::string name, int first, int ncon)
+  PairLine(std::string name, int first, int ncon, const std::vector<std::string>& names)
       : what(std::move(name)),
         n(first + 2 * ncon),
         first(first),
         end{sentence_case(what),
             first ? fmt::format("It takes the node number and {} amplitude-phase pairs", ncon)
-                  : fmt::format("It takes {} amplitude-phase pairs", ncon)} {}
+                  : fmt::format("It takes {} amplitude-phase pairs", ncon)},
+        names(names) {}
   std::string what;
   int n, first;
   RecordEnd end;
+  const std::vector<std::string>& names;
 };
 
 // Reads a pair line: into row j of a and g when they are given, else held to its count alone
 // (its items not taken as numbers). `node` takes the level line's node number and says whether
-// the pairs are wanted.
+// the pairs are wanted. A kept node's values are held to their quantities' ranges as they are
+// taken: every phase is a tidal phase; the level line's amplitudes are tidal amplitudes (m), the
+// currents' are velocities.
 template <class Node>
 void read_pairs(ConstantsFile& in, const PairLine& line, int j, Array2<float>* a, Array2<float>* g,
                 Node&& node) {
   if (line.n == 0) return in.empty_line(line.what, line.end.record);
+  const std::vector<ListItem>& items = in.next_record_line(line.n, line.what);
   bool wanted = a != nullptr;
-  bool number = false;  // the refused item is the node number
-  const bool bad = in.refused(line.n, line.what, line.end, [&](int k, const ListItem& item) {
-    if (k < line.first) {
-      number = true;
-      if (!node(item.text, wanted)) return false;
-      number = false;
-      return true;
-    }
-    if (!wanted) return true;
-    const int m = k - line.first;
+  int number = 0;
+  if (line.first && !node(items[0].text, wanted, number))
+    in.unreadable(fmt::format("'{}' is not an integer (node number)", items[0].text));
+  if (!wanted) return in.pass(line.n, line.what, line.end);
+  std::vector<RecordTarget>& targets = in.targets();
+  if (line.first) targets.emplace_back(&number);
+  for (int m = 0; m < line.n - line.first; ++m) {
     const int con = m / 2 + 1;
-    float& x = m % 2 == 0 ? (*a)(j, con) : (*g)(j, con);
-    if (!list_parse(item.text, x)) return false;
-    // Every phase is a tidal phase; the level line's amplitudes are tidal amplitudes (m), the
-    // currents' are velocities.
+    const char* name = line.names[static_cast<std::size_t>(con - 1)].c_str();
     if (m % 2 == 1)
-      in.within(kTidalPhases, x, con, line.what, item.text);
-    else if (line.first == 1)
-      in.within(kTidalAmplitudes, x, con, line.what, item.text);
-    return true;
-  });
-  if (!bad) return;
-  if (number) in.unreadable(fmt::format("'{}' is not an integer (node number)", in.bad_item()));
-  in.unreadable(fmt::format("'{}' is not a real number ({})", in.bad_item(), line.what));
+      targets.emplace_back(InRange<float>{&(*g)(j, con), &kTidalPhases, name});
+    else if (line.first)
+      targets.emplace_back(InRange<float>{&(*a)(j, con), &kTidalAmplitudes, name});
+    else
+      targets.emplace_back(&(*a)(j, con));
+  }
+  if (!in.take(targets, line.what, line.end))
+    in.unreadable(fmt::format("'{}' is not a real number ({})", in.bad_item(), line.what));
 }
 
 }  // namespace
@@ -262,9 +281,11 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   // Node groups are matched in sequence with the wanted nodes (ascending); the lines of the
   // others are held to their counts and passed over, and reading ends with the last wanted
   // node.
-  const PairLine level("water level amplitude and phase", 1, ncon);
-  const PairLine uline("U current amplitude and phase", 0, ncon);
-  const PairLine vline("V current amplitude and phase", 0, ncon);
+  std::vector<std::string> names;
+  for (int k = 1; k <= ncon; ++k) names.push_back(fmt::format("Constituent {}", k));
+  const PairLine level("water level amplitude and phase", 1, ncon, names);
+  const PairLine uline("U current amplitude and phase", 0, ncon, names);
+  const PairLine vline("V current amplitude and phase", 0, ncon, names);
   // The current lines of a wanted node are read as numbers whether or not the run keeps them
   // (a run without currents reads them into scratch): a word there is a fault of the file
   // whichever run reads it.
@@ -282,11 +303,13 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   int last = 0;  // node number of the previous group
   for (int i = 1; i <= nnodes; ++i) {
     int node = 0;
-    read_pairs(in, level, j, &ampDB, &phaseDB, [&](const std::string& text, bool& wanted) {
-      if (!list_parse(text, node)) return false;
-      wanted = node == nodemap(j);
-      return true;
-    });
+    read_pairs(in, level, j, &ampDB, &phaseDB,
+               [&](const std::string& text, bool& wanted, int& number) {
+                 if (!list_parse(text, node)) return false;
+                 number = node;
+                 wanted = node == nodemap(j);
+                 return true;
+               });
     if (node <= last)
       in.fail("Nodes out of order in Tidal Database File:",
               fmt::format("node {} follows node {}", node, last));
@@ -298,7 +321,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
       con_line(fmt::format("    Percent Read: {:5.1f}",
                            100.0f * static_cast<float>(i) / static_cast<float>(nnodes)));
     const bool wanted = node == nodemap(j);
-    const auto none = [](const std::string&, bool&) { return true; };
+    const auto none = [](const std::string&, bool&, int&) { return true; };
     read_pairs(in, uline, j, wanted ? ucur : nullptr, wanted ? ucurphase : nullptr, none);
     read_pairs(in, vline, j, wanted ? vcur : nullptr, wanted ? vcurphase : nullptr, none);
     if (wanted) {

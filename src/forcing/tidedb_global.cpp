@@ -73,19 +73,15 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   auto record = [&](auto* out, int n, const std::string& what) {
     if (in.read_values(out, n, what) != RecordReader::ok) ended(what);
   };
-  // The first `n` values of the record just read within `range`.
-  auto within = [&](const ReadRange& range, const float* x, int n, const std::string& what) {
-    for (int k = 0; k < n; ++k)
-      check_line_value(range, x[k], fmt::format("Value {} of {}", k + 1, what),
-                       fmt::format("{:g}", x[k]), file, in.line_number(), in.last_line());
-  };
   float v[2];
-  // The last column's longitude is not used (a global grid's may lie a spacing past 360).
-  record(v, 2, "the longitudes of the first and last columns");
-  within(kLongitudes, v, 1, "the longitudes of the first and last columns");
+  // A corner's values held to their quantity's range as they are taken. The last column's
+  // longitude is not used (a global grid's may lie a spacing past 360): the first alone is held.
+  auto corners = [&](const RecordRange& range, const std::string& what) {
+    if (in.read_values(v, 2, what, range) != RecordReader::ok) ended(what);
+  };
+  corners({&kLongitudes, "Value", 1}, "the longitudes of the first and last columns");
   gr.lon0 = v[0];
-  record(v, 2, "the latitudes of the first and last rows");
-  within(kLatitudes, v, 2, "the latitudes of the first and last rows");
+  corners({&kLatitudes}, "the latitudes of the first and last rows");
   gr.lat0 = v[0];
   record(v, 2, "the grid spacings");
   gr.dlon = v[0];
@@ -122,29 +118,29 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   gr.a.resize(gr.nlat, gr.nlon, gr.undefa);
   gr.g.resize(gr.nlat, gr.nlon, gr.undefp);
   float block[30];
-  int lines[30];
   std::string what;
-  // A block of 30 values, each the undefined marker or within `range` once multiplied by
-  // divided by `divisor` (an amplitude in cm is held to the range in m).
-  auto block_record = [&](const ReadRange& range, double divisor, std::string_view written_in) {
-    if (in.read_values(block, 30, what, lines) != RecordReader::ok) ended(what);
-    for (int k = 0; k < 30; ++k) {
-      if (std::fabs(block[k] - gr.undefa) <= kUndefinedMatch) continue;
-      if (in_range(range, block[k] / divisor)) continue;
-      stop_line_value(fmt::format("Value {} of {}", k + 1, what), fmt::format("{:g}", block[k]),
-                      file, lines[k], {},
-                      range_rule(range) + std::string(written_in) +
-                          fmt::format(" (or be the undefined marker {:g})", gr.undefa));
-    }
+  // A block of 30 values, each the undefined marker or held to its quantity's range as it is
+  // taken (an amplitude in cm to the range in m: divided by 100).
+  const std::string marked = fmt::format(" (or be the undefined marker {:g})", gr.undefa);
+  const RecordRange amplitudes{&kTidalAmplitudes,
+                               "Value",
+                               -1,
+                               100.0,
+                               &gr.undefa,
+                               kUndefinedMatch,
+                               ", 0 to 10000 cm in the file" + marked};
+  const RecordRange phases{&kTidalPhases, "Value", -1, 1.0, &gr.undefa, kUndefinedMatch, marked};
+  auto block_record = [&](const RecordRange& range) {
+    if (in.read_values(block, 30, what, range) != RecordReader::ok) ended(what);
   };
   for (int j = 1; j <= gr.nlat; ++j) {
     for (int b = 1; b <= nblocks; ++b) {
       const int i0 = 30 * (b - 1);
       what = fmt::format("the amplitudes of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
-      block_record(kTidalAmplitudes, 100.0, ", 0 to 10000 cm in the file");
+      block_record(amplitudes);
       for (int k = 0; k < 30; ++k) gr.a(j, i0 + k + 1) = block[k];
       what = fmt::format("the phases of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
-      block_record(kTidalPhases, 1.0, "");
+      block_record(phases);
       for (int k = 0; k < 30; ++k) gr.g(j, i0 + k + 1) = block[k];
     }
     if (gr.nlon % 30 == 1 && gr.nlon > 1) {

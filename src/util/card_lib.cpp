@@ -43,7 +43,7 @@ struct CardLine {
   }
   // Stops the run when the line holds a value, or a units word, after its first `taken` items
   // (a card that reads a units word has stepped over it).
-  void taken_whole(std::size_t taken, const CardFileState& cf) {
+  void end_check(std::size_t taken, const CardFileState& cf) {
     const std::string word(trim_trailing(card));
     // A card whose value has a unit has had its word judged where its units were read
     // (units_word_of): a word there that names a unit is stepped over, and a number after it is a
@@ -53,7 +53,7 @@ struct CardLine {
     else
       units_word_of(word, items(), taken, "", card_line_place(cf));
     cursor.seek(taken);
-    cursor.taken_whole("Card " + word);
+    detail::LineEnd::taken_whole(cursor, "Card " + word);
   }
 };
 
@@ -396,13 +396,14 @@ void read_card_values(const std::string& card, std::initializer_list<ListTarget>
 }
 
 void card_line_whole(std::size_t taken, const CardFileState& cf) {
-  CardLine(cf).taken_whole(taken, cf);
+  CardLine(cf).end_check(taken, cf);
 }
 
 void card_line_whole(int status, std::size_t taken, const CardFileState& cf) {
   CardLine cl(cf);
-  if (status == 0) return cl.taken_whole(taken, cf);
-  cl.cursor.read_whole(status, taken, "Card " + std::string(trim_trailing(cl.card)));
+  if (status == 0) return cl.end_check(taken, cf);
+  detail::LineEnd::read_whole(cl.cursor, status, taken,
+                              "Card " + std::string(trim_trailing(cl.card)));
 }
 
 std::string card_line_place(const CardFileState& cf) {

@@ -120,7 +120,7 @@ std::string CardList::units(std::string_view defunits) {
 
 void CardList::done() const {
   if (!units_read_) units_word_of(card_, cursor_.items(), cursor_.pos(), "", place());
-  cursor_.taken_whole("Card " + card_);
+  detail::LineEnd::taken_whole(cursor_, "Card " + card_);
 }
 
 void CardList::stop(std::string_view rule) const {

@@ -157,9 +157,14 @@ bool comment_item(const ListItem& item);
 // is a number or a word that names a unit; empty when none is left or what is left is a comment.
 std::string items_left_over(const std::vector<ListItem>& items, std::size_t taken);
 
+namespace detail {
+struct LineEnd;
+}
+
 // A cursor over the items of a line, or of the consecutive lines of a record of one file, that
 // a reader takes in order. It is the one place where the rule above is kept: every reader of a
-// card line, block line or record line moves through its items with it and ends with
+// card line, block line or record line moves through its items with it, and the line source
+// that gave it the line (the record reader, the card file's line readers) ends the line with
 // taken_whole, so a reader cannot take a line without the check. Loading a line applies the item
 // rules to it (an empty item or a lone slash stops the run there). The message is
 //   ERROR: <what> on line <n> of <file> holds more values than it takes: <items left>
@@ -222,6 +227,9 @@ class LineCursor {
   // blank-apart case of the rule (decimal_comma_among), naming the items from its number on.
   void comma_among_whole(std::string_view what) const;
 
+ private:
+  // The end checks of a line, reached by the line sources alone (detail::LineEnd below).
+  friend struct detail::LineEnd;
   // Stops the run when the current line holds a value, or a units word, after the items taken.
   // `what` names the card or record ("Card FRACTIONS", "Structure record 3"); `hint`, when given,
   // says what the record takes (shown unless the line's decimal comma is the cause).
@@ -241,7 +249,6 @@ class LineCursor {
   // step from there, so that line, not the record's last one, is named.
   [[noreturn]] void comma_line_stop(std::string_view what) const;
 
- private:
   std::string file_;
   std::string line_;
   int line_no_ = 0;
@@ -251,6 +258,33 @@ class LineCursor {
   int comma_line_no_ = 0;
   std::string comma_text_;
 };
+
+// ---- detail: the end of a line, for the line sources alone ----
+// LineCursor's end checks are private: a line is ended by the one that gave it to its reader,
+// the record reader (RecordReader's takes and record reads) or the card file's line readers
+// (the card-line end check of card_lib.cpp, CardList), never by a reader of its own. This is
+// their entry, and their tests'; a source check (tests/docs/check_line_sources.py) refuses a
+// call of these checks outside src/util.
+namespace detail {
+struct LineEnd {
+  static void taken_whole(const LineCursor& c, std::string_view what, std::string_view hint = {}) {
+    c.taken_whole(what, hint);
+  }
+  static void read_whole(LineCursor& c, int status, std::size_t taken, std::string_view what) {
+    c.read_whole(status, taken, what);
+  }
+  static void last_value_whole(const LineCursor& c, std::string_view what) {
+    c.last_value_whole(what);
+  }
+  [[noreturn]] static void left_over_stop(const LineCursor& c, std::string_view what,
+                                          std::string_view hint = {}) {
+    c.left_over_stop(what, hint);
+  }
+  [[noreturn]] static void comma_line_stop(const LineCursor& c, std::string_view what) {
+    c.comma_line_stop(what);
+  }
+};
+}  // namespace detail
 
 // True when a number of the line goes on after a comma, with no blank, with a further number
 // ("0,5"): the comma was meant as a decimal mark, and the line holds one value more than written.

@@ -1,6 +1,7 @@
 #include "util/record_read.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "base/fatal.h"
 #include "base/text_input.h"
@@ -106,7 +107,7 @@ void record_left_over_stop(const std::string& file, int line, const std::string&
 }
 
 void RecordReader::last_value_stop(std::string_view what, const RecordEnd& end) const {
-  cursor_.last_value_whole(record_name(what, end));
+  detail::LineEnd::last_value_whole(cursor_, record_name(what, end));
 }
 
 void RecordReader::record_taken(int n, std::string_view what, const RecordEnd& end) {
@@ -130,7 +131,10 @@ bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
           // The value's name is made only for a stop.
           if (!in_range(*t.range, *t.value)) {
             std::string record = record_name(what, end);
-            if (!record.empty()) record[0] = static_cast<char>(std::tolower(record[0]));
+            // "Record 3" is said "record 3" after the value's name; a name that begins with a
+            // letter of its own ("V current amplitude and phase") or a word in capitals keeps it.
+            if (record.size() > 1 && std::islower(static_cast<unsigned char>(record[1])))
+              record[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(record[0])));
             stop_line_value(std::string(t.name) + " of " + record, item.text, file_, line_no_,
                             last_line_, range_rule(*t.range));
           }
@@ -181,16 +185,17 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
   // after it.
   if (cursor_.comma_line() > 0 && cursor_.comma_line() != cursor_.line_number() && !end.rest_free &&
       !left_over_.empty())
-    cursor_.comma_line_stop(record());
+    detail::LineEnd::comma_line_stop(cursor_, record());
   if (!end.rest_free) {
     // A units word after the values would leave them as written whatever it says.
-    if (!units_word_left(cursor_.items(), cursor_.pos()).empty()) cursor_.taken_whole(record());
+    if (!units_word_left(cursor_.items(), cursor_.pos()).empty())
+      detail::LineEnd::taken_whole(cursor_, record());
     if (!left_over_.empty()) {
-      if (end.named) cursor_.left_over_stop(record(), end.takes);
+      if (end.named) detail::LineEnd::left_over_stop(cursor_, record(), end.takes);
       const std::string takes =
           end.takes.empty() ? "It takes " + std::to_string(n) + (n == 1 ? " value" : " values")
                             : end.takes;
-      cursor_.left_over_stop(record(), takes + "; " + kCountDisagrees);
+      detail::LineEnd::left_over_stop(cursor_, record(), takes + "; " + kCountDisagrees);
     }
   }
   // On the last line, a decimal comma among the values taken whose numbers stand apart by
@@ -199,21 +204,38 @@ void RecordReader::record_end_check(int n, std::string_view what, const RecordEn
   cursor_.comma_among_whole(record());
 }
 
+void RecordReader::hold_to_range(const RecordRange& range, int k, double v, std::string_view text,
+                                 std::string_view what) const {
+  if (range.count >= 0 && k >= range.count) return;
+  if (range.marker && std::fabs(v - static_cast<double>(*range.marker)) <= range.marker_match)
+    return;
+  if (in_range(*range.range, v / range.divisor)) return;
+  stop_line_value(
+      std::string(range.name) + " " + std::to_string(k + 1) + " of " + std::string(what), text,
+      file_, line_no_, last_line_, range_rule(*range.range) + range.more);
+}
+
 template <class T>
 RecordReader::Status RecordReader::read_record(T* out, int n, const std::string& what,
-                                               bool one_line, int* lines, const RecordEnd& end) {
+                                               bool one_line, int* lines, const RecordEnd& end,
+                                               const RecordRange* range) {
   const ItemStatus status = read_items(
-      n, what, [&](int k, const std::string& text) { return list_parse(text, out[k]); }, one_line,
-      lines, end);
+      n, what,
+      [&](int k, const std::string& text) {
+        if (!list_parse(text, out[k])) return false;
+        if (range) hold_to_range(*range, k, static_cast<double>(out[k]), text, what);
+        return true;
+      },
+      one_line, lines, end);
   if (status == bad_item) fail(what, bad_item_);
   return status == items_ok ? ok : status == items_end_of_file ? end_of_file : cut_record;
 }
 
 template RecordReader::Status RecordReader::read_record(float*, int, const std::string&, bool, int*,
-                                                        const RecordEnd&);
+                                                        const RecordEnd&, const RecordRange*);
 template RecordReader::Status RecordReader::read_record(int*, int, const std::string&, bool, int*,
-                                                        const RecordEnd&);
+                                                        const RecordEnd&, const RecordRange*);
 template RecordReader::Status RecordReader::read_record(double*, int, const std::string&, bool,
-                                                        int*, const RecordEnd&);
+                                                        int*, const RecordEnd&, const RecordRange*);
 
 }  // namespace zor

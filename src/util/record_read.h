@@ -73,6 +73,23 @@ struct InRange {
 using RecordTarget =
     std::variant<std::string*, float*, double*, int*, InRange<float>, InRange<double>>;
 
+// The range the values of a record of one quantity are held to as they are taken (a block of a
+// grid's amplitudes). A value beyond stops the run as InRange does, naming it "<name> <k> of
+// <what>" ("Value 5 of the amplitudes of row 2"), the file, its line and the value as written,
+// and saying the range's rule and `more` after it. The first `count` values are held (all when
+// below 0); a value is held to the range as value / `divisor` (an amplitude written in cm held
+// to a range in m); a file's mark of an undefined value, a value within `marker_match` of
+// `*marker`, is taken whatever the range.
+struct RecordRange {
+  const ReadRange* range;
+  const char* name = "Value";
+  int count = -1;
+  double divisor = 1.0;
+  const float* marker = nullptr;
+  float marker_match = 0.0f;
+  std::string more = {};
+};
+
 class RecordReader {
  public:
   // Opens `file` of `kind` (a row of the manual's table of text inputs, docs/running.md) through
@@ -110,19 +127,26 @@ class RecordReader {
   // T is float, int or double (read_record's instances, record_read.cpp).
   template <class T>
   Status read_values(T* out, int n, const std::string& what, const RecordEnd& end = {}) {
-    return read_record(out, n, what, false, nullptr, end);
+    return read_record(out, n, what, false, nullptr, end, nullptr);
   }
   // The same, with the line of each value read into lines[0 .. n - 1] (for a message about a
   // value found wrong after the reading).
   Status read_values(float* out, int n, const std::string& what, int* lines,
                      const RecordEnd& end = {}) {
-    return read_record(out, n, what, false, lines, end);
+    return read_record(out, n, what, false, lines, end, nullptr);
+  }
+  // The same, each of the values held to `range` as it is taken (see RecordRange); `lines`, when
+  // given, receives the line of each value.
+  template <class T>
+  Status read_values(T* out, int n, const std::string& what, const RecordRange& range,
+                     int* lines = nullptr, const RecordEnd& end = {}) {
+    return read_record(out, n, what, false, lines, end, &range);
   }
   // Reads n values of the next line alone: a line holding fewer than n values, or a non-number
   // among them, stops the run naming `what`; the line ends as `end` says.
   template <class T>
   Status read_columns(T* out, int n, const std::string& what, const RecordEnd& end = {}) {
-    return read_record(out, n, what, true, nullptr, end);
+    return read_record(out, n, what, true, nullptr, end, nullptr);
   }
 
   // Stops the run with an error naming `what`, the file, the line and `value`.
@@ -166,14 +190,19 @@ class RecordReader {
     return take_line(std::span<const RecordTarget>(targets.begin(), targets.size()), what, end,
                      columns);
   }
-  // The same for targets whose count is known only from the line (a record of 7 to 13 values).
+  // The same for targets whose count the reader knows only as it reads (a station record of 7
+  // to 13 values, a line of a pair for each of a file's constituents).
   ItemStatus take_line(std::span<const RecordTarget> targets, std::string_view what,
                        const RecordEnd& end = {}, LineColumns columns = {});
 
  private:
   template <class T>
   Status read_record(T* out, int n, const std::string& what, bool one_line, int* lines,
-                     const RecordEnd& end);
+                     const RecordEnd& end, const RecordRange* range);
+  // Stops the run unless value k (0-based) of a record of `what`, read as `v` from `text` on the
+  // line read last, lies within `range` (RecordRange).
+  void hold_to_range(const RecordRange& range, int k, double v, std::string_view text,
+                     std::string_view what) const;
   // The stop of a record's last number whose word goes on after a comma, naming the record as
   // `end` does.
   void last_value_stop(std::string_view what, const RecordEnd& end) const;

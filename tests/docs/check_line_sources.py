@@ -7,6 +7,12 @@ for the text inputs, the card file (util/card_file) for card lines, both on the 
 util/list_read. A reader that opened a text file itself and read its lines with std::getline,
 or called the checks one by one, could leave a rule out; this check finds such a reader.
 
+The end checks of a line (LineCursor's taken_whole, read_whole, left_over_stop,
+last_value_whole and comma_line_stop) belong to the line sources of util alone, which end every
+line they give a reader: a reader elsewhere that ended its lines itself could end one without
+them. A call of one of them outside util is found whatever it is called on (a cursor, a
+pointer, the entry detail::LineEnd).
+
 Finds, in every .cpp and .h under SRC, the calls below outside the files allowed for each, and
 prints "<file>:<line>: <call> outside the line source (<why the call is kept there>)". Comments
 and string literals are not looked at. Exit status 1 when a call is found, 0 otherwise.
@@ -53,6 +59,23 @@ CALLS = {
 }
 
 CALL = re.compile(r"(?<![\w:.>])(" + "|".join(re.escape(c) for c in CALLS) + r")\s*\(")
+
+# The end checks of a line, and the files outside util that may call a function of the same name
+# that is none of them, each with its reason.
+END_CHECKS = {
+    "taken_whole": {},
+    "read_whole": {
+        "plov/source/plov_private_access.cpp": "its own read of an HDF5 dataset whole, no line",
+        "output/restart_group.cpp": "its own read of a restart group's arrays whole, no line",
+    },
+    "left_over_stop": {},
+    "last_value_whole": {},
+    "comma_line_stop": {},
+}
+
+# A call of an end check, as a member (cursor.taken_whole, cur->taken_whole), through a scope
+# (detail::LineEnd::taken_whole) or alone; not a longer name that ends so (line_taken_whole).
+END_CALL = re.compile(r"(?<!\w)(" + "|".join(re.escape(c) for c in END_CHECKS) + r")\s*\(")
 
 
 def code_only(text):
@@ -108,6 +131,15 @@ def findings(src):
                 continue
             line = code.count("\n", 0, m.start()) + 1
             found.append((rel, line, call))
+        if rel.startswith("util/"):
+            continue
+        for m in END_CALL.finditer(code):
+            call = m.group(1)
+            if rel in END_CHECKS[call]:
+                continue
+            line = code.count("\n", 0, m.start()) + 1
+            found.append((rel, line, call))
+    found.sort()
     return found
 
 

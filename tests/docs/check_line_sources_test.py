@@ -68,5 +68,67 @@ class LineSources(unittest.TestCase):
                          [("base/console.cpp", 1, "text_input")])
 
 
+# A reader that ends its lines itself: five end checks the check must find outside util (lines
+# 4 to 8), and the same names where they are no calls of one (a comment, a text, a longer name,
+# a name alone).
+ENDS = r'''// cursor.taken_whole("Card A") ends a card line in util alone.
+void read(LineCursor& cur, LineCursor* p, int status) {
+  const char* text = "cur.read_whole(status, 2, x)";
+  cur.taken_whole("Record 1", "A line holds one value");
+  p->read_whole(status, 2, "The header");
+  detail::LineEnd::last_value_whole(cur, "Record 1");
+  cur.left_over_stop ("A station record");
+  comma_line_stop(cur, "A record");
+  line_taken_whole(line, 2, "Record", 1, file);
+  record_left_over_stop(file, 3, "a pair", "7");
+  bool whole = read_whole_file(file, bytes);
+  auto taken_whole = 3;
+}
+'''
+
+
+class LineEnds(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.src = Path(self.tmp.name) / "src"
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def write(self, rel, text):
+        path = self.src / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+
+    def test_an_end_check_called_outside_util_is_found(self):
+        self.write("wind/met_lib.cpp", ENDS)
+        self.assertEqual(check_line_sources.findings(self.src), [
+            ("wind/met_lib.cpp", 4, "taken_whole"),
+            ("wind/met_lib.cpp", 5, "read_whole"),
+            ("wind/met_lib.cpp", 6, "last_value_whole"),
+            ("wind/met_lib.cpp", 7, "left_over_stop"),
+            ("wind/met_lib.cpp", 8, "comma_line_stop"),
+            ("wind/met_lib.cpp", 9, "line_taken_whole"),
+        ])
+        self.assertEqual(check_line_sources.main(["--src", str(self.src)]), 1)
+
+    def test_the_line_sources_of_util_end_lines(self):
+        # The card file's line readers and the record reader, and a cursor that only holds a
+        # line's items outside util.
+        for rel in ("util/card_lib.cpp", "util/card_list.cpp", "util/record_read.cpp",
+                    "util/list_read.h"):
+            self.write(rel, ENDS.replace("line_taken_whole", "list_items"))
+        self.write("structures/struct_cards.cpp",
+                   "void f() { LineCursor cur(line, 3, file); cur.seek(1); }\n")
+        self.assertEqual(check_line_sources.findings(self.src), [])
+
+    def test_a_read_whole_of_its_own_is_let_be_in_its_file_alone(self):
+        own = "int read_whole(hid_t loc, const char* name) { return read_whole(loc, name); }\n"
+        self.write("plov/source/plov_private_access.cpp", own)
+        self.write("output/restart_group.cpp", "bool ok = g.read_whole(list, values);\n")
+        self.write("output/obs_series.cpp", "bool ok = g.read_whole(list, values);\n")
+        self.assertEqual(check_line_sources.findings(self.src),
+                         [("output/obs_series.cpp", 1, "read_whole")])
+
 if __name__ == "__main__":
     unittest.main()

@@ -315,7 +315,7 @@ TEST_F(TidalDbAdcirc, AmplitudesAndPhasesBeyondTheirRangeStopAtTheirLine) {
       {"0 m at -360 deg", {{{0.0, -360.0}}, {{-5.0, 0.0}}, {{0.0, 0.0}}}, ""},
       {"a level amplitude of -0.05 m",
        {{{-0.05, 30.0}}, {{0.0, 0.0}}, {{0.0, 0.0}}},
-       "ERROR: Constituent 1 of the water level amplitude and phase of " + file +
+       "ERROR: Constituent 1 of water level amplitude and phase of " + file +
            " is out of range: -0.05\n  Line 7 of " + file +
            ": 2 -0.05 30\n  A tidal amplitude must lie between 0 and 100 m"},
       {"a level amplitude of 100.5 m",
@@ -328,7 +328,7 @@ TEST_F(TidalDbAdcirc, AmplitudesAndPhasesBeyondTheirRangeStopAtTheirLine) {
            "between -360 and 360 deg"},
       {"a v current phase of 360.5",
        {{{1.0, 0.0}}, {{0.0, 0.0}}, {{0.0, 360.5}}},
-       "ERROR: Constituent 1 of the V current amplitude and phase of " + file +
+       "ERROR: Constituent 1 of V current amplitude and phase of " + file +
            " is out of range: 360.5\n  Line 9 of "},
   };
   for (const Case& c : cases) {
@@ -482,15 +482,17 @@ TEST_F(TidalDbAdcirc, NoConstituentsReadsTheEmptyCurrentLines) {
 
 TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {
   // A far triangle (nodes 1-3) before the square (nodes 4-7): the far nodes are not wanted,
-  // so their values are not parsed (words in their places pass), only their lines' counts of
-  // items are held to the file's layout; everything after node 7 is not read.
+  // so their values are not parsed (words in their places pass, and so do numbers beyond any
+  // amplitude's or phase's range), only their lines' counts of items are held to the file's
+  // layout; everything after node 7 is not read.
   const std::string grd =
       "two parts\n3 7\n"
       "1 100.0 0.0 5\n2 101.0 0.0 5\n3 100.0 1.0 5\n"
       "4 0.0 0.0 5\n5 1.0 0.0 5\n6 1.0 1.0 5\n7 0.0 1.0 5\n"
       "1 3 1 2 3\n2 3 4 5 6\n3 3 4 6 7\n";
   std::string tdb = fmt::format("1\n{:.9e} 1 0 M2\n7\n", kM2Freq);
-  for (int k = 1; k <= 3; ++k) tdb += fmt::format("{} not numbers\njunk junk\njunk junk\n", k);
+  for (int k = 1; k <= 2; ++k) tdb += fmt::format("{} not numbers\njunk junk\njunk junk\n", k);
+  tdb += "3 500.0 720.0\n1e30 -999\n0 1e30\n";
   for (int k = 4; k <= 7; ++k) tdb += fmt::format("{} {} 45.0\n0 0\n0 0\n", k, k - 3);
   tdb += "this line is never read\n";
   test::write_file(dir_ / "ec2001.grd", grd);

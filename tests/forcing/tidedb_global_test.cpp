@@ -453,6 +453,7 @@ TEST_F(TidalDbGrid, AmplitudesPhasesAndCornersBeyondTheirRangeStopAtTheirLine) {
     float amp, phase;  // column 5 of row 2
     double lon0, lat0;
     std::string stop;  // empty: read
+    int column = 5;    // the column of row 2 that holds amp and phase
   };
   const std::string file = (db() / "M2.legi").string();
   const Case cases[] = {
@@ -461,14 +462,20 @@ TEST_F(TidalDbGrid, AmplitudesPhasesAndCornersBeyondTheirRangeStopAtTheirLine) {
       {"an amplitude of 10000.5 cm", 10000.5f, 90.0f, 0.0, 40.0,
        "ERROR: Value 5 of the amplitudes of row 2, columns 1 to 30 of " + file +
            " is out of range: 10000.5\n  Line 12 of " + file +
-           "\n  A tidal amplitude must lie between 0 and 100 m, 0 to 10000 cm in the file (or be "
+           ": 50 50 50 50 10000.5 50 50 50 50 50\n  A tidal amplitude must lie between 0 and 100 "
+           "m, 0 to 10000 cm in the file (or be "
            "the undefined marker " +
            fmt::format("{:g}", kUndef) + ")"},
+      {"an amplitude of 10000.5 cm on the block's second line", 10000.5f, 90.0f, 0.0, 40.0,
+       "ERROR: Value 15 of the amplitudes of row 2, columns 1 to 30 of " + file +
+           " is out of range: 10000.5\n  Line 13 of " + file +
+           ": 50 50 50 50 10000.5 50 50 50 50 50\n",
+       15},
       {"an amplitude of -0.5 cm", -0.5f, 90.0f, 0.0, 40.0, "is out of range: -0.5\n  Line 12 of "},
       {"a phase of 1e30", 50.0f, 1.0e30f, 0.0, 40.0,
        "ERROR: Value 5 of the phases of row 2, columns 1 to 30 of " + file +
            " is out of range: 1e+30\n  Line 15 of " + file +
-           "\n  A tidal phase must lie between -360 and 360 deg"},
+           ": 90 90 90 90 1e+30 90 90 90 90 90\n  A tidal phase must lie between -360 and 360 deg"},
       {"a phase of 360.5", 50.0f, 360.5f, 0.0, 40.0, "is out of range: 360.5\n  Line 15 of "},
       {"a first column at -360.5", 50.0f, 90.0f, -360.5, 40.0,
        "ERROR: Value 1 of the longitudes of the first and last columns of " + file +
@@ -485,7 +492,7 @@ TEST_F(TidalDbGrid, AmplitudesPhasesAndCornersBeyondTheirRangeStopAtTheirLine) {
     spec.lon0 = c.lon0;
     spec.lat0 = c.lat0;
     const GridValues values = [&](int i, int j) -> Point {
-      if (i == 5 && j == 2) return std::pair{c.amp, c.phase};
+      if (i == c.column && j == 2) return std::pair{c.amp, c.phase};
       return std::pair{50.0f, 90.0f};
     };
     test::write_file(db() / "M2.legi", grid_text(spec, values));

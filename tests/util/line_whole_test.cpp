@@ -106,7 +106,7 @@ std::vector<double> read_cursor_record() {
       v.push_back(x);
     }
   }
-  cur.taken_whole("Structure record 1");
+  detail::LineEnd::taken_whole(cur, "Structure record 1");
   return v;
 }
 
@@ -293,8 +293,9 @@ TEST_F(LineWhole, ValidLinesReadAsBefore) {
 // structure of type 3 and value 5.
 TEST_F(LineWhole, ACommaBetweenTwoNumbersFollowsOneRuleOnEveryRoute) {
   const std::string why =
-      kRule + "; on a line whose values stand apart by blanks, a comma alone between two numbers "
-              "is taken for a decimal mark";
+      kRule +
+      "; on a line whose values stand apart by blanks, a comma alone between two numbers "
+      "is taken for a decimal mark";
   const struct {
     const Reader& reader;
     std::string text;
@@ -457,8 +458,8 @@ TEST(LineCursor, ARecordOverItsLinesIsTakenWhole) {
           ++got;
         }
       }
-      cursor.last_value_whole("Record 1");
-      cursor.taken_whole("Record 1");
+      detail::LineEnd::last_value_whole(cursor, "Record 1");
+      detail::LineEnd::taken_whole(cursor, "Record 1");
     } catch (const FatalStop&) {
       stopped = true;
     }
@@ -479,7 +480,7 @@ TEST(LineCursor, AQuotedFiveIsATextForEveryFinder) {
     LineCursor cursor(line, 1, "f.txt");
     cursor.seek(2);
     EXPECT_EQ(cursor.first_left_over(), "");
-    EXPECT_NO_THROW(cursor.taken_whole("Card A"));
+    EXPECT_NO_THROW(detail::LineEnd::taken_whole(cursor, "Card A"));
   }
   EXPECT_EQ(list_number_after(list_items("A 1 5"), 2), "5");
   EXPECT_EQ(items_left_over(list_items("A 1 5 '6'"), 2), "5 '6'");
@@ -497,7 +498,7 @@ TEST(LineCursor, TheRecordsFirstLineWithACommaIsNamed) {
   cursor.load("10800 0.5", 5);
   EXPECT_EQ(cursor.comma_line(), 3);
   ConsoleCapture cap;
-  EXPECT_THROW(cursor.comma_line_stop("A record"), FatalStop);
+  EXPECT_THROW(detail::LineEnd::comma_line_stop(cursor, "A record"), FatalStop);
   const Lines lines = cap.lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
@@ -54,8 +56,8 @@ TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
   struct Case {
     const char* text;
     int n;
-    int line;          // of the stop, 0: none
-    const char* left;  // the number named, and kept by a read whose rest is free
+    int line;              // of the stop, 0: none
+    const char* left;      // the number named, and kept by a read whose rest is free
     bool decimal = false;  // the stop names a decimal comma among numbers apart by blanks
   };
   const Case cases[] = {{"1 2\n3 4\n", 4, 0, ""},
@@ -92,10 +94,11 @@ TEST_F(RecordReadTest, ANumberLeftOnTheLastLineStopsTheRead) {
     }
     ConsoleCapture cap;
     EXPECT_THROW(r.read_values(a, c.n, "depths", end), FatalStop);
-    EXPECT_NE(cap.output().find("ERROR: Row j = 1 of the depths on line " + std::to_string(c.line) +
-                                " of " + (dir / "rec.txt").string() +
-                                (c.decimal ? " holds a decimal comma: " :
-                                          " holds more values than it takes: ") + c.left + "\n"),
+    EXPECT_NE(cap.output().find(
+                  "ERROR: Row j = 1 of the depths on line " + std::to_string(c.line) + " of " +
+                  (dir / "rec.txt").string() +
+                  (c.decimal ? " holds a decimal comma: " : " holds more values than it takes: ") +
+                  c.left + "\n"),
               std::string::npos)
         << cap.output();
   }
@@ -462,6 +465,126 @@ TEST_F(RecordReadTest, ALineTakenIntoTargetsHoldsAQuantityToItsRange) {
       }
       if (c.status == RecordReader::bad_item) {
         EXPECT_EQ(r.bad_item_text(), "high");
+      }
+      continue;
+    }
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(take(), FatalStop);
+    ASSERT_FALSE(cap.lines().empty());
+    EXPECT_EQ(cap.lines()[0], with_file(c.stop, file));
+  }
+}
+
+// A record of values of one quantity over lines, each held to the range as it is taken: an
+// amplitude written in cm held to 0 to 100 m (0 to 10000 cm), the file's undefined mark -9999
+// taken whatever the range. A value beyond stops naming its number in the record, the file, its
+// own line (not the record's last) and the value as written.
+TEST_F(RecordReadTest, ARecordOfOneQuantityIsHeldToItsRangeAsItIsTaken) {
+  const std::string rule = "  A tidal amplitude must lie between 0 and 100 m, 0 to 10000 cm";
+  const struct {
+    const char* text;
+    const char* stop;  // the stop's first two lines, @ for the file; empty: read
+    float third = 0.0f;
+  } cases[] = {
+      {"0 10000\n-9999\n", "", -9999.0f},
+      {"50, 20, 37.5 ! cm\n", "", 37.5f},
+      {"50 10000.5\n0\n",
+       "ERROR: Value 2 of the amplitudes of @ is out of range: 10000.5\n  Line 1 of @: 50 10000.5"},
+      {"50 20\n-0.5\n",
+       "ERROR: Value 3 of the amplitudes of @ is out of range: -0.5\n  Line 2 of @: -0.5"},
+      {"50 20\n-9998\n",
+       "ERROR: Value 3 of the amplitudes of @ is out of range: -9998\n  Line 2 of @: -9998"},
+      {"1e30 20 30\n",
+       "ERROR: Value 1 of the amplitudes of @ is out of range: 1e30\n  Line 1 of @: 1e30 20 30"},
+  };
+  const float marker = -9999.0f;
+  const RecordRange range{&kTidalAmplitudes, "Value",          -1, 100.0, &marker,
+                          0.0001f,           ", 0 to 10000 cm"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string file = write(c.text);
+    RecordReader r;
+    ASSERT_TRUE(r.open(file, "tide-grid"));
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    int lines[3] = {0, 0, 0};
+    if (*c.stop == 0) {
+      EXPECT_EQ(r.read_values(v, 3, "the amplitudes", range, lines), RecordReader::ok);
+      EXPECT_EQ(v[2], c.third);
+      continue;
+    }
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(r.read_values(v, 3, "the amplitudes", range, lines), FatalStop);
+    EXPECT_NE(cap.output().find(with_file(c.stop, file) + "\n" + rule), std::string::npos)
+        << cap.output();
+  }
+  // A range held to the first values alone: the last column of a grid may lie past a turn.
+  const RecordRange first{&kLongitudes, "Value", 1};
+  RecordReader r;
+  ASSERT_TRUE(r.open(write("350 361\n-360.5 0\n"), "tide-grid"));
+  double lon[2] = {0.0, 0.0};
+  EXPECT_EQ(r.read_values(lon, 2, "the longitudes", first), RecordReader::ok);
+  EXPECT_EQ(lon[1], 361.0);
+  ConsoleCapture cap("\n");
+  EXPECT_THROW(r.read_values(lon, 2, "the longitudes", first), FatalStop);
+  EXPECT_NE(cap.output().find("ERROR: Value 1 of the longitudes of "), std::string::npos)
+      << cap.output();
+  EXPECT_NE(cap.output().find("is out of range: -360.5\n  Line 2 of "), std::string::npos)
+      << cap.output();
+}
+
+// A line taken into targets whose count is known only as it is read, each a quantity of its
+// own: amplitude and phase pairs after a node number, the amplitudes held to 0 to 100 m and the
+// phases to -360 to 360 deg.
+TEST_F(RecordReadTest, ALineTakenIntoASpanOfTargetsHoldsEachToItsRange) {
+  const struct {
+    const char* line;
+    RecordReader::ItemStatus status;
+    const char* stop;  // the stop's first line, @ for the file; empty: none
+    const char* record = "Node record";
+  } cases[] = {
+      {"7 1.5 -360 0 360", RecordReader::items_ok, ""},
+      {"7 1.5 30 0 360.5", RecordReader::items_ok,
+       "ERROR: Constituent 2 of node record 7 of @ is out of range: 360.5"},
+      {"7 100.25 30 0 0", RecordReader::items_ok,
+       "ERROR: Constituent 1 of node record 7 of @ is out of range: 100.25"},
+      // A record's name that begins with a letter of its own, or a word in capitals, keeps it.
+      {"7 1.5 30 0 -400", RecordReader::items_ok,
+       "ERROR: Constituent 2 of V current line 7 of @ is out of range: -400", "V current line"},
+      {"7 1.5 30 0 -400", RecordReader::items_ok,
+       "ERROR: Constituent 2 of NODE 7 of @ is out of range: -400", "NODE"},
+      {"7 1.5 30 0", RecordReader::items_cut, ""},
+      {"7 1.5 30 zero 0", RecordReader::bad_item, ""},
+      {"7 1.5 30 0 0 9", RecordReader::items_ok,
+       "ERROR: Node record 7 on line 1 of @ holds more values than it takes: 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RecordReader r;
+    const std::string file = write(std::string(c.line) + "\n");
+    ASSERT_TRUE(r.open(file, "tdb"));
+    std::string line;
+    ASSERT_TRUE(r.next_line(line));
+    int node = 0;
+    float a[2] = {0.0f, 0.0f}, g[2] = {0.0f, 0.0f};
+    const char* names[2] = {"Constituent 1", "Constituent 2"};
+    std::vector<RecordTarget> targets{&node};
+    for (int k = 0; k < 2; ++k) {
+      targets.push_back(InRange<float>{&a[k], &kTidalAmplitudes, names[k]});
+      targets.push_back(InRange<float>{&g[k], &kTidalPhases, names[k]});
+    }
+    const auto take = [&] {
+      return r.take_line(targets, "a node", RecordEnd::record_line(c.record, 7));
+    };
+    if (*c.stop == 0) {
+      EXPECT_EQ(take(), c.status);
+      if (c.status == RecordReader::items_ok) {
+        EXPECT_EQ(node, 7);
+        EXPECT_EQ(a[0], 1.5f);
+        EXPECT_EQ(g[0], -360.0f);
+        EXPECT_EQ(g[1], 360.0f);
+      }
+      if (c.status == RecordReader::bad_item) {
+        EXPECT_EQ(r.bad_item_text(), "zero");
       }
       continue;
     }
