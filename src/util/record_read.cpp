@@ -131,9 +131,11 @@ bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
           // The value's name is made only for a stop.
           if (!in_range(*t.range, *t.value)) {
             std::string record = record_name(what, end);
-            // "Record 3" is said "record 3" after the value's name; a name that begins with a
-            // letter of its own ("V current amplitude and phase") or a word in capitals keeps it.
-            if (record.size() > 1 && std::islower(static_cast<unsigned char>(record[1])))
+            // "Record 3" is said "record 3" after the value's name, and "A station record" "a
+            // station record"; a name that begins with a letter of its own ("V current amplitude
+            // and phase") or a word in capitals keeps it.
+            if (record.size() > 1 && (std::islower(static_cast<unsigned char>(record[1])) ||
+                                      record.starts_with("A ")))
               record[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(record[0])));
             stop_line_value(std::string(t.name) + " of " + record, item.text, file_, line_no_,
                             last_line_, range_rule(*t.range));

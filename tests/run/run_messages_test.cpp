@@ -724,7 +724,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       {.what = "a decimal comma in a time series file",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
-       .shown = {"ERROR: A record on line 3 of <dir>/tide.tsd holds more values than it takes: "
+       .shown = {"ERROR: Record 2 on line 3 of <dir>/tide.tsd holds more values than it takes: "
                  "0,5\n"
                  "  A number's decimal mark is a point (0.025): a comma separates two values\n"
                  "  Line 3 of <dir>/tide.tsd: 3600 0,5\n"},

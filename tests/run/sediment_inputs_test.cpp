@@ -180,9 +180,13 @@ TEST_F(SedimentInputs, ImpossibleInputsStopAtTheirLine) {
       {size_class("DIAMETER_LIMITS 0,1 0.2\n"),
        "DIAMETER_LIMITS 0,1 0.2",
        {"^DIAMETER_LIMITS 0,1 0.2|0.2", comma}},
+      {"MULTIPLE_GRAIN_SIZES 2 0.1 0,4\n",
+       "MULTIPLE_GRAIN_SIZES 2 0.1 0,4",
+       {"^MULTIPLE_GRAIN_SIZES 2 0.1 0,4|4", comma}},
+      // After a number with a point a comma separates two values: one is left over.
       {"MULTIPLE_GRAIN_SIZES 2 0.1 0.4,5\n",
        "MULTIPLE_GRAIN_SIZES 2 0.1 0.4,5",
-       {"^MULTIPLE_GRAIN_SIZES 2 0.1 0.4,5|5", comma}},
+       {"^MULTIPLE_GRAIN_SIZES 2 0.1 0.4,5|5"}},
       // A misspelt block opener: its lines are read as cards and its END line closes no block.
       {"SEDIMENT_SIZE_CLASS_BEGlN\nDIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\n" +
            size_class("DIAMETER 0.4\n") + bed_layer("FRACTIONS 2 0.5 0.5\n"),
