@@ -125,20 +125,12 @@ def findings(src):
         if rel in LINE_SOURCE:
             continue
         code = code_only(path.read_text(encoding="utf-8", errors="replace"))
-        for m in CALL.finditer(code):
-            call = m.group(1)
-            if rel in CALLS[call]:
-                continue
-            line = code.count("\n", 0, m.start()) + 1
-            found.append((rel, line, call))
-        if rel.startswith("util/"):
-            continue
-        for m in END_CALL.finditer(code):
-            call = m.group(1)
-            if rel in END_CHECKS[call]:
-                continue
-            line = code.count("\n", 0, m.start()) + 1
-            found.append((rel, line, call))
+        checks = [(CALL, CALLS)] + ([] if rel.startswith("util/") else [(END_CALL, END_CHECKS)])
+        for pattern, allowed in checks:
+            for m in pattern.finditer(code):
+                call = m.group(1)
+                if rel not in allowed[call]:
+                    found.append((rel, code.count("\n", 0, m.start()) + 1, call))
     found.sort()
     return found
 

@@ -32,7 +32,9 @@ void read(const std::string& file) {
 '''
 
 
-class LineSources(unittest.TestCase):
+class SourceTree(unittest.TestCase):
+    """A source tree of planted files in a temporary folder."""
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.src = Path(self.tmp.name) / "src"
@@ -44,6 +46,9 @@ class LineSources(unittest.TestCase):
         path = self.src / rel
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(text)
+
+
+class LineSources(SourceTree):
 
     def test_a_reader_that_reads_lines_itself_is_found(self):
         self.write("wind/wind_curves.cpp", READER)
@@ -87,18 +92,7 @@ void read(LineCursor& cur, LineCursor* p, int status) {
 '''
 
 
-class LineEnds(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.src = Path(self.tmp.name) / "src"
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def write(self, rel, text):
-        path = self.src / rel
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text)
+class LineEnds(SourceTree):
 
     def test_an_end_check_called_outside_util_is_found(self):
         self.write("wind/met_lib.cpp", ENDS)

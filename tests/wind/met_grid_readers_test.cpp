@@ -57,6 +57,27 @@ class MetReader : public ::testing::Test {
     return owi;
   }
   std::string diag() const { return test::read_file(dir / "ZOR_DIAG.txt"); }
+  // Reads `text` as a file of `kind` (kWndWindPressure, kWndStressPressure or kWndFleet) on a grid
+  // of 1 x 2 points, its first record or snapshot, through the run's reader.
+  void read_wind(int kind, const std::string& text, int& status) {
+    wind_def = WindDef{};
+    wind_def.wndfldkind = kind;
+    unit.close();
+    open(text);
+    Array2<float> a(1, 2), b(1, 2), q(1, 2);
+    double t = 0.0;
+    SeriesTimes times("snapshot");
+    if (kind == kWndFleet)
+      MET_FLEET_READ(unit, 1, 2, t, a, b, status, times);
+    else
+      MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status);
+  }
+  // `text` with each "{f}" standing for the file read_wind reads.
+  std::string with_file(std::string text) const {
+    const std::string file = (dir / "met.txt").string();
+    for (std::size_t at; (at = text.find("{f}")) != std::string::npos;) text.replace(at, 3, file);
+    return text;
+  }
 
   test::TempDir dir;
   RecordReader unit;
@@ -333,32 +354,15 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    wind_def = WindDef{};
-    wind_def.wndfldkind = c.kind;
-    unit.close();
-    open(c.text);
-    const std::string file = (dir / "met.txt").string();
-    Array2<float> a(1, 2), b(1, 2), q(1, 2);
-    double t = 0.0;
-    SeriesTimes times("snapshot");
     int status = 9;
     ConsoleCapture cap("\n");
-    const auto read = [&] {
-      if (c.kind == kWndFleet)
-        MET_FLEET_READ(unit, 1, 2, t, a, b, status, times);
-      else
-        MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status);
-    };
     if (c.stop.empty()) {
-      EXPECT_NO_THROW(read()) << cap.output();
+      EXPECT_NO_THROW(read_wind(c.kind, c.text, status)) << cap.output();
       EXPECT_EQ(status, 0) << cap.output();
       continue;
     }
-    EXPECT_THROW(read(), FatalStop);
-    std::string expect = c.stop;
-    for (std::size_t at; (at = expect.find("{f}")) != std::string::npos;)
-      expect.replace(at, 3, file);
-    EXPECT_NE(cap.output().find(expect), std::string::npos) << cap.output();
+    EXPECT_THROW(read_wind(c.kind, c.text, status), FatalStop);
+    EXPECT_NE(cap.output().find(with_file(c.stop)), std::string::npos) << cap.output();
   }
 }
 
@@ -473,23 +477,11 @@ TEST_F(MetReader, SingleAndFleetLinesTakenWholeByTheRecordReader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    wind_def = WindDef{};
-    wind_def.wndfldkind = c.kind;
-    unit.close();
-    open(c.text);
-    const std::string file = (dir / "met.txt").string();
-    Array2<float> a(1, 2), b(1, 2), q(1, 2);
-    double t = 0.0;
-    SeriesTimes times("snapshot");
     int status = 0;
     ConsoleCapture cap("\n");
-    if (c.kind == kWndFleet)
-      EXPECT_THROW(MET_FLEET_READ(unit, 1, 2, t, a, b, status, times), FatalStop);
-    else
-      EXPECT_THROW(MET_SINGLE_READ(unit, 1, 2, t, a, b, q, 1.0, status), FatalStop);
+    EXPECT_THROW(read_wind(c.kind, c.text, status), FatalStop);
     std::vector<std::string> expect = c.stop;
-    for (std::string& line : expect)
-      for (std::size_t at; (at = line.find("{f}")) != std::string::npos;) line.replace(at, 3, file);
+    for (std::string& line : expect) line = with_file(line);
     const std::vector<std::string> lines = cap.lines();
     ASSERT_GE(lines.size(), expect.size()) << cap.output();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expect.size()), expect);
