@@ -349,7 +349,10 @@ TEST_F(LineWhole, ACommaBetweenTwoNumbersFollowsOneRuleOnEveryRoute) {
     ConsoleCapture cap;
     EXPECT_THROW(c.reader.read(), FatalStop);
     const Lines lines = cap.lines();
-    ASSERT_GE(lines.size(), 2u) << cap.output();
+    if (lines.size() < 2) {
+      ADD_FAILURE() << "no stop of two lines: " << cap.output();
+      continue;
+    }
     std::string stop = c.stop;
     if (const auto at = stop.find('@'); at != std::string::npos)
       stop.replace(at, 1, record_file().string());
