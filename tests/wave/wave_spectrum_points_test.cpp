@@ -43,6 +43,19 @@ std::string point(const std::string& stamp, int x) {
          std::to_string(x / 10.0);
 }
 
+// The case of a point read from the value line "6.0 30 0.1 0.5 100 200 1.5" after its stamp:
+// wind 6 m/s from 30 deg, peak 0.1 Hz, level 0.5 m, the first point at (100, 200) with height 1.5.
+void expect_first_point() {
+  const auto& w = wave_def;
+  EXPECT_FLOAT_EQ(w.wvws, 6.0f);
+  EXPECT_FLOAT_EQ(w.wvwd, 30.0f);
+  EXPECT_FLOAT_EQ(w.wvfp, 0.1f);
+  EXPECT_FLOAT_EQ(w.wvtide, 0.5f);
+  EXPECT_FLOAT_EQ(w.wvnestx(1), 100.0f);
+  EXPECT_FLOAT_EQ(w.wvnesty(1), 200.0f);
+  EXPECT_FLOAT_EQ(w.wvnesthsp(1), 1.5f);
+}
+
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines)
     if (l == line) return true;
@@ -153,13 +166,7 @@ TEST_F(WaveSpectrumPoints, TwoPointRecordKeepsEveryPoint) {
                 block("2013061800 9.0 10 0.2 0.9 130 270 0.75", 31));
   auto& w = wave_def;
   ASSERT_EQ(wave_read_spectrum_record(), WaveRecord::read);
-  EXPECT_FLOAT_EQ(w.wvws, 6.0f);
-  EXPECT_FLOAT_EQ(w.wvwd, 30.0f);
-  EXPECT_FLOAT_EQ(w.wvfp, 0.1f);
-  EXPECT_FLOAT_EQ(w.wvtide, 0.5f);
-  EXPECT_FLOAT_EQ(w.wvnestx(1), 100.0f);
-  EXPECT_FLOAT_EQ(w.wvnesty(1), 200.0f);
-  EXPECT_FLOAT_EQ(w.wvnesthsp(1), 1.5f);
+  expect_first_point();
   EXPECT_FLOAT_EQ(w.bspec(1, 1), 1.0f);
   EXPECT_FLOAT_EQ(w.bspec(3, 2), 6.0f);
   EXPECT_FLOAT_EQ(w.wvnestws(2), 8.0f);
@@ -356,14 +363,7 @@ TEST_F(WaveSpectrumPoints, ValueLineEndsAsARecord) {
     quiet_output([&] { open_spectrum("3 2 1 0\n" + kFreqs + c.line + "\n" + dens(1)); });
     if (c.says.empty()) {
       quiet_output([] { wave_read_spectrum_record(); });
-      const auto& w = wave_def;
-      EXPECT_FLOAT_EQ(w.wvws, 6.0f);
-      EXPECT_FLOAT_EQ(w.wvwd, 30.0f);
-      EXPECT_FLOAT_EQ(w.wvfp, 0.1f);
-      EXPECT_FLOAT_EQ(w.wvtide, 0.5f);
-      EXPECT_FLOAT_EQ(w.wvnestx(1), 100.0f);
-      EXPECT_FLOAT_EQ(w.wvnesty(1), 200.0f);
-      EXPECT_FLOAT_EQ(w.wvnesthsp(1), 1.5f);
+      expect_first_point();
       continue;
     }
     const auto out = stop_output([] { wave_read_spectrum_record(); });

@@ -300,15 +300,23 @@ TEST_F(PressureCurve, OneRecordHoldsAtAllTimes) {
 }
 
 // A record whose values are separated by a comma alone is a list of two values, not a decimal
-// comma: 1005 mbar at 1 h, halfway between 1010 and 1000 mbar, is 8 mbar below 1013.
+// comma, whether the numbers hold a point or are whole: 1013 - 1010 = 3 mbar and 1013 - 1000 =
+// 13 mbar below the ambient pressure raise the level by 3 and 13 x 0.0099451 m; 1005 mbar at 1 h,
+// halfway between, is 8 mbar below.
 TEST_F(PressureCurve, ValuesSeparatedByACommaAloneAreAList) {
-  test::write_file(dir / "csv.txt", "p,0,2\n0.0,1010.0\n2.0,1000.0\n");
-  wind_def.presfile = "csv.txt";
-  wind_def.pamb = 1013.0f;
-  ATMPRES_CURVE_READ();
-  ASSERT_EQ(wind_def.nprescurv, 2);
-  eval_at(1.0, 1.0f);
-  EXPECT_NEAR(bnd_def.wsebnd(1).wsebc(1), 0.5 + 8.0 * 0.0099451, 2e-6);
+  for (const char* text : {"p,0,2\n0.0,1010.0\n2.0,1000.0\n", "p,0,2\n0,1010\n2,1000\n"}) {
+    SCOPED_TRACE(text);
+    test::write_file(dir / "csv.txt", text);
+    wind_def.presfile = "csv.txt";
+    wind_def.pamb = 1013.0f;
+    ATMPRES_CURVE_READ();
+    ASSERT_EQ(wind_def.nprescurv, 2);
+    EXPECT_EQ(wind_def.prescurvtime(2), 2.0);
+    EXPECT_NEAR(wind_def.prescurveta(1), 3.0 * 0.0099451, 2e-6);
+    EXPECT_NEAR(wind_def.prescurveta(2), 13.0 * 0.0099451, 2e-6);
+    eval_at(1.0, 1.0f);
+    EXPECT_NEAR(bnd_def.wsebnd(1).wsebc(1), 0.5 + 8.0 * 0.0099451, 2e-6);
+  }
 }
 
 TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
@@ -399,19 +407,6 @@ TEST_F(PressureCurve, RecordsAreTakenWholeByTheRecordReader) {
     ASSERT_GE(lines.size(), expect.size()) << con.output();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expect.size()), expect);
   }
-}
-
-// Whole numbers joined by commas alone make a list as well: 1013 - 1000 = 13 mbar below the
-// ambient pressure at 2 h raises the level by 13 x 0.0099451 m.
-TEST_F(PressureCurve, WholeNumbersJoinedByCommasAreAList) {
-  test::write_file(dir / "csv.txt", "p,0,2\n0,1010\n2,1000\n");
-  wind_def.presfile = "csv.txt";
-  wind_def.pamb = 1013.0f;
-  ATMPRES_CURVE_READ();
-  ASSERT_EQ(wind_def.nprescurv, 2);
-  EXPECT_EQ(wind_def.prescurvtime(2), 2.0);
-  EXPECT_NEAR(wind_def.prescurveta(1), 3.0 * 0.0099451, 2e-6);
-  EXPECT_NEAR(wind_def.prescurveta(2), 13.0 * 0.0099451, 2e-6);
 }
 
 }  // namespace
