@@ -73,15 +73,16 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
   auto record = [&](auto* out, int n, const std::string& what) {
     if (in.read_values(out, n, what) != RecordReader::ok) ended(what);
   };
-  float v[2];
-  // A corner's values held to their quantity's range as they are taken. The last column's
-  // longitude is not used (a global grid's may lie a spacing past 360): the first alone is held.
-  auto corners = [&](const RecordRange& range, const std::string& what) {
-    if (in.read_values(v, 2, what, range) != RecordReader::ok) ended(what);
+  // A record whose values are held to their quantity's range as they are taken.
+  auto ranged = [&](float* out, int n, const std::string& what, const RecordRange& range) {
+    if (in.read_values(out, n, what, range) != RecordReader::ok) ended(what);
   };
-  corners({&kLongitudes, "Value", 1}, "the longitudes of the first and last columns");
+  float v[2];
+  // The last column's longitude is not used (a global grid's may lie a spacing past 360): the
+  // first alone is held to its range.
+  ranged(v, 2, "the longitudes of the first and last columns", {&kLongitudes, "Value", 1});
   gr.lon0 = v[0];
-  corners({&kLatitudes}, "the latitudes of the first and last rows");
+  ranged(v, 2, "the latitudes of the first and last rows", {&kLatitudes});
   gr.lat0 = v[0];
   record(v, 2, "the grid spacings");
   gr.dlon = v[0];
@@ -130,17 +131,14 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
                                kUndefinedMatch,
                                ", 0 to 10000 cm in the file" + marked};
   const RecordRange phases{&kTidalPhases, "Value", -1, 1.0, &gr.undefa, kUndefinedMatch, marked};
-  auto block_record = [&](const RecordRange& range) {
-    if (in.read_values(block, 30, what, range) != RecordReader::ok) ended(what);
-  };
   for (int j = 1; j <= gr.nlat; ++j) {
     for (int b = 1; b <= nblocks; ++b) {
       const int i0 = 30 * (b - 1);
       what = fmt::format("the amplitudes of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
-      block_record(amplitudes);
+      ranged(block, 30, what, amplitudes);
       for (int k = 0; k < 30; ++k) gr.a(j, i0 + k + 1) = block[k];
       what = fmt::format("the phases of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
-      block_record(phases);
+      ranged(block, 30, what, phases);
       for (int k = 0; k < 30; ++k) gr.g(j, i0 + k + 1) = block[k];
     }
     if (gr.nlon % 30 == 1 && gr.nlon > 1) {

@@ -30,19 +30,6 @@ void require_file(const std::string& file) {
     fatal_stop({fmt::format("ERROR: File {} does not exist", file)});
 }
 
-// The stop at line `line` of the records, which holds `value` more than its place takes: a
-// decimal comma there (`comma`) is said to be the cause, else what the record takes (`takes`).
-[[noreturn]] void value_left_stop(const std::string& file, int line, const std::string& value,
-                                  bool comma, std::string_view takes) {
-  fatal_stop({fmt::format("ERROR: The record on line {} of {} holds more values than it takes: {}",
-                          line, file, value),
-              comma
-                  ? fmt::format("  {}", kDecimalCommaRule)
-                  : fmt::format("  {}; the count that sets the record's length disagrees with the "
-                                "values given",
-                                takes)});
-}
-
 // A text file read as free-format lists, read by read by read through the record reader of the
 // text inputs, which holds each line a read takes to the item rules and checks the read's end.
 // The file's lines are also kept whole, since a read's messages look back over them.
@@ -115,8 +102,8 @@ class ListFile {
     }
     if (odd == 0 || pairs == 0) return;
     const auto items = list_items(lines_[static_cast<std::size_t>(odd) - 1]);
-    value_left_stop(file_, odd, items[2].text, holds_decimal_comma(items),
-                    "A pair (time value) takes");
+    record_left_over_stop(file_, odd, "a pair (time value) takes", items[2].text,
+                          holds_decimal_comma(items));
   }
 
   // The first number after the last read's items on its last line ("" when none).
@@ -130,7 +117,7 @@ class ListFile {
       if (!holds_decimal_comma(items)) continue;
       std::size_t k = 0;
       while (k < items.size() && !number_goes_on(items, k)) ++k;
-      value_left_stop(file_, m, items_left_over(items, k), true, {});
+      record_left_over_stop(file_, m, {}, items_left_over(items, k), true);
     }
   }
   // Number of the line the last read ended on.

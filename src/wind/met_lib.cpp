@@ -143,10 +143,6 @@ bool missing_direction_or_speed(float direction, float speed) {
 
 enum class StationRead { record, missing, blank };
 
-}  // namespace
-
-namespace station_record {
-
 // Whether item k of a record is a value of its column: a whole number of the date and time, a
 // real after it, or the missing marker.
 bool value_of_column(const ListItem& item, std::size_t k) {
@@ -155,10 +151,6 @@ bool value_of_column(const ListItem& item, std::size_t k) {
   float x = 0.0f;
   return k < 5 ? list_parse(item.text, i) : list_parse(item.text, x);
 }
-
-}  // namespace station_record
-
-namespace {
 
 // Reads the record on the line read last. A blank line is passed over. A record holding "MM" (a
 // buoy's missing value) in a column the run uses is passed over; "MM" in a column it does not
@@ -213,7 +205,7 @@ StationRead read_station_line(RecordReader& in, StationLine& r) {
   if (in.take_line(std::span<const RecordTarget>(targets.data(), n), "a station record", end) ==
       RecordReader::bad_item) {
     std::size_t k = 0;
-    while (k + 1 < n && station_record::value_of_column(items[k], k)) ++k;
+    while (k + 1 < n && value_of_column(items[k], k)) ++k;
     stop(fmt::format("\"{}\" is not a number ({})", items[k].text,
                      k < kUsedColumns ? kColumn[k] : fmt::format("value {}", k - 4)));
   }
