@@ -350,6 +350,15 @@ std::map<std::string, std::string> wave_case() {
   };
 }
 
+// The wave case as a nesting run (ibnd 1) whose spectrum file is `spc`: one point block per case.
+std::map<std::string, std::string> nesting_case(const std::string& spc) {
+  auto f = wave_case();
+  const auto at = f["run.opt"].find("0 !ibnd");
+  f["run.opt"].replace(at, 1, "1");
+  f["run.spc"] = spc;
+  return f;
+}
+
 // The seaward pass of a case of 3 x 4 cells 5 m deep with the set-up (irs 2, two half-plane
 // passes): it takes back setup.dat of the first pass from the working folder, its stamp and
 // its set-up, water surface and breaking records.
@@ -425,31 +434,17 @@ std::vector<KindRow> wave_and_tool_rows() {
        {}},
       // A nesting run (ibnd 1): the spectrum file holds one point block per case.
       {"wave-nest",
-       [] {
-         auto f = wave_case();
-         const auto at = f["run.opt"].find("0 !ibnd");
-         f["run.opt"].replace(at, 1, "1");
-         f["run.spc"] =
-             "3 3 1 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
-             "0 0.7957747 0\n0 0 0\n";
-         return f;
-       }(),
+       nesting_case("3 3 1 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
+                    "0 0.7957747 0\n0 0 0\n"),
        "run.spc",
        wave_program,
        {}},
       // The same with two points a record: the second point's value line is read by the
       // further points' route.
       {"wave-nest",
-       [] {
-         auto f = wave_case();
-         const auto at = f["run.opt"].find("0 !ibnd");
-         f["run.opt"].replace(at, 1, "1");
-         f["run.spc"] =
-             "3 3 2 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
-             "0 0.7957747 0\n0 0 0\n1 0.0 0.0 0.125 0.0 0.0 25.0 0.5\n0 0 0\n"
-             "0 0.7957747 0\n0 0 0\n";
-         return f;
-       }(),
+       nesting_case("3 3 2 0.0\n0.10 0.125 0.15\n1 0.0 0.0 0.125 0.0 0.0 15.0 0.5\n0 0 0\n"
+                    "0 0.7957747 0\n0 0 0\n1 0.0 0.0 0.125 0.0 0.0 25.0 0.5\n0 0 0\n"
+                    "0 0.7957747 0\n0 0 0\n"),
        "run.spc",
        wave_program,
        {}},
