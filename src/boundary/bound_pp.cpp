@@ -1,5 +1,10 @@
 // Boundary terms of the pressure-correction system: dry cells keep their level, water-level
 // boundaries fix the corrected level of their ghost cells, flux boundaries close their faces.
+//
+// The coefficient with which a cell's row takes the correction across an open face is kept on
+// the ghost cell's side of that face, acoef(g, l): the correction of the face fluxes (PVFC)
+// moves the water across the face by that same coefficient, so that the solved row and the
+// corrected fluxes agree. A closed face keeps 0 on both sides.
 #include "boundary/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
@@ -23,9 +28,18 @@ void dry_cell_row(int i) {
   f.sp(i) = -1.0f;
 }
 
+// Sets the coefficient of open face j of cell i on both sides: a on the ghost's side (what the
+// correction of the face flux uses), 0 on the cell's (the row takes the ghost's term as known).
+void boundary_face_coefficient(int i, int j, float a) {
+  const auto& g = grid_def;
+  auto& acoef = flow_def.acoef;
+  acoef(i, j) = 0.0f;
+  acoef(g.cell2cell(i, j), g.llec2llec(i, j)) = a;
+}
+
 // A flux boundary is closed for the correction: its discharge is given.
 void close_faces(int n, const Array1<int>& cells, const Array1<int>& faces) {
-  for (int k = 1; k <= n; ++k) flow_def.acoef(cells(k), faces(k)) = 0.0f;
+  for (int k = 1; k <= n; ++k) boundary_face_coefficient(cells(k), faces(k), 0.0f);
 }
 
 // The adjusted level along the string when asked for, else the level as evaluated.
@@ -61,8 +75,10 @@ void xshore_level_pass(const xshore_bnd_type& b) {
       }
       fl.su(i) += a * fl.pp(gh);
       fl.sp(i) -= a;
+      boundary_face_coefficient(i, j, a);
+    } else {
+      boundary_face_coefficient(i, j, 0.0f);
     }
-    fl.acoef(i, j) = 0.0f;
   }
 }
 
@@ -88,7 +104,7 @@ void BND_PP_WSE(int n, const Array1<int>& cells, const Array1<int>& faces,
   for (int k = 1; k <= n; ++k) {
     const int i = cells(k), j = faces(k), gh = grid_def.cell2cell(i, j);
     const float a = fl.acoef(i, j);
-    fl.acoef(i, j) = 0.0f;
+    boundary_face_coefficient(i, j, a);
     fl.pp(gh) = kGrav * eb(k) - fl.p(gh);
     fl.sp(i) -= a;
     fl.su(i) += a * fl.pp(gh);

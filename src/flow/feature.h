@@ -65,6 +65,10 @@ StepFailure FLOW_CONVERGENCE();
 void FLOW_RECALCULATE(const StepFailure& why = {});
 // The lines of a divergence stop that say what failed (none for an unknown cause).
 std::vector<std::string> step_failure_lines(const StepFailure& why);
+// End of the outer iterations: the outflow of every cell bounded by the water it holds, and the
+// levels set from the face fluxes and structure discharges as applied, so that what leaves one
+// cell enters the other whatever residual the step ended with.
+void close_step_volumes();
 
 // ---- Momentum and pressure correction ----
 // Momentum coefficients acoef and sources su, sv, sp with the advection weighting A.

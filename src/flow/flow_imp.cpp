@@ -9,7 +9,8 @@
 //           from the two before)
 //   repeat: momentum (u, v) -> pressure correction p' -> corrections -> face values,
 //           friction, eddy viscosity -> extremes -> convergence status
-//   end:    final face velocities and water level, friction of the final state, extremes
+//   end:    outflows bounded by the water each cell holds, levels from the fluxes as applied,
+//           final face velocities and water level, friction of the final state, extremes
 //
 // A failed solve or a diverged iteration halves the time step, restores the previous level
 // and starts the step again.
@@ -256,6 +257,7 @@ void FLOW_IMP() {
     extrapolate_first_guess();
   } while (!outer_iterations());
 
+  if (run_def.maxit >= 1) close_step_volumes();
   VELFACE_ETA();
   FRIC_EVAL();
   STRUCT_REPORT();

@@ -138,8 +138,12 @@ void PVFC() {
         const int k = g.kfaceown(i, j);
         const int nb = cell2cell(i, k);
         if (iwet(nb) == 0) continue;
-        flux(i, k) = flux(i, k) - (pp(nb) - pp(i)) * acoef(i, k);
-        flux(nb, llec2llec(i, k)) = -flux(i, k);
+        // Across an open boundary the row took the ghost's fixed correction with the
+        // coefficient the boundary kept on the ghost's side (0 where the face is closed).
+        const int l = llec2llec(i, k);
+        const float a = nb > ncells ? acoef(nb, l) : acoef(i, k);
+        flux(i, k) = flux(i, k) - (pp(nb) - pp(i)) * a;
+        flux(nb, l) = -flux(i, k);
       }
     }
     if (f.skewcor) {

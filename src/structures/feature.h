@@ -47,6 +47,15 @@ void struct_coupling_pattern();
 // linearised in the corrections of both its sides, q* = q + (a_o pp_o + a_d pp_d)/g, the water
 // the iteration moved through it (STRUCT_FLUXBND makes those of the last iteration the step's).
 void struct_moved_discharges();
+// The water the structures moved in the last outer iteration (the discharges of
+// struct_moved_discharges), added per computational cell to out (what leaves the cell, m^3/s)
+// and in (what enters it); with theta, what enters is scaled by the least share theta of the
+// cells the structure takes it from.
+void struct_moved_volumes(Array1<double>& out, Array1<double>& in,
+                          const Array1<float>* theta = nullptr);
+// Scales the discharge each structure moved by the least share theta of the computational
+// cells it takes water from: no cell gives more through it than it holds.
+void struct_limit_moved(const Array1<float>& theta);
 void STRUCT_EDDYVIS();
 void STRUCT_REPORT();
 // The lines a failed flow step adds about the structures at or beside computational cell i: each

@@ -469,6 +469,74 @@ void struct_moved_discharges() {
   }
 }
 
+namespace {
+
+// The cells a structure moves water between in the last outer iteration: the givers (the side
+// the water leaves) and the takers, each with the share of the discharge that crosses it (the
+// face length for a gate or weir cell, whose discharge is per unit length; 1 for a culvert),
+// and the discharge, positive from the givers to the takers. Calls fn(givers, n_g, takers, n_t,
+// discharge, scale) where scale(q) is the structure's own moved discharge to multiply.
+struct MovedWater {
+  const int* give;
+  const float* len_give;
+  int n_give;
+  const int* take;
+  const float* len_take;
+  int n_take;
+  float q;        // >= 0, from the givers to the takers
+  float& moved;   // the discharge the structure keeps for the step (signed)
+};
+
+template <class Fn>
+void for_each_moved(Fn fn) {
+  auto& s = struct_def;
+  for_each_formula_cell([&](const FormulaCell& x) {
+    if (!x.open || x.qmoved == 0.0f) return;
+    const Sides sd = sides_of(x.c, x.dir, x.opp);
+    if (sd.n_o == 0 || sd.n_d == 0) return;
+    if (x.qmoved > 0.0f)
+      fn(MovedWater{sd.o, sd.len_o, sd.n_o, sd.d, sd.len_d, sd.n_d, x.qmoved, x.qmoved});
+    else
+      fn(MovedWater{sd.d, sd.len_d, sd.n_d, sd.o, sd.len_o, sd.n_o, -x.qmoved, x.qmoved});
+  });
+  static const float kWhole = 1.0f;
+  for (int k = 1; k <= s.nculvert; ++k) {
+    const float q = s.cvqmoved(k);
+    if (q == 0.0f || s.cvcell(k, 1) == s.cvcell(k, 2)) continue;
+    const int* c1 = &s.cvcell(k, 1);
+    const int* c2 = &s.cvcell(k, 2);
+    if (q > 0.0f)
+      fn(MovedWater{c1, &kWhole, 1, c2, &kWhole, 1, q, s.cvqmoved(k)});
+    else
+      fn(MovedWater{c2, &kWhole, 1, c1, &kWhole, 1, -q, s.cvqmoved(k)});
+  }
+}
+
+// The least share theta of the computational cells a structure takes water from.
+float giving_share(const MovedWater& w, const Array1<float>& theta) {
+  float least = 1.0f;
+  for (int m = 0; m < w.n_give; ++m)
+    if (computational(w.give[m])) least = std::min(least, theta(w.give[m]));
+  return least;
+}
+
+}  // namespace
+
+void struct_moved_volumes(Array1<double>& out, Array1<double>& in, const Array1<float>* theta) {
+  for_each_moved([&](const MovedWater& w) {
+    const double share = theta != nullptr ? giving_share(w, *theta) : 1.0;
+    for (int m = 0; m < w.n_give; ++m)
+      if (computational(w.give[m])) out(w.give[m]) += static_cast<double>(w.q) * w.len_give[m];
+    for (int m = 0; m < w.n_take; ++m)
+      if (computational(w.take[m]))
+        in(w.take[m]) += share * static_cast<double>(w.q) * w.len_take[m];
+  });
+}
+
+void struct_limit_moved(const Array1<float>& theta) {
+  for_each_moved([&](const MovedWater& w) { w.moved *= giving_share(w, theta); });
+}
+
 void STRUCT_EDDYVIS() {
   const auto& s = struct_def;
   const auto& g = grid_def;
