@@ -14,9 +14,9 @@
 // neighbour to the last bit, whatever residual the step ended with: the convergence limits
 // govern the accuracy of the step, not its water.
 //
-// Before that, the outflow of each cell is bounded by the water it holds. With no net transfer
-// the cell would stand at p*, holding W = s (p* - g zb) (in m^3/s over the step); its outflows
-// are scaled by one share theta, on every face and structure it gives through, so that
+// Before that, the outflow of each cell is bounded by the water it holds, W (m^3/s over the
+// step, in the time scheme's measure: see storage_of); its outflows are scaled by one share
+// theta, on every face and structure it gives through, so that
 //
 //   theta Out <= W + In_lb,        theta = min(1, max(0, W + In_lb) / Out),
 //
@@ -66,26 +66,42 @@ void size_volume_work() {
   STRUCT_PORE_SHARE(vwork.pores);
 }
 
-// Storage coefficient s = c phi A / (g dt) of cell i and its level with no net transfer, p*.
+// Storage of cell i: s = c phi A / (g dt), its level with no net transfer, p*, and the water it
+// holds for the step in the time scheme's own measure (m^3/s over the step):
+//
+//   W = (phi A / (g dt)) (c p1 - c2 p2 - g zb)      (two levels: phi A (p1/g - zb) / dt)
+//
+// With three levels the scheme keeps W = c V_n - c2 V_(n-1) (V the volume over the bed), not V
+// itself: a cell whose faces all close goes on changing by c2/c of its last change until V
+// reaches W. Keeping W >= 0 keeps V >= 0 at every later level: V_n = (W_n + c2 V_(n-1))/c.
+// A two-level step of such a run (the first step, or one whose step differs from the last)
+// therefore gives at most the share 1 - c2/c of what the cell holds, V_n >= (c2/c) V_(n-1), so
+// that the three-level step after it starts from W >= 0: a cell emptied by a two-level step
+// would otherwise be carried below its bed by the next step's extrapolation of its fall.
 struct Storage {
-  double s, p_star;
+  double s, p_star, held;
 };
 Storage storage_of(int i) {
   const auto& f = flow_def;
   const auto& hy = hydro_def;
   const bool three = run_def.ntlev != 1;
   const double c = three ? hy.ctl : 1.0;
+  const double c2 = three ? hy.ctl2 : 0.0;
   const double phi = f.iwet(i) == 1 ? vwork.pores(i) : 1.0;
-  const double s = c * phi * grid_def.areap(i) / (kGrav * run_def.dtime);
-  const double p_star =
-      three ? (hy.ctl1 * static_cast<double>(f.p1(i)) - hy.ctl2 * static_cast<double>(f.p2(i))) / c
-            : static_cast<double>(f.p1(i));
-  return {s, p_star};
+  const double a = phi * grid_def.areap(i) / (kGrav * run_def.dtime);
+  const double p1 = f.p1(i);
+  const double p2 = three ? static_cast<double>(f.p2(i)) : 0.0;
+  const double p_star = three ? (hy.ctl1 * p1 - c2 * p2) / c : p1;
+  const double p_bed = kGrav * static_cast<double>(grid_def.zb(i));
+  const double held = three ? a * (c * p1 - c2 * p2 - p_bed)
+                            : a * (1.0 - static_cast<double>(hy.ctl2) / hy.ctl) * (p1 - p_bed);
+  return {c * a, p_star, held};
 }
 
-// Outflow of each computational cell through its faces and structures; with `scaled`, the
-// inflow counted only as far as the giving neighbour's share theta lets it come.
-void transfers(bool scaled) {
+// Outflow of each computational cell through its faces and structures, and its inflow as far
+// as the giving neighbour's share theta lets it come (a ghost cell's share is 1: what a
+// boundary brings in is never held back).
+void transfers() {
   const auto& g = grid_def;
   const auto& flux = flow_def.flux;
   auto& out = vwork.out;
@@ -100,12 +116,12 @@ void transfers(bool scaled) {
       if (F > 0.0)
         o += F;
       else
-        n -= scaled ? F * theta(g.cell2cell(i, k)) : F;
+        n -= F * theta(g.cell2cell(i, k));
     }
     out(i) = o;
     in(i) = n;
   }
-  struct_moved_volumes(out, in, scaled ? &theta : nullptr);
+  struct_moved_volumes(out, in, &theta);
 }
 
 // theta = min(1, max(0, W + In) / Out) for every computational cell.
@@ -113,12 +129,10 @@ void shares() {
   auto& theta = vwork.theta;
   const auto& out = vwork.out;
   const auto& in = vwork.in;
-  const auto& zb = grid_def.zb;
   const int nc = grid_def.ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    const Storage st = storage_of(i);
-    const double held = std::max(0.0, st.s * (st.p_star - kGrav * static_cast<double>(zb(i))) + in(i));
+    const double held = std::max(0.0, storage_of(i).held + in(i));
     theta(i) = out(i) > held ? static_cast<float>(held / out(i)) : 1.0f;
   }
 }
@@ -131,14 +145,14 @@ void close_step_volumes() {
   size_volume_work();
   auto& theta = vwork.theta;
   const int nc = g.ncells, nt = g.ncellstot;
+  // Shares of the outflows: first against the water held and what the boundaries bring in
+  // (every computational cell's share 0 for the count), then with the inflow that the first
+  // shares let through.
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nt; ++i) theta(i) = 1.0f;
-
-  // Shares of the outflows: first against the water held alone, then with the inflow that the
-  // first shares let through.
-  transfers(false);
+  for (int i = 1; i <= nt; ++i) theta(i) = i <= nc ? 0.0f : 1.0f;
+  transfers();
   shares();
-  transfers(true);
+  transfers();
   shares();
 
   // Each face is scaled once, by its owner, with the share of the cell the water leaves.
@@ -188,7 +202,7 @@ void close_step_volumes() {
     if (st.s * std::fabs(p - p_solved) <= rounding) continue;
     // A cell emptied to its bed: the share leaves it within rounding of the bed, never below.
     const double p_bed = kGrav * static_cast<double>(zb(i));
-    if (p < p_bed && st.p_star >= p_bed) p = p_bed;
+    if (p < p_bed && st.held >= 0.0) p = p_bed;
     f.p(i) = static_cast<float>(p);
     f.h(i) = std::max(hmin, depth_of(f.p(i), zb(i)));
   }

@@ -7,6 +7,12 @@
 //   two-level:    sp = -A h1 / dt,                     su = A h1 / dt sal1
 //   three-level:  sp = (ctl2 h2 - ctl1 h1) A / dt,     su = (ctl1 h1 sal1 - ctl2 h2 sal2) A / dt
 //
+// h1 and h2 are the water the cell held at the previous levels, h = max(0, p/g - zb) over the
+// bed of the flow step: the depth the flow's continuity stores, A (h - h1)/dt + sum_k F_k = 0
+// (three levels: A (ctl h - ctl1 h1 + ctl2 h2)/dt + sum_k F_k = 0), so that the salt the
+// faces carry is the salt the cells lose and gain. (The flow's own h1 never falls below the
+// drying depth: a cell the wetting front opens held less.)
+//
 // A is the area open to the water: in a rubble mound the water and its salt fill the pores
 // between the rocks only, as in the flow's continuity, so there A = phi areap, phi the porosity
 // (pore_share, kept only with mounds; 1 elsewhere). The face fluxes F are the water's own.
@@ -32,12 +38,24 @@
 #include "salinity/feature.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
+#include "sediment/sed_def.h"
 #include "structures/struct_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
 
 namespace {
+
+// The bed the flow step stood on: the sediment step, which runs before this one, has already
+// moved the bed to that of the next step (its previous-level image is the flow's).
+const Array1<float>& flow_step_bed() {
+  const auto& s = sed_def;
+  return s.sedtrans && s.zb1.size() >= grid_def.ncells ? s.zb1 : grid_def.zb;
+}
+
+// The water a cell holds at level p over bed zb (m).
+inline float held_depth(float p, float zb) { return std::max(0.0f, depth_of(p, zb)); }
 
 // The cell loop of one weighting function W (a callable, so that the four known functions are
 // called directly) and one time scheme.
@@ -52,8 +70,9 @@ void assemble(W weight) {
   const auto& dsxy = g.dsxy;
   // the share open to the water, or none kept: 1 everywhere
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
-  const auto& h1 = f.h1;
-  const auto& h2 = f.h2;
+  const auto& p1 = f.p1;
+  const auto& p2 = f.p2;
+  const auto& zb = flow_step_bed();
   const auto& hk = f.hk;
   const auto& visk0 = f.visk0;
   const auto& flux = f.flux;
@@ -70,12 +89,14 @@ void assemble(W weight) {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     const float area = pores != nullptr ? (*pores)(i)*areap(i) : areap(i);
+    const float h1 = held_depth(p1(i), zb(i));
     if constexpr (kThreeLevel) {
+      const float h2 = held_depth(p2(i), zb(i));
       const float c = area * rdt;
-      susal(i) = ctl1 * h1(i) * c * sal1(i) - ctl2 * h2(i) * c * sal2(i);
-      sp(i) = ctl2 * h2(i) * c - ctl1 * h1(i) * c;
+      susal(i) = ctl1 * h1 * c * sal1(i) - ctl2 * h2 * c * sal2(i);
+      sp(i) = ctl2 * h2 * c - ctl1 * h1 * c;
     } else {
-      const float c = area * h1(i) * rdt;
+      const float c = area * h1 * rdt;
       sp(i) = -c;
       susal(i) = c * sal1(i);
     }
@@ -174,8 +195,9 @@ void COEFFSOURCESINK_SAL(ApFunction weighting) {
 
 // Wet/dry rows, then the open boundaries, then the structures.
 //   wet cell: no exchange with a dry neighbour (ghost cells by their own flags);
-//   dry cell: no storage; its value becomes the mean of its wet computational neighbours or,
-//             without one, the ds/dn-weighted mean of all its computational neighbours;
+//   dry cell that holds water: keeps its salinity (its faces are closed, so its salt stays in it);
+//   empty dry cell: no storage; its value becomes the mean of its wet computational neighbours
+//             or, without one, the ds/dn-weighted mean of all its computational neighbours;
 //   boundary face with inflow (flux < 0): the ghost holds the boundary salinity, which enters
 //             through the face coefficient; otherwise the ghost copies the cell (zero
 //             gradient). The face coefficient is cleared in both cases.
@@ -192,6 +214,7 @@ void BOUND_SAL() {
   auto& sp = f.sp;
   auto& susal = s.susal;
   auto& sal = s.sal;
+  const auto& bed = flow_step_bed();
   const int ncells = g.ncells;
 
 #pragma omp parallel for schedule(static)
@@ -199,6 +222,12 @@ void BOUND_SAL() {
     const int nf = ncface(i);
     if (iwet(i) == 1) {
       for (int k = 1; k <= nf; ++k) acoef(i, k) *= static_cast<float>(iwet(cell2cell(i, k)));
+      continue;
+    }
+    if (held_depth(f.p(i), bed(i)) > 0.0f) {
+      for (int k = 1; k <= nf; ++k) acoef(i, k) = 0.0f;
+      sp(i) = -1.0f;
+      susal(i) = sal(i);
       continue;
     }
     susal(i) = 0.0f;
