@@ -55,13 +55,15 @@ struct VolumeWork {
 };
 VolumeWork vwork;
 
+// Sizes the scratch to the grid and takes the rubble mounds' porosity as the structures stand.
 void size_volume_work() {
   const int n = grid_def.ncellstot;
-  if (vwork.theta.size() == n) return;
-  vwork.out.resize(n, 0.0);
-  vwork.in.resize(n, 0.0);
-  vwork.theta.resize(n, 1.0f);
-  vwork.pores.resize(n, 1.0f);
+  if (vwork.theta.size() != n) {
+    vwork.out.resize(n, 0.0);
+    vwork.in.resize(n, 0.0);
+    vwork.theta.resize(n, 1.0f);
+    vwork.pores.resize(n, 1.0f);
+  }
   vwork.pores.fill(1.0f);
   STRUCT_PORE_SHARE(vwork.pores);
 }
@@ -196,7 +198,7 @@ void close_step_volumes() {
     }
     const Storage st = storage_of(i);
     const double p_solved = f.p(i);
-    double p = st.p_star + (in(i) - out(i) - net) / st.s;
+    double p = st.p_star + (in(i)-out(i) - net) / st.s;
     const double rounding =
         kContinuityRounding * kEps * (moved + st.s * (std::fabs(p_solved) + std::fabs(st.p_star)));
     if (st.s * std::fabs(p - p_solved) <= rounding) continue;

@@ -483,8 +483,8 @@ struct MovedWater {
   const int* take;
   const float* len_take;
   int n_take;
-  float q;        // >= 0, from the givers to the takers
-  float& moved;   // the discharge the structure keeps for the step (signed)
+  float q;       // >= 0, from the givers to the takers
+  float& moved;  // the discharge the structure keeps for the step (signed)
 };
 
 template <class Fn>

@@ -611,7 +611,8 @@ TEST_F(StructRun, ClosedBasinKeepsItsSaltAndWaterThroughEveryStructureKindForAnH
       {"culvert", culvert, true, false, 1.0f, 2.0},
       {"rubble mound", "RUBBLE_MOUND 1  3  8 32 56  0.5 0.4 1\n", false, false, 0.4f, 2.0},
   };
-  const double steps[] = {10.0, 30.0, 60.0, 120.0};
+  const double steps[] = {10.0, 30.0, 60.0, 120.0, 600.0};
+  const char* const schemes[] = {"", "TEMPORAL_SCHEME THREE-LEVEL\n"};
   for (const auto& c : cases) {
     std::string depths, salt;
     for (int j = 1; j <= 3; ++j) {
@@ -644,36 +645,43 @@ TEST_F(StructRun, ClosedBasinKeepsItsSaltAndWaterThroughEveryStructureKindForAnH
         c.dike || c.dry_structure ? 0.0 : 3 * 100.0 * c.structure_depth * c.porosity;
     const double water0 = 21 * 100.0 * 2.5 + 48 * 100.0 * 2.0 + structure_water;
     const double salt0 = 21 * 100.0 * 2.5 * 30.0;
-    for (const double dt : steps) {
-      const std::string cards = kClosedChannelHead + "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
-                                std::to_string(dt) +
-                                " sec\nMANNINGS_N_CONSTANT 0.025\n"
-                                "CALC_SALINITY ON\n"
-                                "SALINITY_IC_DATASET ch_grid.h5 \"Grid/Datasets/Salinity\"\n" +
-                                levels_at_end(1.0) + c.cards + "END_PARAMETERS\n";
-      const std::string what = std::string(c.name) + " at " + std::to_string(dt) + " s";
-      ASSERT_EQ(run_cards(cards), 0) << what << console;
-      const auto& g = grid_def;
-      std::string error;
-      const auto eta =
-          test::scalar_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 0, 2, error);
-      ASSERT_EQ(error, "") << what;
-      double water = 0.0, salt_mass = 0.0;
-      for (int i = 1; i <= g.ncells; ++i) {
-        const int full = g.idfull(i);
-        const bool structure = (full - 1) % 24 == 7;
-        if (structure && c.dry_structure) continue;
-        const double e = eta[static_cast<std::size_t>(full - 1)];
-        if (!(e > g.zb(i))) continue;
-        const double v = (structure ? c.porosity : 1.0) * (e - g.zb(i)) * g.areap(i);
-        water += v;
-        salt_mass += v * sal_def.sal(i);
+    for (const char* scheme : schemes)
+      for (const double dt : steps) {
+        const std::string cards = kClosedChannelHead + "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
+                                  std::to_string(dt) +
+                                  " sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                  "CALC_SALINITY ON\n"
+                                  "SALINITY_IC_DATASET ch_grid.h5 \"Grid/Datasets/Salinity\"\n" +
+                                  scheme + levels_at_end(1.0) + c.cards + "END_PARAMETERS\n";
+        const std::string what = std::string(c.name) + " at " + std::to_string(dt) + " s" +
+                                 (scheme[0] != '\0' ? ", three levels" : "");
+        ASSERT_EQ(run_cards(cards), 0) << what << console;
+        const auto& g = grid_def;
+        std::string error;
+        const auto eta =
+            test::scalar_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 0, 2, error);
+        ASSERT_EQ(error, "") << what;
+        double water = 0.0, salt_mass = 0.0;
+        for (int i = 1; i <= g.ncells; ++i) {
+          const int full = g.idfull(i);
+          const bool structure = (full - 1) % 24 == 7;
+          if (structure && c.dry_structure) continue;
+          const double e = eta[static_cast<std::size_t>(full - 1)];
+          if (!(e > g.zb(i))) continue;
+          const double v = (structure ? c.porosity : 1.0) * (e - g.zb(i)) * g.areap(i);
+          water += v;
+          salt_mass += v * sal_def.sal(i);
+        }
+        // Two levels keep the water to the rounding of the single-precision levels; three levels
+        // carry each cell's rounding on in the memory of their time derivative (up to 5e-7 of
+        // the basin in an hour here), and the salinity solve stops at its residual tolerance.
+        const bool three = scheme[0] != '\0';
+        EXPECT_NEAR(water / water0, 1.0, three ? 1e-6 : 1e-7)
+            << what << ": the basin's water went from " << water0 << " to " << water << " m^3";
+        EXPECT_NEAR(salt_mass / salt0, 1.0, three ? 2e-5 : 1e-5)
+            << what << ": the basin's salt went from " << salt0 << " to " << salt_mass
+            << " ppt m^3";
       }
-      EXPECT_NEAR(water / water0, 1.0, 1e-6)
-          << what << ": the basin's water went from " << water0 << " to " << water << " m^3";
-      EXPECT_NEAR(salt_mass / salt0, 1.0, 1e-5)
-          << what << ": the basin's salt went from " << salt0 << " to " << salt_mass << " ppt m^3";
-    }
   }
 }
 
