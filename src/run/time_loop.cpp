@@ -76,9 +76,9 @@ void FLOW_TIME_LOOP() { flow_time_loop(flow_feature_table()); }
 // Time-step control:
 //   spin-up      dt = dt0 (n+1)/(nspinup+1) for the first nspinup steps, time held;
 //   halving      dt = dt0/2^ndtred after a slow step (convstat 3), while dt0/dt <= 8;
-//   return       the halvings made by recalculated steps (the divergence recovery) are undone
-//                after a step that ends within its limits and is not slow, as many as the time
-//                allows: each served the step it repeated, not the steps after it;
+//   return       a halving made by a recalculated step (the divergence recovery) is undone
+//                after each step that ends within its limits and is not slow, one a step: it
+//                served the step it repeated, not the steps after it;
 //   recovery     a halving made after a slow step is undone after quiet steps;
 //   both double the step only at a time that the doubled step reaches exactly, so the time
 //   stays on multiples of the larger step;
@@ -116,7 +116,7 @@ void FLOW_TIME_ADVANCE() {
     r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
     r.ndtsame = 0;
   } else if (r.convstat != 3 && r.recalc_halvings >= 1) {
-    while (r.recalc_halvings >= 1 && double_step_on_its_multiples()) r.recalc_halvings -= 1;
+    if (double_step_on_its_multiples()) r.recalc_halvings -= 1;
   } else {
     const float res = r.rmsres(1);
     const bool quiet = (r.ndtsame >= 2 && res < r.resptarget / 100.0f) ||

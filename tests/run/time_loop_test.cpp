@@ -146,8 +146,8 @@ TEST_F(ScriptedLoop, DivergenceRecoveryHalvesFromTheStartOfTheStep) {
 
 // A halving made by a recalculated step served that step: the step doubles back after steps
 // that converge, however large their residual (1e-3 here, never quiet, so a halving after a slow
-// step would stay), at the first time that is a multiple of the doubled step, as many halvings
-// at once as that time allows. A halving after a slow step keeps its recovery after quiet steps.
+// step would stay), one halving a step, each at the first time that is a multiple of the doubled
+// step. A halving after a slow step keeps its recovery after quiet steps.
 // Base step 60 s from time 0; each row's script gives per step (recoveries, status, residual).
 TEST_F(ScriptedLoop, StepHalvedByARecalculationReturnsAfterConvergedSteps) {
   struct Case {
@@ -166,9 +166,9 @@ TEST_F(ScriptedLoop, StepHalvedByARecalculationReturnsAfterConvergedSteps) {
       {"two recoveries from 60 s: back to 30 s at 90 s, to 60 s at 120 s",
        {{0, 2, busy}, {2, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
        {{60, 60}, {75, 15}, {90, 15}, {120, 30}, {180, 60}}},
-      {"a recovery in each of two steps: both halvings back at once at 60 s",
-       {{1, 2, busy}, {1, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
-       {{30, 30}, {45, 15}, {60, 15}, {120, 60}, {180, 60}}},
+      {"a recovery in each of two steps: one halving back at 60 s, the other at 120 s",
+       {{1, 2, busy}, {1, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
+       {{30, 30}, {45, 15}, {60, 15}, {90, 30}, {120, 30}, {180, 60}}},
       {"a step that ends at its limit below the targets counts as converged",
        {{1, 1, busy}, {0, 1, busy}, {0, 1, busy}},
        {{30, 30}, {60, 30}, {120, 60}}},
