@@ -64,6 +64,11 @@ class ScriptedLoop : public test::RunTest {
 
   std::deque<StepScript> script;
   std::vector<Step> steps;
+
+  // Runs the script `s` from `start` with a base step of 60 s up to the last wanted time,
+  // checks the steps against `want` and returns the console.
+  std::string run_script(const std::deque<StepScript>& s, double start,
+                         const std::vector<std::pair<double, double>>& want);
 };
 
 void expect_steps(const std::vector<Step>& got,
@@ -73,6 +78,17 @@ void expect_steps(const std::vector<Step>& got,
     EXPECT_DOUBLE_EQ(got[k].timesec, want[k].first) << "step " << k + 1;
     EXPECT_DOUBLE_EQ(got[k].dtime, want[k].second) << "step " << k + 1;
   }
+}
+
+std::string ScriptedLoop::run_script(const std::deque<StepScript>& s, double start,
+                                     const std::vector<std::pair<double, double>>& want) {
+  SetUp();
+  script = s;
+  steps.clear();
+  ConsoleCapture con;
+  run(start, 60.0, want.back().first);
+  expect_steps(steps, want);
+  return con.output();
 }
 
 TEST_F(ScriptedLoop, SpinUpStepsGrowToTheBaseStepWhileTheTimeStandsStill) {
@@ -118,14 +134,8 @@ TEST_F(ScriptedLoop, HalvedStepReturnsOnlyAtAMultipleOfTheBaseStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    script = c.script;
-    steps.clear();
-    ConsoleCapture con;
-    run(c.start, 60.0, c.want.back().first);
-    expect_steps(steps, c.want);
+    const std::string out = run_script(c.script, c.start, c.want);
     if (std::string(c.what).find("1/16") != std::string::npos) {
-      const std::string out = con.output();
       int n = 0;
       for (auto p = out.find(" Time Step Reduced\n"); p != std::string::npos;
            p = out.find(" Time Step Reduced\n", p + 1))
@@ -181,12 +191,7 @@ TEST_F(ScriptedLoop, StepHalvedByARecalculationReturnsAfterConvergedSteps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    script = c.script;
-    steps.clear();
-    ConsoleCapture con;
-    run(0.0, 60.0, c.want.back().first);
-    expect_steps(steps, c.want);
+    run_script(c.script, 0.0, c.want);
   }
 }
 
