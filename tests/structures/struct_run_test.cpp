@@ -606,6 +606,57 @@ TEST_F(StructRun, StepAtALimitOfOneIterationAboveTheMaximumIsRecalculatedNotAcce
   EXPECT_GT(accepted, 1);
 }
 
+// A run continued from a hot-start file written while halvings of recalculated steps are in
+// force undoes them as the uninterrupted run does. The flap gate basin at 72 s steps: steps 1 and
+// 2 are recalculated down to 18 s, step 3 ends at 72 s slow, with those two halvings in force;
+// the hot start is written there (0.02 h). Read as halvings of slow steps, they would come back
+// only after quiet steps. The continuation to 0.1 h takes the uninterrupted run's steps and ends
+// with its levels, bit for bit.
+TEST_F(StructRun, ContinuedRunUndoesTheHalvingsOfRecalculatedStepsAsTheWholeRun) {
+  closed_basin_24x3(d, 0, 22.0);
+  const std::string rest = "HYDRO_TIMESTEP 72 sec\nMANNINGS_N_CONSTANT 0.025\n" +
+                           levels_at_end(0.1) +
+                           "TIDE_GATE 1  3  3 27 51  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
+                           "TIDE_GATE_OPERATION_SCHEDULE 3 0\n";
+  ASSERT_EQ(run_cards(kClosedChannelHead + "DURATION_RUN 0.1 hrs\n" + rest + "END_PARAMETERS\n"), 0)
+      << console;
+  const auto whole = step_headers(console);
+  std::string error;
+  const auto eta_whole = test::last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 1, error);
+  ASSERT_EQ(error, "");
+  std::filesystem::remove(d + "ch_sol.h5");
+
+  ASSERT_EQ(run_cards(kClosedChannelHead + "DURATION_RUN 0.02 hrs\nHOT_START_TIME 0.02\n" + rest +
+                      "END_PARAMETERS\n"),
+            0)
+      << console;
+  const auto first = step_headers(console);
+  ASSERT_EQ(first.size(), 5u) << console;
+  EXPECT_DOUBLE_EQ(first.back().dt, 18.0) << console;
+  std::string head = kClosedChannelHead;
+  for (const std::string line :
+       {"INITIAL_CONDITION_FILE ch_init.h5\n", "INITIAL_CONDITION_TIME 0.0\n"})
+    head.erase(head.find(line), line.size());
+  ASSERT_EQ(run_cards(head + "INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 0.1 hrs\n" + rest +
+                      "END_PARAMETERS\n"),
+            0)
+      << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+  const auto continued = step_headers(console);
+  std::vector<StepHeader> after;
+  for (const auto& h : whole)
+    if (h.step > first.back().step) after.push_back(h);
+  ASSERT_EQ(continued.size(), after.size()) << console;
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    EXPECT_EQ(continued[k].step, after[k].step) << k;
+    EXPECT_DOUBLE_EQ(continued[k].dt, after[k].dt) << "step " << after[k].step;
+    EXPECT_DOUBLE_EQ(continued[k].time, after[k].time) << "step " << after[k].step;
+  }
+  const auto eta = test::last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 1, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(eta, eta_whole);
+}
+
 // The flap gate basin at 7200 s steps: no attempt at the first step, down to 1/128 of the base
 // step (56.25 s), ends below the maximum residual, and the next halving reaches 1/256 of the base
 // step. The run stops there, in its first step, naming the pressure-correction residual over its
