@@ -1,7 +1,8 @@
 // Outer-iteration control of the flow step: from the residuals of the p', u and v systems and
 // the extremes of the iterate, decide whether the iteration goes on (1), has converged (2), has
 // diverged (0) or ended at its limit with residuals above their targets but within their
-// maxima (3, slow). At its limit, a residual above its maximum is a divergence.
+// maxima (3, slow). At its limit, whatever the limit, a residual above its maximum is a
+// divergence.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ void report_decision(int code, int iter, std::initializer_list<float> values, bo
 // Cards that set the limits of a step.
 constexpr const char* kLevelCard = "WATER_LEVEL_MAX";
 constexpr const char* kVelocityCard = "VELOCITY_MAX";
-// Fixed limits of the rms residuals: at any iteration, and after the fifth.
+// Fixed limits of the rms residuals: at any iteration, and after the fifth or at the limit.
 constexpr float kResidualAlways = 1.0f;
 constexpr float kResidualAfterFive = 0.1f;
 
@@ -144,7 +145,9 @@ StepFailure FLOW_CONVERGENCE() {
     r.convstat = 0;
     return residual_failure(rp, ru, rv, kResidualAlways);
   }
-  if (n <= 5) {
+  // The first five iterations go on, unless the step ends with one: a step is judged at its
+  // limit whatever the limit, so one that ends above a residual's maximum is recalculated.
+  if (n <= 5 && n < r.maxit) {
     r.convstat = 1;
     return {};
   }

@@ -166,7 +166,10 @@ std::vector<std::string> step_failure_cause(const StepFailure& why) {
 void FLOW_RECALCULATE(const StepFailure& why) {
   auto& r = run_def;
   const double old_step = r.dtime;
+  // One more halving of the step it repeats; the time-step control undoes it once a step
+  // converges.
   r.ndtred += 1;
+  r.recalc_halvings += 1;
   r.ndtsame = 1;
   r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
   r.ntlev = step_time_levels();

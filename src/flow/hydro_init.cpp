@@ -157,7 +157,7 @@ void HYDRO_INIT() {
   }
   // The model clock counts from the start time of the run.
   set_model_time_units(0);
-  r.ndtred = r.ntime = r.ndtsame = 0;
+  r.ndtred = r.recalc_halvings = r.ntime = r.ndtsame = 0;
   r.ntlev = (r.wtsch > 1.0e-4f && r.isolscheme == 0) ? 2 : 1;
 
   HYDRO_ALLOC();

@@ -590,12 +590,15 @@ void check_clock_time(const std::string& file, const double (&clock)[4]) {
                               clock_s / 3600.0, clock[1] * clock[2] / 256.0, clock[0], t));
 }
 
+// Entries of the step control (see kStepControl).
+constexpr int kStepEntries = 5;
+
 // What the restore and the question whether the group carries the statistics share: the group
 // is there, and it belongs to this grid and this time step.
 struct GroupCheck {
-  bool present = false;  // the file has the group (an initial-condition file has none)
-  std::string unusable;  // why the group cannot restore this run; empty when it can
-  double steps[4] = {};  // the step control as read, whole numbers once checked
+  bool present = false;             // the file has the group (an initial-condition file has none)
+  std::string unusable;             // why the group cannot restore this run; empty when it can
+  double steps[kStepEntries] = {};  // the step control as read, whole numbers once checked
   double clock[4] = {};
   std::vector<double> residuals;
 };
@@ -607,20 +610,23 @@ int property_length(hid_t props, const std::string& name) {
 }
 
 // Step control: the step count, the halvings of the base step in force, the steps since the
-// last change of the step and the last step's outcome. It is written as 32-bit integers while
+// last change of the step, the last step's outcome and the halvings in force that recalculated
+// steps made (files of older runs hold the first four; their halvings are read as made by slow
+// steps, the only ones those runs undid). It is written as 32-bit integers while
 // the counts fit them (every file of a run below 2^31 steps, and every older file), and as
 // doubles past that: they hold every count up to 2^53 exactly, more steps than a run's clock
 // can take (it counts at most 2^53 units of 1/256 of the base step). Either form is read into
 // doubles, so that a value no run writes is shown as it stands.
 constexpr const char* kStepControl = "Step_Control";
 
-bool read_step_control(hid_t props, double (&steps)[4]) {
+bool read_step_control(hid_t props, int n, double (&steps)[kStepEntries]) {
   int code = 0;
+  steps[kStepEntries - 1] = 0.0;
   if (plov::pvGetPropertyType(props, kStepControl, &code) < 0) return false;
-  if (code == 3) return plov::pvReadPropertyDouble(props, kStepControl, 4, steps) >= 0;
-  int v[4] = {};
-  if (plov::pvReadPropertyInt(props, kStepControl, 4, v) < 0) return false;
-  for (int k = 0; k < 4; ++k) steps[k] = v[k];
+  if (code == 3) return plov::pvReadPropertyDouble(props, kStepControl, n, steps) >= 0;
+  int v[kStepEntries] = {};
+  if (plov::pvReadPropertyInt(props, kStepControl, n, v) < 0) return false;
+  for (int k = 0; k < n; ++k) steps[k] = v[k];
   return true;
 }
 
@@ -628,31 +634,36 @@ bool read_step_control(hid_t props, double (&steps)[4]) {
 int write_step_control(hid_t props) {
   const auto& r = run_def;
   if (r.ntime <= INT32_MAX && r.ndtsame <= INT32_MAX) {
-    const int steps[4] = {static_cast<int>(r.ntime), r.ndtred, static_cast<int>(r.ndtsame),
-                          r.convstat};
-    return plov::pvWritePropertyInt(props, kStepControl, 4, steps, -1);
+    const int steps[kStepEntries] = {static_cast<int>(r.ntime), r.ndtred,
+                                     static_cast<int>(r.ndtsame), r.convstat, r.recalc_halvings};
+    return plov::pvWritePropertyInt(props, kStepControl, kStepEntries, steps, -1);
   }
-  const double steps[4] = {static_cast<double>(r.ntime), static_cast<double>(r.ndtred),
-                           static_cast<double>(r.ndtsame), static_cast<double>(r.convstat)};
-  return plov::pvWritePropertyDouble(props, kStepControl, 4, steps, -1);
+  const double steps[kStepEntries] = {
+      static_cast<double>(r.ntime), static_cast<double>(r.ndtred), static_cast<double>(r.ndtsame),
+      static_cast<double>(r.convstat), static_cast<double>(r.recalc_halvings)};
+  return plov::pvWritePropertyDouble(props, kStepControl, kStepEntries, steps, -1);
 }
 
 // A step control the run cannot continue from stops it, naming the file, the dataset, the entry
 // and the value: a count below 0 (a step that was never taken), halvings outside 0 to 7 (the
 // recovery stops a run before an eighth), a negative number of steps since the last change, an
-// outcome other than 0 to 3.
-void check_step_control(const std::string& file, const double (&steps)[4]) {
+// outcome other than 0 to 3, more halvings made by recalculated steps than are in force.
+void check_step_control(const std::string& file, const double (&steps)[kStepEntries]) {
   struct Entry {
     const char* what;
     std::int64_t low, high;
   };
-  const Entry entries[4] = {{"step count", 0, static_cast<std::int64_t>(kExactCount)},
-                            {"number of halvings of the time step", 0, 7},
-                            {"number of steps since the last change of the time step", 0,
-                             static_cast<std::int64_t>(kExactCount)},
-                            {"outcome of the last step's iterations", 0, 3}};
-  for (int k = 0; k < 4; ++k) {
-    const Entry& e = entries[k];
+  // The last entry's high end is the second entry, checked before it.
+  const Entry entries[kStepEntries] = {
+      {"step count", 0, static_cast<std::int64_t>(kExactCount)},
+      {"number of halvings of the time step", 0, 7},
+      {"number of steps since the last change of the time step", 0,
+       static_cast<std::int64_t>(kExactCount)},
+      {"outcome of the last step's iterations", 0, 3},
+      {"number of halvings of the time step made by recalculated steps", 0, 0}};
+  for (int k = 0; k < kStepEntries; ++k) {
+    Entry e = entries[k];
+    if (k == kStepEntries - 1) e.high = static_cast<std::int64_t>(steps[1]);
     const double v = steps[k];
     if (v >= static_cast<double>(e.low) && v <= static_cast<double>(e.high) && v == std::floor(v))
       continue;
@@ -694,8 +705,10 @@ GroupCheck check_group(const std::string& file, Handles& h) {
   }
   const auto& r = run_def;
   c.residuals.resize(static_cast<std::size_t>(r.rmsres.size()));
-  if (length(kStepControl) != 4 || length("Clock") != 4 || length("Residuals") != r.rmsres.size() ||
-      !read_step_control(h.props, c.steps) ||
+  const int step_entries = length(kStepControl);
+  if ((step_entries != kStepEntries && step_entries != kStepEntries - 1) || length("Clock") != 4 ||
+      length("Residuals") != r.rmsres.size() ||
+      !read_step_control(h.props, step_entries, c.steps) ||
       plov::pvReadPropertyDouble(h.props, "Clock", 4, c.clock) < 0 ||
       plov::pvReadPropertyDouble(h.props, "Residuals", r.rmsres.size(), c.residuals.data()) < 0) {
     c.unusable = "no step control";
@@ -1333,6 +1346,7 @@ void apply_clock(const GroupCheck& c) {
   r.ndtred = static_cast<int>(c.steps[1]);
   r.ndtsame = static_cast<std::int64_t>(c.steps[2]);
   r.convstat = static_cast<int>(c.steps[3]);
+  r.recalc_halvings = static_cast<int>(c.steps[4]);
   r.timestart = c.clock[0];
   r.dtime = c.clock[3];
   for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(c.residuals[e - 1]);

@@ -2,7 +2,8 @@
 // time, one time step does, in order:
 //
 //   1. Time-step control (FLOW_TIME_ADVANCE): the step count; the time step, ramped up during
-//      spin-up, halved after a slow step, doubled back after quiet steps; the model time
+//      spin-up, halved after a slow step and doubled back after quiet steps, doubled back
+//      after a recalculated step once a step converges; the model time
 //      advanced by the step (held during spin-up), the ramp of the forcing, and whether the
 //      step uses two or three time levels.
 //   2. The flow step (FLOW_IMP): boundary values, wet and dry cells, waves, wind and
@@ -22,6 +23,7 @@
 // After the last step the flow's arrays are freed.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/console.h"
@@ -74,9 +76,31 @@ void FLOW_TIME_LOOP() { flow_time_loop(flow_feature_table()); }
 // Time-step control:
 //   spin-up      dt = dt0 (n+1)/(nspinup+1) for the first nspinup steps, time held;
 //   halving      dt = dt0/2^ndtred after a slow step (convstat 3), while dt0/dt <= 8;
-//   recovery     dt doubles (ndtred - 1) after quiet steps, only at a time that the doubled
-//                step reaches exactly, so the time stays on multiples of the larger step;
+//   return       a halving made by a recalculated step (the divergence recovery) is undone
+//                after each step that ends within its limits and is not slow, one a step: it
+//                served the step it repeated, not the steps after it;
+//   recovery     a halving made after a slow step is undone after quiet steps;
+//   both double the step only at a time that the doubled step reaches exactly, so the time
+//   stays on multiples of the larger step;
 //   ramp         0.5 - 0.5 cos(pi min(t, T)/T), t and T in hours.
+namespace {
+
+// Undoes one halving of the step when the model time is a multiple of the doubled step (within
+// 0.01 s); returns whether it did.
+bool double_step_on_its_multiples() {
+  auto& r = run_def;
+  if (r.ndtred < 1) return false;
+  const double c = r.dtime0 / std::ldexp(1.0, r.ndtred - 1);
+  const double rem = std::fmod(r.timesec + c, c);
+  if (!(rem < 0.01 || std::fabs(rem - c) < 0.01)) return false;
+  r.dtime = c;
+  r.ndtred -= 1;
+  r.ndtsame = 0;
+  return true;
+}
+
+}  // namespace
+
 void FLOW_TIME_ADVANCE() {
   auto& r = run_def;
   r.ntime += 1;
@@ -91,19 +115,14 @@ void FLOW_TIME_ADVANCE() {
     r.ndtred += 1;
     r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
     r.ndtsame = 0;
+  } else if (r.convstat != 3 && r.recalc_halvings >= 1) {
+    if (double_step_on_its_multiples()) r.recalc_halvings -= 1;
   } else {
     const float res = r.rmsres(1);
     const bool quiet = (r.ndtsame >= 2 && res < r.resptarget / 100.0f) ||
                        (r.ndtsame >= 4 && res < r.resptarget / 10.0f);
-    if (quiet && r.ndtred >= 1) {
-      const double c = r.dtime0 / std::ldexp(1.0, r.ndtred - 1);
-      const double rem = std::fmod(r.timesec + c, c);
-      if (rem < 0.01 || std::fabs(rem - c) < 0.01) {
-        r.dtime = c;
-        r.ndtred -= 1;
-        r.ndtsame = 0;
-      }
-    }
+    if (quiet && double_step_on_its_multiples())
+      r.recalc_halvings = std::min(r.recalc_halvings, r.ndtred);
   }
 
   if (advance) {

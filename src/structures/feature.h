@@ -60,7 +60,8 @@ void STRUCT_EDDYVIS();
 void STRUCT_REPORT();
 // The lines a failed flow step adds about the structures at or beside computational cell i: each
 // structure named with its card, the card's line and file, and the likely causes (no ramp, a
-// cell factor far from 1, a time step too long for it); none when no structure is there.
+// cell factor far from 1, a time step too long for it). With none there, the same lines about
+// the structure nearest the cell, with its distance; none on a grid without structures.
 std::vector<std::string> struct_divergence_notes(int i);
 // Closes the structure report files (a new run creates them again at their first line).
 void struct_report_close();

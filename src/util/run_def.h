@@ -60,6 +60,7 @@ struct RunDef {
   std::int64_t ntime = 0;                   // step counter (64-bit: no run outlasts it)
   int nspinup = 0;                          // spin-up steps
   int ndtred = 0;                           // halvings of the base step in force
+  int recalc_halvings = 0;                  // those of them made by recalculated steps
   std::int64_t ndtsame = 0;                 // steps since the last change of the step (64-bit)
   int ntlev = 1;                            // previous time levels usable this step: 1 or 2
   int convstat = 1;                         // outcome of the last step's outer iterations; 3 slow

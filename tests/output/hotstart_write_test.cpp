@@ -387,7 +387,7 @@ class RestartGroup : public ::testing::Test {
 
   // The state at the end of step 7 (or `steps`): 6.5 steps of 600 s (the last ones halved)
   // after 0 h.
-  void write_state(std::int64_t steps = 7, int halvings = 1) {
+  void write_state(std::int64_t steps = 7, int halvings = 1, int recalc_halvings = 1) {
     auto& f = flow_def;
     auto& r = run_def;
     for (int i = 1; i <= 8; ++i) {
@@ -403,6 +403,7 @@ class RestartGroup : public ::testing::Test {
     r.dtime = 300.0;
     r.ntime = steps;
     r.ndtred = halvings;
+    r.recalc_halvings = recalc_halvings;
     r.ndtsame = 2;
     r.convstat = 2;
     r.rmsres(1) = 1.5e-5f;
@@ -488,6 +489,7 @@ TEST_F(RestartGroup, SameGridRestoresTheStateAsTheNextStepFindsIt) {
   }
   EXPECT_EQ(r.ntime, 7);
   EXPECT_EQ(r.ndtred, 1);
+  EXPECT_EQ(r.recalc_halvings, 1);
   EXPECT_EQ(r.ndtsame, 2);
   EXPECT_EQ(r.convstat, 2);
   EXPECT_EQ(r.dtime, 300.0);
@@ -527,14 +529,16 @@ TEST_F(RestartGroup, StepCountComesBackWholePastThe32BitRange) {
 
 // A step control no run writes stops the run, naming the entry, the value as the file holds it,
 // the dataset and the file: a negative step count, nine halvings (the recovery stops a run at
-// the eighth), and in a step control held as doubles (a count past 2^31) a count of 2.5 steps
-// and steps since the last change that are no number.
+// the eighth), more halvings made by recalculated steps than are in force, and in a step control
+// held as doubles (a count past 2^31) a count of 2.5 steps and steps since the last change that
+// are no number.
 TEST_F(RestartGroup, StepControlNoRunWritesIsRefused) {
   const struct {
     std::int64_t steps;
     int halvings;
     test::H5Damage damage;  // path empty: none
     const char* shown;
+    int recalc_halvings = 1;
   } rows[] = {{-1,
                1,
                {},
@@ -545,6 +549,12 @@ TEST_F(RestartGroup, StepControlNoRunWritesIsRefused) {
                {},
                "ERROR: Invalid number of halvings of the time step 9 in dataset "
                "Restart/PROPERTIES/Step_Control (entry 2) of Hot Start File: "},
+              {7,
+               1,
+               {},
+               "ERROR: Invalid number of halvings of the time step made by recalculated steps 2 "
+               "in dataset Restart/PROPERTIES/Step_Control (entry 5) of Hot Start File: ",
+               2},
               {2147483648,
                1,
                {"Restart/PROPERTIES/Step_Control", 1, "2.5"},
@@ -557,7 +567,7 @@ TEST_F(RestartGroup, StepControlNoRunWritesIsRefused) {
                "dataset Restart/PROPERTIES/Step_Control (entry 3) of Hot Start File: "}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shown);
-    write_state(row.steps, row.halvings);
+    write_state(row.steps, row.halvings, row.recalc_halvings);
     if (!row.damage.path.empty()) {
       ASSERT_EQ(test::damage_h5(hot_def.hotfile, {row.damage}), "");
     }

@@ -1100,8 +1100,8 @@ TEST_F(RunMessages, StepCountPast32BitsRunsToTheEndAndContinues) {
     int code = 0;
     EXPECT_GE(plov::pvGetPropertyType(g, "Step_Control", &code), 0);
     EXPECT_EQ(code, 3);
-    double steps[4] = {};
-    EXPECT_GE(plov::pvReadPropertyDouble(g, "Step_Control", 4, steps), 0);
+    double steps[5] = {};
+    EXPECT_GE(plov::pvReadPropertyDouble(g, "Step_Control", 5, steps), 0);
     EXPECT_EQ(steps[0], 2147483648.0);
     plov::pvCloseGroup(g);
     plov::pvCloseFile(f);
@@ -1132,14 +1132,15 @@ TEST_F(RunMessages, StepsSinceTheChangePast32BitsContinueTwice) {
     test::write_file(d + "case.zrcards", base + cards + "END_PARAMETERS\n");
     return run({d + "case.zrcards"}, console);
   };
-  // The step control of a hot-start file: count, halvings, steps since the change, outcome.
+  // The step control of a hot-start file: count, halvings, steps since the change, outcome,
+  // halvings made by recalculated steps.
   auto step_control = [](const std::string& file, int& code) {
-    std::vector<double> steps(4, -1.0);
+    std::vector<double> steps(5, -1.0);
     hid_t f = -1, g = -1;
     if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return steps;
     if (plov::pvOpenGroup(f, "Restart/PROPERTIES", &g) >= 0) {
       plov::pvGetPropertyType(g, "Step_Control", &code);
-      plov::pvReadPropertyDouble(g, "Step_Control", 4, steps.data());
+      plov::pvReadPropertyDouble(g, "Step_Control", 5, steps.data());
       plov::pvCloseGroup(g);
     }
     plov::pvCloseFile(f);
@@ -1175,6 +1176,7 @@ TEST_F(RunMessages, StepsSinceTheChangePast32BitsContinueTwice) {
   EXPECT_EQ(steps[0], past + 1.0);
   EXPECT_EQ(steps[1], 0.0);
   EXPECT_EQ(steps[2], past + 1.0);
+  EXPECT_EQ(steps[4], 0.0);  // the older file's four entries: no halving was in force
   ASSERT_EQ(run_cards("INITIAL_CONDITION_FILE Hot_Start_18s.h5\nDURATION_RUN 27 sec\n", console), 0)
       << console;
   EXPECT_NE(console.find("(step 2147483654, 0.005000 hrs)"), std::string::npos) << console;

@@ -64,6 +64,11 @@ class ScriptedLoop : public test::RunTest {
 
   std::deque<StepScript> script;
   std::vector<Step> steps;
+
+  // Runs the script `s` from `start` with a base step of 60 s up to the last wanted time,
+  // checks the steps against `want` and returns the console.
+  std::string run_script(const std::deque<StepScript>& s, double start,
+                         const std::vector<std::pair<double, double>>& want);
 };
 
 void expect_steps(const std::vector<Step>& got,
@@ -73,6 +78,17 @@ void expect_steps(const std::vector<Step>& got,
     EXPECT_DOUBLE_EQ(got[k].timesec, want[k].first) << "step " << k + 1;
     EXPECT_DOUBLE_EQ(got[k].dtime, want[k].second) << "step " << k + 1;
   }
+}
+
+std::string ScriptedLoop::run_script(const std::deque<StepScript>& s, double start,
+                                     const std::vector<std::pair<double, double>>& want) {
+  SetUp();
+  script = s;
+  steps.clear();
+  ConsoleCapture con;
+  run(start, 60.0, want.back().first);
+  expect_steps(steps, want);
+  return con.output();
 }
 
 TEST_F(ScriptedLoop, SpinUpStepsGrowToTheBaseStepWhileTheTimeStandsStill) {
@@ -118,14 +134,8 @@ TEST_F(ScriptedLoop, HalvedStepReturnsOnlyAtAMultipleOfTheBaseStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    script = c.script;
-    steps.clear();
-    ConsoleCapture con;
-    run(c.start, 60.0, c.want.back().first);
-    expect_steps(steps, c.want);
+    const std::string out = run_script(c.script, c.start, c.want);
     if (std::string(c.what).find("1/16") != std::string::npos) {
-      const std::string out = con.output();
       int n = 0;
       for (auto p = out.find(" Time Step Reduced\n"); p != std::string::npos;
            p = out.find(" Time Step Reduced\n", p + 1))
@@ -142,6 +152,47 @@ TEST_F(ScriptedLoop, DivergenceRecoveryHalvesFromTheStartOfTheStep) {
   run(100.0, 60.0, 100.0 + 60.0 / 128.0 * 2);
   expect_steps(steps, {{100.0 + 60.0 / 128, 60.0 / 128}, {100.0 + 60.0 / 64, 60.0 / 128}});
   EXPECT_EQ(run_def.ndtred, 7);
+}
+
+// A halving made by a recalculated step served that step: the step doubles back after steps
+// that converge, however large their residual (1e-3 here, never quiet, so a halving after a slow
+// step would stay), one halving a step, each at the first time that is a multiple of the doubled
+// step. A halving after a slow step keeps its recovery after quiet steps.
+// Base step 60 s from time 0; each row's script gives per step (recoveries, status, residual).
+TEST_F(ScriptedLoop, StepHalvedByARecalculationReturnsAfterConvergedSteps) {
+  struct Case {
+    const char* what;
+    std::deque<StepScript> script;
+    std::vector<std::pair<double, double>> want;  // (time at the end, step) of each step
+  };
+  const float busy = 1e-3f;
+  const std::vector<Case> cases = {
+      {"one recovery: back at 60 s",
+       {{1, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
+       {{30, 30}, {60, 30}, {120, 60}, {180, 60}}},
+      {"two recoveries: 15 s to 30 s, one halving back at 30 s and the other at 60 s",
+       {{2, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
+       {{15, 15}, {30, 15}, {60, 30}, {120, 60}}},
+      {"two recoveries from 60 s: back to 30 s at 90 s, to 60 s at 120 s",
+       {{0, 2, busy}, {2, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
+       {{60, 60}, {75, 15}, {90, 15}, {120, 30}, {180, 60}}},
+      {"a recovery in each of two steps: one halving back at 60 s, the other at 120 s",
+       {{1, 2, busy}, {1, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
+       {{30, 30}, {45, 15}, {60, 15}, {90, 30}, {120, 30}, {180, 60}}},
+      {"a step that ends at its limit below the targets counts as converged",
+       {{1, 1, busy}, {0, 1, busy}, {0, 1, busy}},
+       {{30, 30}, {60, 30}, {120, 60}}},
+      {"a slow recalculated step: halved again, and only the recovery's halving returns",
+       {{1, 3, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}, {0, 2, busy}},
+       {{30, 30}, {45, 15}, {60, 15}, {90, 30}, {120, 30}}},
+      {"the recovery's halving stays while the steps are slow",
+       {{0, 2, busy}, {1, 3, busy}, {0, 3, busy}, {0, 3, busy}, {0, 3, busy}},
+       {{60, 60}, {90, 30}, {105, 15}, {112.5, 7.5}, {116.25, 3.75}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_script(c.script, 0.0, c.want);
+  }
 }
 
 TEST_F(ScriptedLoop, EighthRecoveryStopsTheRunAsDivergent) {

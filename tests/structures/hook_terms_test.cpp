@@ -576,9 +576,10 @@ TEST(StructHooks, VelocityBesideAnOpenGateKeepsTheFlowStepValue) {
 
 // ---- Divergence messages ----
 
-// A 3 x 3 grid with a gate on the centre cell (factor 50) and a culvert between the corners
-// (1,1) and (3,3): a cell at or beside a structure names it with its card line and the likely
-// causes; a cell beside neither (the corner (3,1)) names none.
+// A 3 x 3 grid of 10 m cells with a gate on the centre cell (factor 50) and a culvert between
+// the corners (1,1) and (3,3): a cell at or beside a structure names it with its card line and
+// the likely causes; a cell beside neither (the corner (3,1)) names the nearest, the gate, whose
+// centre lies diagonally 10 sqrt(2) = 14.1421 m away (the culvert's cells 20 m).
 TEST(StructHooks, DivergenceNotesNameTheStructuresAtOrBesideTheCell) {
   grid3x3();
   const Around a;
@@ -617,12 +618,43 @@ TEST(StructHooks, DivergenceNotesNameTheStructuresAtOrBesideTheCell) {
       << corner;
   EXPECT_EQ(corner.find("tide gate"), std::string::npos) << corner;
   EXPECT_EQ(corner.find("cell factor"), std::string::npos) << corner;
-  EXPECT_EQ(text(cart_cell(3, 1)), "");
+  const std::string far_corner = text(cart_cell(3, 1));
+  EXPECT_EQ(
+      far_corner.find(" Cell " + std::to_string(full(cart_cell(3, 1))) +
+                      " lies 14.1421 m from tide gate 1, the structure nearest it (card "
+                      "TIDE_GATE):\n  Line 7 of x.zrcards: TIDE_GATE ...\n  Likely causes:\n"),
+      0u)
+      << far_corner;
+  EXPECT_EQ(far_corner.find("culvert"), std::string::npos) << far_corner;
   // Without a ramp of two steps or more, no ramp is a likely cause.
   run_def.rampdur = 30.0 / 3600.0;
   EXPECT_NE(text(a.s).find("   - no ramp (no DURATION_RAMP card): the tide gate 1 takes the "
                            "levels on its two sides at once\n"),
             std::string::npos);
+  run_def = RunDef{};
+}
+
+// The structure nearest a cell beside none: with the gate on (1,2) and the culvert from (2,3) to
+// (3,3), the corner (3,1) lies 20 m from the culvert's cell (3,3) and sqrt(20^2 + 10^2) =
+// 22.3607 m from the gate; a grid without structures names none.
+TEST(StructHooks, DivergenceNotesNameTheNearestStructureWhenNoneIsBesideTheCell) {
+  grid3x3();
+  one_gate({cart_cell(1, 2)}, kNorth, 1);
+  add_culvert(cart_cell(2, 3), cart_cell(3, 3));
+  struct_def.cvplace = "  Line 9 of x.zrcards: CULVERT_BEGIN";
+  run_def.dtime0 = 30.0;
+  const int corner = cart_cell(3, 1);
+  const int full = corner <= grid_def.idfull.ubound() ? grid_def.idfull(corner) : corner;
+  std::string t;
+  for (const auto& l : struct_divergence_notes(corner)) t += l + "\n";
+  EXPECT_EQ(t.find(" Cell " + std::to_string(full) +
+                   " lies 20 m from culvert 1, the structure nearest it (card CULVERT_BEGIN):\n"
+                   "  Line 9 of x.zrcards: CULVERT_BEGIN\n  Likely causes:\n"),
+            0u)
+      << t;
+  EXPECT_EQ(t.find("tide gate"), std::string::npos) << t;
+  struct_def = StructDef{};
+  EXPECT_TRUE(struct_divergence_notes(corner).empty());
   run_def = RunDef{};
 }
 

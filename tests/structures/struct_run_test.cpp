@@ -389,10 +389,10 @@ TEST_F(StructRun, ClosedBasinKeepsItsWaterThroughEveryStructureKindAtShortAndLon
 }
 
 // A closed basin of 24 x 3 cells of 10 m, bed -2 m (full ids 1..24 in the south row, 25..48,
-// 49..72), the water 0.5 m high west of x = x0 and at 0 m east of it, with a structure across
-// one column (a dike of inactive cells there when `dike` is set). Writes ch_grid.h5 and
+// 49..72), the water `high` m (0.5 m) high west of x = x0 and at 0 m east of it, with a structure
+// across one column (a dike of inactive cells there when `dike` is set). Writes ch_grid.h5 and
 // ch_init.h5 in the test's folder.
-void closed_basin_24x3(const std::string& d, int dike, double x0) {
+void closed_basin_24x3(const std::string& d, int dike, double x0, double high = 0.5) {
   std::string depths;
   for (int j = 1; j <= 3; ++j) {
     for (int i = 1; i <= 24; ++i) depths += i == dike ? "-999 " : "2.0 ";
@@ -403,7 +403,7 @@ void closed_basin_24x3(const std::string& d, int dike, double x0) {
   ASSERT_EQ(grid_make_initcond_main({"--out", d + "ch_grid.h5", "--ni", "24", "--nj", "3", "--dx",
                                      "10", "--dy", "10", "--depth-file", d + "depth.txt", "--force",
                                      "--init-file", d + "ch_init.h5", "--level-step",
-                                     std::to_string(x0), "0.5", "0.0"}),
+                                     std::to_string(x0), std::to_string(high), "0.0"}),
             0)
       << con.output();
 }
@@ -506,6 +506,14 @@ TEST_F(StructRun, StepEndingAtItsLimitAboveTheMaximumResidualIsRecalculatedAndKe
     }
     EXPECT_EQ(first, c.first_retried) << c.name << console;
     EXPECT_NEAR(headers.back().time, hours * 3600, 1e-3) << c.name;
+    // The halvings served the steps they repeated: after the last recalculated step the step
+    // comes back to the base step.
+    std::size_t last_retry = 0;
+    for (std::size_t k = 0; k < headers.size(); ++k)
+      if (headers[k].retry) last_retry = k;
+    EXPECT_TRUE(std::any_of(headers.begin() + static_cast<std::ptrdiff_t>(last_retry),
+                            headers.end(), [&](const StepHeader& h) { return h.dt == c.dt; }))
+        << c.name << console;
 
     const auto& g = grid_def;
     auto volume = [&](int record) {
@@ -532,6 +540,121 @@ TEST_F(StructRun, StepEndingAtItsLimitAboveTheMaximumResidualIsRecalculatedAndKe
     EXPECT_NEAR(v1 / v0, 1.0, 1e-6)
         << c.name << ": the basin's water went from " << v0 << " to " << v1 << " m^3";
   }
+}
+
+// The attempts of a run's flow steps as its console shows them: the step, its time step, the
+// residuals of the last residual line (pressure correction, u, v) and whether the attempt was
+// recalculated.
+struct Attempt {
+  int step = 0;
+  double dt = 0.0;
+  double rp = -1.0, ru = -1.0, rv = -1.0;
+  bool recalculated = false;
+};
+std::vector<Attempt> attempts(const std::string& console) {
+  std::vector<Attempt> out;
+  std::istringstream in(console);
+  std::string line;
+  while (std::getline(in, line)) {
+    Attempt a;
+    double time = 0.0;
+    if (std::sscanf(line.c_str(), "ntime=%d dt=%lf, time=%lf", &a.step, &a.dt, &time) == 3) {
+      out.push_back(a);
+      continue;
+    }
+    if (out.empty()) continue;
+    if (line.find("Time Step Reduced. Recalculating ...") != std::string::npos)
+      out.back().recalculated = true;
+    int iter = 0;
+    double rp = 0, ru = 0, rv = 0;
+    char rest = 0;
+    if (std::sscanf(line.c_str(), " %d %lf %lf %lf %c", &iter, &rp, &ru, &rv, &rest) == 4 &&
+        line.find("Flow") == std::string::npos) {
+      out.back().rp = rp;
+      out.back().ru = ru;
+      out.back().rv = rv;
+    }
+  }
+  return out;
+}
+
+// A step is judged at its outer-iteration limit whatever the limit. With HYDRO_MAX_ITERATIONS 1
+// the basin's first step (the water 1 cm high in the west third) ends its only iteration at 10 s
+// with residuals above their maxima (card PRESSURE_MAX_RESIDUAL 1e-3, VELOCITY_MAX_RESIDUAL
+// 1e-2): it is recalculated with half the step until they are within them, and no accepted step
+// has a residual above its maximum. Once, the control went on through the first five iterations
+// and a limit of 1 accepted every step as it came.
+TEST_F(StructRun, StepAtALimitOfOneIterationAboveTheMaximumIsRecalculatedNotAccepted) {
+  closed_basin_24x3(d, 0, 72.0, 0.01);
+  const std::string cards = kClosedChannelHead +
+                            "DURATION_RUN 5 sec\nHYDRO_TIMESTEP 10 sec\n"
+                            "HYDRO_MAX_ITERATIONS 1\nMANNINGS_N_CONSTANT 0.025\nEND_PARAMETERS\n";
+  ASSERT_EQ(run_cards(cards), 0) << console;
+  const auto all = attempts(console);
+  ASSERT_FALSE(all.empty()) << console;
+  EXPECT_EQ(all.front().step, 1);
+  EXPECT_DOUBLE_EQ(all.front().dt, 10.0);
+  EXPECT_TRUE(all.front().recalculated) << console;
+  int accepted = 0;
+  for (const auto& a : all) {
+    ASSERT_GE(a.rp, 0.0) << "step " << a.step << " shows no residual line\n" << console;
+    const bool above = a.rp > 1e-3 || std::max(a.ru, a.rv) > 1e-2;
+    EXPECT_EQ(a.recalculated, above) << "step " << a.step << " at " << a.dt << " s: residuals "
+                                     << a.rp << " " << a.ru << " " << a.rv;
+    accepted += a.recalculated ? 0 : 1;
+  }
+  EXPECT_GT(accepted, 1);
+}
+
+// A run continued from a hot-start file written while halvings of recalculated steps are in
+// force undoes them as the uninterrupted run does. The flap gate basin at 72 s steps: steps 1 and
+// 2 are recalculated down to 18 s, step 3 ends at 72 s slow, with those two halvings in force;
+// the hot start is written there (0.02 h). Read as halvings of slow steps, they would come back
+// only after quiet steps. The continuation to 0.1 h takes the uninterrupted run's steps and ends
+// with its levels, bit for bit.
+TEST_F(StructRun, ContinuedRunUndoesTheHalvingsOfRecalculatedStepsAsTheWholeRun) {
+  closed_basin_24x3(d, 0, 22.0);
+  const std::string rest = "HYDRO_TIMESTEP 72 sec\nMANNINGS_N_CONSTANT 0.025\n" +
+                           levels_at_end(0.1) +
+                           "TIDE_GATE 1  3  3 27 51  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
+                           "TIDE_GATE_OPERATION_SCHEDULE 3 0\n";
+  ASSERT_EQ(run_cards(kClosedChannelHead + "DURATION_RUN 0.1 hrs\n" + rest + "END_PARAMETERS\n"), 0)
+      << console;
+  const auto whole = step_headers(console);
+  std::string error;
+  const auto eta_whole = test::last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 1, error);
+  ASSERT_EQ(error, "");
+  std::filesystem::remove(d + "ch_sol.h5");
+
+  ASSERT_EQ(run_cards(kClosedChannelHead + "DURATION_RUN 0.02 hrs\nHOT_START_TIME 0.02\n" + rest +
+                      "END_PARAMETERS\n"),
+            0)
+      << console;
+  const auto first = step_headers(console);
+  ASSERT_EQ(first.size(), 5u) << console;
+  EXPECT_DOUBLE_EQ(first.back().dt, 18.0) << console;
+  std::string head = kClosedChannelHead;
+  for (const std::string line :
+       {"INITIAL_CONDITION_FILE ch_init.h5\n", "INITIAL_CONDITION_TIME 0.0\n"})
+    head.erase(head.find(line), line.size());
+  ASSERT_EQ(run_cards(head + "INITIAL_CONDITION_FILE Hot_Start.h5\nDURATION_RUN 0.1 hrs\n" + rest +
+                      "END_PARAMETERS\n"),
+            0)
+      << console;
+  EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+  const auto continued = step_headers(console);
+  std::vector<StepHeader> after;
+  for (const auto& h : whole)
+    if (h.step > first.back().step) after.push_back(h);
+  ASSERT_EQ(continued.size(), after.size()) << console;
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    EXPECT_EQ(continued[k].step, after[k].step) << k;
+    EXPECT_DOUBLE_EQ(continued[k].dt, after[k].dt) << "step " << after[k].step;
+    EXPECT_DOUBLE_EQ(continued[k].time, after[k].time) << "step " << after[k].step;
+  }
+  const auto eta = test::last_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 1, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(eta, eta_whole);
 }
 
 // The flap gate basin at 7200 s steps: no attempt at the first step, down to 1/128 of the base
@@ -691,7 +814,7 @@ TEST_F(StructRun, ClosedBasinKeepsItsSaltAndWaterThroughEveryStructureKindForAnH
 // cells 7 and 57). With factors of 10000 and no ramp the run halves its step down to 1/256 and
 // stops; the cell of the largest residual lies beside the gate (cell 7, west of gate cell 8),
 // and the stop names the gate, its card line and the likely causes. With factors of 100 at 60 s
-// steps it stops at cell 10, beside no structure, and names none.
+// steps it stops at cell 10, beside no structure, and names the gate as the nearest structure.
 TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
   namespace fs = std::filesystem;
   const fs::path example =
@@ -721,10 +844,14 @@ TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
         "at once",
         "   - a cell factor far from 1: 10000 at cell 8",
         "   - a time step too long for it: 10 s (card HYDRO_TIMESTEP)"}},
-      // a divergence away from the structures names none
+      // a divergence beside no structure names the nearest: cell 10 lies two columns of 10 m
+      // east of gate cell 8
       {"cell factors 100, 60 s steps",
        {{gate_line, gate_factors("100")}, {step, "HYDRO_TIMESTEP 60 sec"}},
-       {"(largest at cell 10)"}},
+       {"(largest at cell 10)",
+        " Cell 10 lies 20 m from tide gate 1, the structure nearest it (card TIDE_GATE):",
+        ".zrcards: " + gate_factors("100"), "   - a cell factor far from 1: 100 at cell 8",
+        "   - a time step too long for it: 60 s (card HYDRO_TIMESTEP)"}},
   };
   for (const auto& c : cases) {
     for (const char* f : {"structures.zrcards", "structures_grid.h5", "structures.bid"})
@@ -749,15 +876,11 @@ TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
     const auto stop = console.find("ERROR: Model is divergent");
     ASSERT_NE(stop, std::string::npos) << c.name << console;
     const std::string tail = console.substr(stop);
-    if (c.expected.size() == 1) {
-      EXPECT_EQ(tail.find(" lies at or beside "), std::string::npos) << c.name << tail;
-    } else {
-      // the gate card's line number in the edited file
-      int line = 1;
-      for (std::size_t i = 0; i < cards.find(gate_factors("1e4")); ++i) line += cards[i] == '\n';
-      EXPECT_NE(tail.find("  Line " + std::to_string(line) + " of "), std::string::npos)
-          << c.name << tail;
-    }
+    // the gate card's line number in the edited file
+    int line = 1;
+    for (std::size_t i = 0; i < cards.find("TIDE_GATE 1 "); ++i) line += cards[i] == '\n';
+    EXPECT_NE(tail.find("  Line " + std::to_string(line) + " of "), std::string::npos)
+        << c.name << tail;
     for (const auto& l : c.expected)
       EXPECT_NE(tail.find(l), std::string::npos) << c.name << ": " << l << "\n" << tail;
   }
