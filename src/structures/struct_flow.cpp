@@ -380,7 +380,11 @@ void STRUCT_MOMENTUM() {
       if (s.tgkind(gt) == 1) {
         transfer_momentum(c, s.tgq(m), dir, opp);
       } else if (s.tgkind(gt) == 2) {
-        const SideLevels sl = side_levels(c, dir, opp);
+        // The resistance against the gate's direction is set by the levels at the start of the
+        // step: taken from the iterate, it switched on and off from one outer iteration to the
+        // next once the levels of the two sides crossed, and the iterations cycled between the
+        // two states without converging at any step length.
+        const SideLevels sl = side_levels(c, dir, opp, f.p1);
         if (sl.both_sides() && sl.eta_o < sl.eta_d)
           wetting_friction(c, s.tgcellfac(m) * s.tgcoef(gt, 2), dir, opp);
       }

@@ -20,7 +20,8 @@
 
 namespace zor::structures {
 
-// Mean water levels of the two sides of cell c and whether all their neighbours are wet.
+// Mean water levels of the two sides of cell c (of the level `p`, the current iterate unless
+// given) and whether all their neighbours are wet.
 struct SideLevels {
   float eta_o = 0.0f, eta_d = 0.0f;  // m; 0 on a side without neighbours
   int n_o = 0, n_d = 0;              // neighbours on each side
@@ -28,9 +29,8 @@ struct SideLevels {
   bool both_sides() const { return n_o > 0 && n_d > 0; }
 };
 
-inline SideLevels side_levels(int c, int dir, int opp) {
+inline SideLevels side_levels(int c, int dir, int opp, const Array1<float>& p = flow_def.p) {
   const auto& g = grid_def;
-  const auto& p = flow_def.p;
   const auto& iwet = flow_def.iwet;
   SideLevels s;
   double sum_o = 0.0, sum_d = 0.0;

@@ -430,8 +430,12 @@ TEST(StructHooks, WettingGateResistsReverseFlowOnly) {
       f.h(i) = 8.0f;
       f.uv(i) = 1.0f;
     }
-    f.p(a.s) = (reverse ? 1.0f : 1.3f) * kGf;
-    f.p(a.n) = (reverse ? 1.3f : 1.0f) * kGf;
+    // The direction is that of the levels at the start of the step; the iterate's, the other
+    // way round, does not change it.
+    f.p1(a.s) = (reverse ? 1.0f : 1.3f) * kGf;
+    f.p1(a.n) = (reverse ? 1.3f : 1.0f) * kGf;
+    f.p(a.s) = f.p1(a.n);
+    f.p(a.n) = f.p1(a.s);
     STRUCT_MOMENTUM();
     const float want = reverse ? -expected : 0.0f;
     for (int i : {a.c, a.n, a.s}) {

@@ -690,6 +690,37 @@ TEST_F(StructRun, StepThatCannotConvergeAtItsShortestStopsNamingTheGateAndItsRes
     EXPECT_NE(tail.find(l), std::string::npos) << l << "\n" << tail;
 }
 
+// The closed basin with a wetting tide gate (kind 2) of Manning's n 0.6 across column 8, always
+// open, at 30 s steps for an hour: the water runs through the gate, reverses when the levels on
+// its two sides cross (about 32 s in), and the gate's resistance against its direction switches
+// on there. The run reaches its end with the water it started with (the gate cells hold 2 m of
+// it): 21 cells of 2.5 m and 51 of 2 m, 100 m^2 each.
+TEST_F(StructRun, WettingGateBasinAtThirtySecondStepsRunsToItsEnd) {
+  closed_basin_24x3(d, 0, 72.0);
+  const std::string cards = kClosedChannelHead +
+                            "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 30 sec\n"
+                            "MANNINGS_N_CONSTANT 0.025\n" +
+                            levels_at_end(1.0) +
+                            "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 2\n"
+                            "TIDE_GATE_OPERATION_SCHEDULE 4 0\nEND_PARAMETERS\n";
+  ASSERT_EQ(run_cards(cards), 0) << console;
+  const auto headers = step_headers(console);
+  ASSERT_FALSE(headers.empty());
+  EXPECT_NEAR(headers.back().time, 3600.0, 1e-3);
+  EXPECT_DOUBLE_EQ(headers.back().dt, 30.0) << console;
+  std::string error;
+  const auto eta = test::scalar_record(d + "ch_sol.h5", "Simulation/Water_Elevation", 0, 2, error);
+  ASSERT_EQ(error, "");
+  const auto& g = grid_def;
+  double water = 0.0;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const double e = eta[static_cast<std::size_t>(g.idfull(i) - 1)];
+    if (e > g.zb(i)) water += (e - g.zb(i)) * g.areap(i);
+  }
+  const double water0 = 100.0 * (21 * 2.5 + 51 * 2.0);
+  EXPECT_NEAR(water / water0, 1.0, 1e-6) << water << " m^3 of " << water0;
+}
+
 // The closed basin of 24 x 3 cells of 10 m, bed -2 m, with a structure across column 8 (full
 // ids 8, 32, 56; a dike with a culvert from 7 to 9): the water starts 0.5 m high and at 30 ppt
 // west of it, at 0 m and 0 ppt from column 8 on, and sloshes through the structure for an hour
