@@ -314,6 +314,7 @@ struct WaveDef {
   // ---- the march: rows of the pass (j across the row, k frequency, m direction bin; the bin
   // runs fastest). Sized by wave_alloc_march for the widest row of either orientation.
   float stepdist = 0.0f;         // march distance of the coming row solve (m)
+  int steprows = 1;              // rows it advances: its waves enter from row i - steprows
   int inodiff = 1;               // last row solved without diffraction
   int isweep1 = 0, isweep2 = 0;  // flags of the backward-reflection sweep
   Array3<float> wvspec;          // energy of the current row (j, k, m), m^2 per bin

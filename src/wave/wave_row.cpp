@@ -1,4 +1,5 @@
-// One step of the wave march: the spectrum of row i-1 carried to row i.
+// One step of the wave march: the spectrum of row i-1 carried to row i (or, in a multi-row step
+// over deep rows, of the row the step starts from, the cell then as long as the step).
 //
 // For each frequency and each wet segment j1..j2 of the row the steady action balance
 //
@@ -110,11 +111,17 @@ inline float bin_angle(int m) {
   return phi;
 }
 
-// Period of the waves entering cell j of row i: the previous row's peak period, on the first
+// The row whose waves enter row i: the row before, or the row a multi-row step starts from.
+// Everything the step carries from there (action, period, height, speeds at the entering face)
+// is that row's, so that the energy flux reaching row i is the one the rows crossed give (for
+// waves along the march over a plane bed E cg at row i equals E cg at the entering row).
+inline int entering_row(int i) { return i - wave_def.steprows; }
+
+// Period of the waves entering cell j of row i: the entering row's peak period, on the first
 // row the case's peak period (1 s on a grid without water).
 inline float entering_period(int i, int j) {
   const auto& w = wave_def;
-  if (i >= 2) return w.wvper(i - 1, j);
+  if (i >= 2) return w.wvper(entering_row(i), j);
   return w.wvdmax < kWetDepth ? 1.0f : w.wvtp;
 }
 
@@ -333,8 +340,8 @@ bool row_next_segment(int i, int js, int& j1, int& j2) {
 
 namespace {
 
-// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk;
-// the cells shared by the team.
+// Intrinsic frequencies of the entering row and of row i into the work set, wavenumbers of row
+// i into wvk; the cells shared by the team.
 void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int f) {
   auto& w = wave_def;
   const int d0 = w.wvnd1, nd = w.wvnd;
@@ -365,14 +372,15 @@ void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int 
     if (i == 1) {
       for (int m = d0; m <= nd; ++m) wk.sigprev(j, m) = wk.sigcur(j, m);
     } else {
-      cell(i - 1, j, wk.sigprev, false);
+      cell(entering_row(i), j, wk.sigprev, false);
     }
   }
   team_sync(team);
 }
 
-// Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
-// 2 on node row i+1; the corner lines shared by the team.
+// Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on the node row where
+// the waves enter (node row i, or the face after the row a multi-row step starts from), side 2
+// on node row i+1; the corner lines shared by the team.
 void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, float ff) {
   const auto& w = wave_def;
   const auto& dn = w.wvdnode;
@@ -383,7 +391,7 @@ void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, 
   for (int c = share.lo; c <= share.hi; ++c) {
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
-      const int ic = i + side - 1;
+      const int ic = side == 1 ? entering_row(i) + 1 : i + 1;
       const float h = std::max(kMinDepth, dn(ic, jc));
       const float u = w.wvcun(ic, jc), v = w.wvcvn(ic, jc);
       float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
@@ -432,14 +440,16 @@ CellWaves cell_waves(int i, int j) {
   c.sigma = s;
   c.len = w.twopi / k;
   c.h = h;
-  // The waves come from the centre of the previous row's cell and cross the row at their
+  // The waves come from the centre of the entering row's cell and cross the row at their
   // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
   // running nearly along the row).
   float hin = h, kin = k, cgin = cg;
   if (i >= 2) {
-    hin = std::max(kMinDepth, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
+    const int ie = entering_row(i);
+    hin = std::max(kMinDepth,
+                   0.25f * (dn(ie, j) + dn(ie + 1, j) + dn(ie, j + 1) + dn(ie + 1, j + 1)));
     float c2 = 0.0f, s2 = 0.0f;
-    DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
+    DISPERSION_CURRENT(th, hin, w.wvcu(ie, j), w.wvcv(ie, j), omc, c2, cgin, s2, kin);
   }
   c.h_in = hin;
   c.len_in = w.twopi / kin;
@@ -461,7 +471,7 @@ CellWaves cell_waves(int i, int j) {
   c.l0 = w.wvl0;
   c.tp = w.wvtp;
   c.code = code;
-  c.brk_before = i >= 2 ? w.wvbrk(i - 1, j) : 0;
+  c.brk_before = i >= 2 ? w.wvbrk(entering_row(i), j) : 0;
   c.backward = w.isweep1 != 0;
   return c;
 }
@@ -602,22 +612,24 @@ CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
     cl.bdir = factor * rc.adir;
     cl.bfreq = factor * rc.afreq;
   }
-  cl.hin = i >= 2 ? w.wvhgt1(i - 1, j) : w.wvhs0;
+  cl.hin = i >= 2 ? w.wvhgt1(entering_row(i), j) : w.wvhs0;
   cl.mp = mud_layer(w.wvmud(i, j), o.imud < 0, omega, cl.hin, depth);
   RefractionCell& r = cl.refr;
   r.dy = w.wvdyc(j);
   r.dx = w.stepdist;
   cl.cdiff = rc.kappa / (2.0f * omega * r.dy * r.dy);
 
-  // Differences across the cell of the corner currents and depths (x: row i+1 minus row i;
-  // y: corner line j+1 minus j), and the mean currents of the four faces.
-  r.dux = 0.5f * (un(i + 1, j) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i, j + 1));
-  r.dvy = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i + 1, j));
-  r.dvx = 0.5f * (vn(i + 1, j) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i, j + 1));
-  r.duy = 0.5f * (un(i, j + 1) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i + 1, j));
-  r.ddx = 0.5f * (dn(i + 1, j) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i, j + 1));
-  r.ddy = 0.5f * (dn(i, j + 1) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i + 1, j));
-  cl.ubar_in = 0.5f * (un(i, j) + un(i, j + 1));
+  // Differences across the cell of the corner currents and depths (x: node row i+1 minus the
+  // entering node row a, which is i unless a multi-row step makes the cell as long as the
+  // step; y: corner line j+1 minus j), and the mean currents of the four faces.
+  const int a = i >= 2 ? entering_row(i) + 1 : i;
+  r.dux = 0.5f * (un(i + 1, j) + un(i + 1, j + 1)) - 0.5f * (un(a, j) + un(a, j + 1));
+  r.dvy = 0.5f * (vn(a, j + 1) + vn(i + 1, j + 1)) - 0.5f * (vn(a, j) + vn(i + 1, j));
+  r.dvx = 0.5f * (vn(i + 1, j) + vn(i + 1, j + 1)) - 0.5f * (vn(a, j) + vn(a, j + 1));
+  r.duy = 0.5f * (un(a, j + 1) + un(i + 1, j + 1)) - 0.5f * (un(a, j) + un(i + 1, j));
+  r.ddx = 0.5f * (dn(i + 1, j) + dn(i + 1, j + 1)) - 0.5f * (dn(a, j) + dn(a, j + 1));
+  r.ddy = 0.5f * (dn(a, j + 1) + dn(i + 1, j + 1)) - 0.5f * (dn(a, j) + dn(i + 1, j));
+  cl.ubar_in = 0.5f * (un(a, j) + un(a, j + 1));
   cl.ubar_out = 0.5f * (un(i + 1, j) + un(i + 1, j + 1));
   cl.vbar_lo = 0.5f * (vn(i, j) + vn(i + 1, j));
   cl.vbar_hi = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1));
@@ -635,7 +647,7 @@ CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
     DISPERSION_CURRENT(w.wvtheta(w.wvnd1), r.h, cl.u, cl.v, omega, cl.c1, cl.cg1, cl.s1, cl.k1);
   cl.qcap = w.wcapq(j);
   cl.a2 = i >= 2 ? std::cos((w.thpeak(j) - cl.wdir) / 2.0f) : 1.0f;
-  cl.hs = i == 1 ? kFirstRowHs : w.wvhgt1(i - 1, j) / std::sqrt(r.h);
+  cl.hs = i == 1 ? kFirstRowHs : w.wvhgt1(entering_row(i), j) / std::sqrt(r.h);
   return cl;
 }
 
@@ -734,7 +746,7 @@ WindInput bin_wind_input(const RowConstants& rc, const CellConstants& cl, int i,
                      .dphi = dphi,
                      .cg = cg,
                      .depth = depth,
-                     .depth_prev = i >= 2 ? w.wvdcase(i - 1, j) : depth,
+                     .depth_prev = i >= 2 ? w.wvdcase(entering_row(i), j) : depth,
                      .qcap = cl.qcap,
                      .a2 = cl.a2,
                      .fs = rc.fs,
