@@ -392,6 +392,10 @@ struct WaveDef {
 };
 inline WaveDef wave_def;
 
+// Bins of the pass's half plane of directions: the spectrum file's, or the wide bins fast mode
+// regrouped them into. Bin m points at m dtheta - pi/2, so direction 0 lies at bin (n + 1) / 2
+// and the mirror image -theta_m of bin m is bin n + 1 - m.
+int wave_plane_bins();
 // Sizes the depth arrays to the grid of the depth file's header (wvni x wvnj).
 void wave_alloc_depth();
 // Sizes every other field of the grid, the pass, the results and the propagation's work fields

@@ -150,8 +150,8 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
   auto& ee = wk.ee;
   const int nj = code.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float akap = wave_opts.akap;
-  const float zc =
-      w.wvfast == 2 ? static_cast<float>(nd) / 2.0f : static_cast<float>(w.wvnd0) / 2.0f;
+  // The bin of direction 0, so that a tip and its mirror image spread alike.
+  const float zc = 0.5f * static_cast<float>(wave_plane_bins() + 1);
   const int wdiv = static_cast<int>(std::lround(akap * akap * akap)) / 9 + 2;
   const float nspread = kTipSpreadLee * akap;
   auto tri = [](int y) {
@@ -292,11 +292,12 @@ float REFL_COEF(int i, int j) {
 }
 
 // A wall along the march reflects direction theta into -theta; a wall turned by alpha into
-// 2 alpha - theta. With theta_m = m dtheta - pi/2 over the full set of wvnd0 bins (and the
-// half-bin shift of two passes alike), -theta_m is bin wvnd0 + 1 - m.
+// 2 alpha - theta. With theta_m = m dtheta - pi/2 over the full set of n bins of the half plane
+// (the wide bins in fast mode; the half-bin shift of two passes alike), -theta_m is bin
+// n + 1 - m.
 int wall_mirror_bin(int m, float alpha) {
   const auto& w = wave_def;
-  return w.wvnd0 + 1 - m + static_cast<int>(2.0f * alpha * w.deg2rad / w.wvdtheta);
+  return wave_plane_bins() + 1 - m + static_cast<int>(2.0f * alpha * w.deg2rad / w.wvdtheta);
 }
 
 // ---------------------------------------------------------------------------------------------
