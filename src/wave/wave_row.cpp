@@ -44,6 +44,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/console.h"
 #include "base/cost_timer.h"
@@ -204,12 +205,72 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
   }
 }
 
+// Share of a segment's entering action that must cross the row toward lower j for the segment's
+// system to be numbered backward.
+constexpr double kBackwardShare = 1e-3;
+
+// Whether the sea entering the segment j1..j2 crosses the row toward lower j: its action
+// weighted by sin(theta) sums below -1e-3 of its total.
+bool crosses_backward(const WaveRowWork& wk, int j1, int j2) {
+  const auto& w = wave_def;
+  double across = 0.0, total = 0.0;
+  for (int j = j1; j <= j2; ++j)
+    for (int m = w.wvnd1; m <= w.wvnd; ++m) {
+      across += static_cast<double>(wk.ee(j, m)) * w.wvsinth(m);
+      total += std::fabs(static_cast<double>(wk.ee(j, m)));
+    }
+  return across < -kBackwardShare * total;
+}
+
+// The system numbered backward, p -> nunk + 1 - p: the segment's mirror image, cells j1..j2
+// and bins d0..nd both reversed, so slots 2 and 3 (cells j-1 and j+1) change places, as do 4
+// and 5 (bins m-1 and m+1).
+void reverse_system(WaveRowWork& wk, int nunk) {
+  auto& a = wk.wcoef;
+  auto& col = wk.wcol;
+  auto& b = wk.wrhs;
+  for (int p = 1, q = nunk; p < q; ++p, --q) {
+    for (int s = 1; s <= 5; ++s) {
+      std::swap(a(p, s), a(q, s));
+      std::swap(col(p, s), col(q, s));
+    }
+    std::swap(b(p), b(q));
+  }
+  for (int p = 1; p <= nunk; ++p) {
+    std::swap(a(p, 2), a(p, 3));
+    std::swap(col(p, 2), col(p, 3));
+    std::swap(a(p, 4), a(p, 5));
+    std::swap(col(p, 4), col(p, 5));
+    for (int s = 1; s <= 5; ++s)
+      if (col(p, s) > 0) col(p, s) = nunk + 1 - col(p, s);
+  }
+}
+
+// A solution of the backward-numbered system back to the cells and bins of the segment.
+void reverse_solution(WaveRowWork& wk, int j1, int j2) {
+  const auto& w = wave_def;
+  const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1, n = (j2 - j1 + 1) * nb;
+  for (int p = 1, q = n; p < q; ++p, --q)
+    std::swap(wk.ee(j1 + (p - 1) / nb, d0 + (p - 1) % nb),
+              wk.ee(j1 + (q - 1) / nb, d0 + (q - 1) % nb));
+}
+
 // The solver of the option isolv; any other value leaves the entering action as the result.
 // Every member of the team calls it: GSR sweeps on the whole team (a thread on its own outside
 // a parallel region sweeps on the run's threads), ADI and GSM on the leader. The status is the
 // leader's.
+//
+// The solvers visit the cells in the order of the variables, so a sea crossing the row toward
+// lower j would be swept against its way, and the sweeps stop at their tolerance further from
+// the solution than for the same sea crossing toward higher j. The leader numbers the system of
+// such a segment backward before the team sweeps it (the members wait for the start the leader
+// forms), so that a sea and its mirror image are solved alike, and both lateral edges see a sea
+// leaving through them the same way.
 int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int nunk) {
   int status = 0;
+  const bool known = wave_opts.isolv >= 0 && wave_opts.isolv <= 2;
+  const bool backward = known && team.leader() && crosses_backward(wk, j1, j2);
+  if (backward) reverse_system(wk, nunk);
   switch (wave_opts.isolv) {
     case 0:
       if (team.size > 1)
@@ -226,6 +287,7 @@ int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, i
     default:
       break;
   }
+  if (backward && status == 0) reverse_solution(wk, j1, j2);
   return status;
 }
 

@@ -30,6 +30,14 @@ struct Fields {
   float D(int i, int j) const { return d[static_cast<std::size_t>((i - 1) * nj + j - 1)]; }
 };
 
+// Energies of frequency k and bin d mirrored: bin d takes bin 36 - d.
+std::vector<std::vector<double>> mirrored(const std::vector<std::vector<double>>& bins) {
+  auto m = bins;
+  for (std::size_t k = 0; k < bins.size(); ++k)
+    for (int d = 0; d < kBins; ++d) m[k][d] = bins[k][kBins - 1 - d];
+  return m;
+}
+
 // A mode and a solver of the runs.
 struct Setting {
   const char* name;
@@ -106,6 +114,23 @@ TEST_F(MirrorRun, SymmetricSeaAroundAnIslandStaysSymmetric) {
     const Fields f = run(files);
     if (HasFailure()) return;
     expect_mirrored(f, f, std::string("island, ") + s.name);
+  }
+}
+
+// An oblique swell of +30 degrees and its mirror image of -30 degrees over a 1:100 slope: each
+// leaves the grid through one lateral edge, and the two edges treat it alike.
+TEST_F(MirrorRun, ObliqueSeaAndItsMirrorLeaveAlike) {
+  const std::vector<double> freq = {0.1, 0.125, 0.15};
+  std::vector<std::vector<double>> bins(3, std::vector<double>(kBins, 0.0));
+  bins[1][23] = 1.0 / 16.0;  // bin 24, +30 degrees
+  for (const Setting& s : kSettings) {
+    test::WaveCaseFiles files{60,   21,   10.0,     [](int i, int) { return 20.0 - 0.1 * (i - 1); },
+                              freq, bins, s.options};
+    const Fields plus = run(files);
+    files.bins = mirrored(bins);
+    const Fields minus = run(files);
+    if (HasFailure()) return;
+    expect_mirrored(plus, minus, std::string("+-30 degrees, ") + s.name);
   }
 }
 
