@@ -210,6 +210,7 @@ void wave_backward_sweep(int inodiff) {
     const int ip = ni + 1 - r;
     backsw_inject(ip);
     w.stepdist = w.wvdxc(r);
+    w.steprows = 1;
     WAVE_ROW_SOLVE(r, inodiff);
     backsw_row_fields(r, ip);
     if (wave_opts.irs >= 1) RADSTRESS_ROW(r);

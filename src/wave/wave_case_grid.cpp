@@ -182,7 +182,7 @@ void orient_by_wind() {
 void orient_turn_spectrum() {
   auto& w = wave_def;
   auto& s = w.bspec;
-  const int m = ((w.wvfast == 2 ? w.wvnd : w.wvnd0) + 1) / 2;
+  const int m = (wave_plane_bins() + 1) / 2;
   const int nd = w.wvnd;
   const float d0 = orient_edge_depth(true, 1);
   const float d1 = orient_edge_depth(false, w.imod == 1 ? 1 : w.wvnj);

@@ -56,6 +56,8 @@ constexpr std::size_t kRowLogRoom = 256;
 
 }  // namespace
 
+int wave_plane_bins() { return wave_def.wvfast == 2 ? wave_def.wvnd : wave_def.wvnd0; }
+
 void wave_alloc_depth() {
   auto& w = wave_def;
   w.wvdx.resize(w.wvni);

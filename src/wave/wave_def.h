@@ -314,6 +314,7 @@ struct WaveDef {
   // ---- the march: rows of the pass (j across the row, k frequency, m direction bin; the bin
   // runs fastest). Sized by wave_alloc_march for the widest row of either orientation.
   float stepdist = 0.0f;         // march distance of the coming row solve (m)
+  int steprows = 1;              // rows it advances: its waves enter from row i - steprows
   int inodiff = 1;               // last row solved without diffraction
   int isweep1 = 0, isweep2 = 0;  // flags of the backward-reflection sweep
   Array3<float> wvspec;          // energy of the current row (j, k, m), m^2 per bin
@@ -391,6 +392,10 @@ struct WaveDef {
 };
 inline WaveDef wave_def;
 
+// Bins of the pass's half plane of directions: the spectrum file's, or the wide bins fast mode
+// regrouped them into. Bin m points at m dtheta - pi/2, so direction 0 lies at bin (n + 1) / 2
+// and the mirror image -theta_m of bin m is bin n + 1 - m.
+int wave_plane_bins();
 // Sizes the depth arrays to the grid of the depth file's header (wvni x wvnj).
 void wave_alloc_depth();
 // Sizes every other field of the grid, the pass, the results and the propagation's work fields

@@ -405,6 +405,7 @@ void WAVE_INIT_SPECTRA() {
   auto& w = wave_def;
   const int nj = w.nj, nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
   w.stepdist = w.wvdxc(1);
+  w.steprows = 1;
   for (int j = 1; j <= nj; ++j)
     for (int k = 1; k <= nf; ++k)
       for (int m = d0; m <= nd; ++m) w.wvspec(j, k, m) = w.wvbfac(j) * w.bspec(k, m);
@@ -488,6 +489,7 @@ int wave_next_step(int i, bool& sticky) {
     ++covered;
   }
   if (covered < step) step = std::max(covered, 1);
+  w.steprows = step;
   return step;
 }
 

@@ -43,7 +43,7 @@ std::string peak_line(const char* label, int p, float f) {
 void seed_empty_at_top() {
   auto& w = wave_def;
   if (!(static_cast<double>(w.wvhs0) < 1.0e-4)) return;
-  int kb = w.wvfast == 2 ? (w.wvnd + 1) / 2 : (w.wvnd0 + 1) / 2;
+  int kb = (wave_plane_bins() + 1) / 2;
   if (w.wvws >= 0.1f) kb = static_cast<int>((w.wvwd * w.pi / 180.0f + w.pi2) / w.wvdtheta);
   kb = std::max(std::min(kb, w.wvnd), w.wvnd1);
   w.bspec(w.wvnf, kb) = 1.0e-4f;

@@ -1,4 +1,5 @@
-// One step of the wave march: the spectrum of row i-1 carried to row i.
+// One step of the wave march: the spectrum of row i-1 carried to row i (or, in a multi-row step
+// over deep rows, of the row the step starts from, the cell then as long as the step).
 //
 // For each frequency and each wet segment j1..j2 of the row the steady action balance
 //
@@ -43,6 +44,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/console.h"
 #include "base/cost_timer.h"
@@ -110,11 +112,17 @@ inline float bin_angle(int m) {
   return phi;
 }
 
-// Period of the waves entering cell j of row i: the previous row's peak period, on the first
+// The row whose waves enter row i: the row before, or the row a multi-row step starts from.
+// Everything the step carries from there (action, period, height, speeds at the entering face)
+// is that row's, so that the energy flux reaching row i is the one the rows crossed give (for
+// waves along the march over a plane bed E cg at row i equals E cg at the entering row).
+inline int entering_row(int i) { return i - wave_def.steprows; }
+
+// Period of the waves entering cell j of row i: the entering row's peak period, on the first
 // row the case's peak period (1 s on a grid without water).
 inline float entering_period(int i, int j) {
   const auto& w = wave_def;
-  if (i >= 2) return w.wvper(i - 1, j);
+  if (i >= 2) return w.wvper(entering_row(i), j);
   return w.wvdmax < kWetDepth ? 1.0f : w.wvtp;
 }
 
@@ -143,8 +151,8 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
   auto& ee = wk.ee;
   const int nj = code.size(2), d0 = w.wvnd1, nd = w.wvnd;
   const float akap = wave_opts.akap;
-  const float zc =
-      w.wvfast == 2 ? static_cast<float>(nd) / 2.0f : static_cast<float>(w.wvnd0) / 2.0f;
+  // The bin of direction 0, so that a tip and its mirror image spread alike.
+  const float zc = 0.5f * static_cast<float>(wave_plane_bins() + 1);
   const int wdiv = static_cast<int>(std::lround(akap * akap * akap)) / 9 + 2;
   const float nspread = kTipSpreadLee * akap;
   auto tri = [](int y) {
@@ -197,12 +205,72 @@ void tip_spreading(WaveRowWork& wk, int i, int j1, int j2) {
   }
 }
 
+// Share of a segment's entering action that must cross the row toward lower j for the segment's
+// system to be numbered backward.
+constexpr double kBackwardShare = 1e-3;
+
+// Whether the sea entering the segment j1..j2 crosses the row toward lower j: its action
+// weighted by sin(theta) sums below -1e-3 of its total.
+bool crosses_backward(const WaveRowWork& wk, int j1, int j2) {
+  const auto& w = wave_def;
+  double across = 0.0, total = 0.0;
+  for (int j = j1; j <= j2; ++j)
+    for (int m = w.wvnd1; m <= w.wvnd; ++m) {
+      across += static_cast<double>(wk.ee(j, m)) * w.wvsinth(m);
+      total += std::fabs(static_cast<double>(wk.ee(j, m)));
+    }
+  return across < -kBackwardShare * total;
+}
+
+// The system numbered backward, p -> nunk + 1 - p: the segment's mirror image, cells j1..j2
+// and bins d0..nd both reversed, so slots 2 and 3 (cells j-1 and j+1) change places, as do 4
+// and 5 (bins m-1 and m+1).
+void reverse_system(WaveRowWork& wk, int nunk) {
+  auto& a = wk.wcoef;
+  auto& col = wk.wcol;
+  auto& b = wk.wrhs;
+  for (int p = 1, q = nunk; p < q; ++p, --q) {
+    for (int s = 1; s <= 5; ++s) {
+      std::swap(a(p, s), a(q, s));
+      std::swap(col(p, s), col(q, s));
+    }
+    std::swap(b(p), b(q));
+  }
+  for (int p = 1; p <= nunk; ++p) {
+    std::swap(a(p, 2), a(p, 3));
+    std::swap(col(p, 2), col(p, 3));
+    std::swap(a(p, 4), a(p, 5));
+    std::swap(col(p, 4), col(p, 5));
+    for (int s = 1; s <= 5; ++s)
+      if (col(p, s) > 0) col(p, s) = nunk + 1 - col(p, s);
+  }
+}
+
+// A solution of the backward-numbered system back to the cells and bins of the segment.
+void reverse_solution(WaveRowWork& wk, int j1, int j2) {
+  const auto& w = wave_def;
+  const int d0 = w.wvnd1, nd = w.wvnd, nb = nd - d0 + 1, n = (j2 - j1 + 1) * nb;
+  for (int p = 1, q = n; p < q; ++p, --q)
+    std::swap(wk.ee(j1 + (p - 1) / nb, d0 + (p - 1) % nb),
+              wk.ee(j1 + (q - 1) / nb, d0 + (q - 1) % nb));
+}
+
 // The solver of the option isolv; any other value leaves the entering action as the result.
 // Every member of the team calls it: GSR sweeps on the whole team (a thread on its own outside
 // a parallel region sweeps on the run's threads), ADI and GSM on the leader. The status is the
 // leader's.
+//
+// The solvers visit the cells in the order of the variables, so a sea crossing the row toward
+// lower j would be swept against its way, and the sweeps stop at their tolerance further from
+// the solution than for the same sea crossing toward higher j. The leader numbers the system of
+// such a segment backward before the team sweeps it (the members wait for the start the leader
+// forms), so that a sea and its mirror image are solved alike, and both lateral edges see a sea
+// leaving through them the same way.
 int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int nunk) {
   int status = 0;
+  const bool known = wave_opts.isolv >= 0 && wave_opts.isolv <= 2;
+  const bool backward = known && team.leader() && crosses_backward(wk, j1, j2);
+  if (backward) reverse_system(wk, nunk);
   switch (wave_opts.isolv) {
     case 0:
       if (team.size > 1)
@@ -219,6 +287,7 @@ int solve_segment(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, i
     default:
       break;
   }
+  if (backward && status == 0) reverse_solution(wk, j1, j2);
   return status;
 }
 
@@ -285,11 +354,12 @@ float REFL_COEF(int i, int j) {
 }
 
 // A wall along the march reflects direction theta into -theta; a wall turned by alpha into
-// 2 alpha - theta. With theta_m = m dtheta - pi/2 over the full set of wvnd0 bins (and the
-// half-bin shift of two passes alike), -theta_m is bin wvnd0 + 1 - m.
+// 2 alpha - theta. With theta_m = m dtheta - pi/2 over the full set of n bins of the half plane
+// (the wide bins in fast mode; the half-bin shift of two passes alike), -theta_m is bin
+// n + 1 - m.
 int wall_mirror_bin(int m, float alpha) {
   const auto& w = wave_def;
-  return w.wvnd0 + 1 - m + static_cast<int>(2.0f * alpha * w.deg2rad / w.wvdtheta);
+  return wave_plane_bins() + 1 - m + static_cast<int>(2.0f * alpha * w.deg2rad / w.wvdtheta);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -333,8 +403,8 @@ bool row_next_segment(int i, int js, int& j1, int& j2) {
 
 namespace {
 
-// Intrinsic frequencies of rows i-1 and i into the work set, wavenumbers of row i into wvk;
-// the cells shared by the team.
+// Intrinsic frequencies of the entering row and of row i into the work set, wavenumbers of row
+// i into wvk; the cells shared by the team.
 void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int f) {
   auto& w = wave_def;
   const int d0 = w.wvnd1, nd = w.wvnd;
@@ -365,14 +435,15 @@ void row_sigma(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int 
     if (i == 1) {
       for (int m = d0; m <= nd; ++m) wk.sigprev(j, m) = wk.sigcur(j, m);
     } else {
-      cell(i - 1, j, wk.sigprev, false);
+      cell(entering_row(i), j, wk.sigprev, false);
     }
   }
   team_sync(team);
 }
 
-// Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on node row i, side
-// 2 on node row i+1; the corner lines shared by the team.
+// Corner speeds: corner line c = 0..n lies at node column j1 + c, side 1 on the node row where
+// the waves enter (node row i, or the face after the row a multi-row step starts from), side 2
+// on node row i+1; the corner lines shared by the team.
 void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, float ff) {
   const auto& w = wave_def;
   const auto& dn = w.wvdnode;
@@ -383,7 +454,7 @@ void corner_speeds(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, 
   for (int c = share.lo; c <= share.hi; ++c) {
     const int jc = j1 + c;
     for (int side = 1; side <= 2; ++side) {
-      const int ic = i + side - 1;
+      const int ic = side == 1 ? entering_row(i) + 1 : i + 1;
       const float h = std::max(kMinDepth, dn(ic, jc));
       const float u = w.wvcun(ic, jc), v = w.wvcvn(ic, jc);
       float cc = 0.0f, cg = 0.0f, s = 0.0f, k = 0.0f;
@@ -432,14 +503,16 @@ CellWaves cell_waves(int i, int j) {
   c.sigma = s;
   c.len = w.twopi / k;
   c.h = h;
-  // The waves come from the centre of the previous row's cell and cross the row at their
+  // The waves come from the centre of the entering row's cell and cross the row at their
   // speed along the march, cg cos(theta) + u (taken as at least a tenth of cg, for waves
   // running nearly along the row).
   float hin = h, kin = k, cgin = cg;
   if (i >= 2) {
-    hin = std::max(kMinDepth, 0.25f * (dn(i - 1, j) + dn(i, j) + dn(i - 1, j + 1) + dn(i, j + 1)));
+    const int ie = entering_row(i);
+    hin = std::max(kMinDepth,
+                   0.25f * (dn(ie, j) + dn(ie + 1, j) + dn(ie, j + 1) + dn(ie + 1, j + 1)));
     float c2 = 0.0f, s2 = 0.0f;
-    DISPERSION_CURRENT(th, hin, w.wvcu(i - 1, j), w.wvcv(i - 1, j), omc, c2, cgin, s2, kin);
+    DISPERSION_CURRENT(th, hin, w.wvcu(ie, j), w.wvcv(ie, j), omc, c2, cgin, s2, kin);
   }
   c.h_in = hin;
   c.len_in = w.twopi / kin;
@@ -461,7 +534,7 @@ CellWaves cell_waves(int i, int j) {
   c.l0 = w.wvl0;
   c.tp = w.wvtp;
   c.code = code;
-  c.brk_before = i >= 2 ? w.wvbrk(i - 1, j) : 0;
+  c.brk_before = i >= 2 ? w.wvbrk(entering_row(i), j) : 0;
   c.backward = w.isweep1 != 0;
   return c;
 }
@@ -602,22 +675,24 @@ CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
     cl.bdir = factor * rc.adir;
     cl.bfreq = factor * rc.afreq;
   }
-  cl.hin = i >= 2 ? w.wvhgt1(i - 1, j) : w.wvhs0;
+  cl.hin = i >= 2 ? w.wvhgt1(entering_row(i), j) : w.wvhs0;
   cl.mp = mud_layer(w.wvmud(i, j), o.imud < 0, omega, cl.hin, depth);
   RefractionCell& r = cl.refr;
   r.dy = w.wvdyc(j);
   r.dx = w.stepdist;
   cl.cdiff = rc.kappa / (2.0f * omega * r.dy * r.dy);
 
-  // Differences across the cell of the corner currents and depths (x: row i+1 minus row i;
-  // y: corner line j+1 minus j), and the mean currents of the four faces.
-  r.dux = 0.5f * (un(i + 1, j) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i, j + 1));
-  r.dvy = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i + 1, j));
-  r.dvx = 0.5f * (vn(i + 1, j) + vn(i + 1, j + 1)) - 0.5f * (vn(i, j) + vn(i, j + 1));
-  r.duy = 0.5f * (un(i, j + 1) + un(i + 1, j + 1)) - 0.5f * (un(i, j) + un(i + 1, j));
-  r.ddx = 0.5f * (dn(i + 1, j) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i, j + 1));
-  r.ddy = 0.5f * (dn(i, j + 1) + dn(i + 1, j + 1)) - 0.5f * (dn(i, j) + dn(i + 1, j));
-  cl.ubar_in = 0.5f * (un(i, j) + un(i, j + 1));
+  // Differences across the cell of the corner currents and depths (x: node row i+1 minus the
+  // entering node row a, which is i unless a multi-row step makes the cell as long as the
+  // step; y: corner line j+1 minus j), and the mean currents of the four faces.
+  const int a = i >= 2 ? entering_row(i) + 1 : i;
+  r.dux = 0.5f * (un(i + 1, j) + un(i + 1, j + 1)) - 0.5f * (un(a, j) + un(a, j + 1));
+  r.dvy = 0.5f * (vn(a, j + 1) + vn(i + 1, j + 1)) - 0.5f * (vn(a, j) + vn(i + 1, j));
+  r.dvx = 0.5f * (vn(i + 1, j) + vn(i + 1, j + 1)) - 0.5f * (vn(a, j) + vn(a, j + 1));
+  r.duy = 0.5f * (un(a, j + 1) + un(i + 1, j + 1)) - 0.5f * (un(a, j) + un(i + 1, j));
+  r.ddx = 0.5f * (dn(i + 1, j) + dn(i + 1, j + 1)) - 0.5f * (dn(a, j) + dn(a, j + 1));
+  r.ddy = 0.5f * (dn(a, j + 1) + dn(i + 1, j + 1)) - 0.5f * (dn(a, j) + dn(i + 1, j));
+  cl.ubar_in = 0.5f * (un(a, j) + un(a, j + 1));
   cl.ubar_out = 0.5f * (un(i + 1, j) + un(i + 1, j + 1));
   cl.vbar_lo = 0.5f * (vn(i, j) + vn(i + 1, j));
   cl.vbar_hi = 0.5f * (vn(i, j + 1) + vn(i + 1, j + 1));
@@ -635,7 +710,7 @@ CellConstants cell_constants(const RowConstants& rc, int i, int j, float ff) {
     DISPERSION_CURRENT(w.wvtheta(w.wvnd1), r.h, cl.u, cl.v, omega, cl.c1, cl.cg1, cl.s1, cl.k1);
   cl.qcap = w.wcapq(j);
   cl.a2 = i >= 2 ? std::cos((w.thpeak(j) - cl.wdir) / 2.0f) : 1.0f;
-  cl.hs = i == 1 ? kFirstRowHs : w.wvhgt1(i - 1, j) / std::sqrt(r.h);
+  cl.hs = i == 1 ? kFirstRowHs : w.wvhgt1(entering_row(i), j) / std::sqrt(r.h);
   return cl;
 }
 
@@ -734,7 +809,7 @@ WindInput bin_wind_input(const RowConstants& rc, const CellConstants& cl, int i,
                      .dphi = dphi,
                      .cg = cg,
                      .depth = depth,
-                     .depth_prev = i >= 2 ? w.wvdcase(i - 1, j) : depth,
+                     .depth_prev = i >= 2 ? w.wvdcase(entering_row(i), j) : depth,
                      .qcap = cl.qcap,
                      .a2 = cl.a2,
                      .fs = rc.fs,

@@ -43,7 +43,7 @@ namespace zor {
 
 namespace {
 
-constexpr float kSmallCoef = 1.0e-4f;       // coefficients smaller than this couple nothing
+constexpr float kSmallCoef = 1.0e-4f;       // a diagonal smaller than this leaves its variable
 constexpr float kNothing = 1.0e-20f;        // a start with no value above this needs no sweep
 constexpr float kTinyNeighbour = 1.0e-18f;  // neighbours at or below this contribute nothing
 constexpr float kSumReset = 100.0f;         // a neighbour sum beyond this is started afresh
@@ -107,7 +107,9 @@ bool point_start(WaveRowWork& wk, int nunk, float& xmin) {
 //
 //   x_p <- (b_p - sum over k = 2..5 of a_pk x_q) / a_pP,   q = wcol(p, k),
 //
-// where a neighbour counts only when |a_pk| >= 1e-4, q is another variable of the system and
+// where a neighbour counts when a_pk is not zero (however small: the coefficients are speeds
+// over the cell size, and a transfer the diagonal holds as outflow must come in again
+// elsewhere, or large cells lose energy row by row), q is another variable of the system and
 // x_q > 1e-18 (the densities are non-negative; a zero or negative neighbour adds nothing), and a
 // running sum beyond 100 is started afresh before the next term. Neighbours are read as they
 // stand: those before p already carry this sweep's value, those after it the last sweep's. A
@@ -123,7 +125,7 @@ inline bool point_update(WaveRowWork& wk, int p, int nunk, float xmin, float& c)
   float s = 0.0f;
   for (int k = 2; k <= 5; ++k) {
     const int q = col(p, k);
-    if (std::fabs(a(p, k)) < kSmallCoef || q < 1 || q > nunk || q == p) continue;
+    if (a(p, k) == 0.0f || q < 1 || q > nunk || q == p) continue;
     const float x_q = x(q);
     if (!(x_q > kTinyNeighbour)) continue;
     if (std::fabs(s) > kSumReset) s = 0.0f;
@@ -225,7 +227,7 @@ bool couplings_local(const WaveRowWork& wk, int nunk, int nb) {
     const int cp = (p - 1) / nb;
     for (int k = 2; k <= 5; ++k) {
       const int q = wk.wcol(p, k);
-      if (std::fabs(wk.wcoef(p, k)) < kSmallCoef || q < 1 || q > nunk || q == p) continue;
+      if (wk.wcoef(p, k) == 0.0f || q < 1 || q > nunk || q == p) continue;
       if (std::abs((q - 1) / nb - cp) > 1) return false;
     }
   }

@@ -182,13 +182,18 @@ void wave_fast_mode() {
 
   if (spread < 0.2 && w.wvws < 0.1f) {
     // The seven bins around the mean direction (within the 35), scaled to carry the whole
-    // height.
+    // height. The reference bin is the one nearest the mean direction, counted from the middle
+    // bin 18 (along the march) so that halves round alike on both sides, and a band beside the
+    // middle starts (ends) at it below (above) the middle: a direction and its mirror image keep
+    // mirrored bands.
+    constexpr int middle = (kFastModeBins + 1) / 2;
+    const double from_middle = (mean + w.pi2) / dth - middle;
     const int kbar =
-        static_cast<int>(std::clamp((mean + w.pi2) / dth, 1.0, static_cast<double>(kFastModeBins)));
-    if (std::abs(kbar - 18) < 7) {
+        std::clamp(middle + static_cast<int>(std::lround(from_middle)), 1, kFastModeBins);
+    if (std::abs(kbar - middle) < 7) {
       w.wvnd = std::min(std::max(kbar - 3, 1) + 6, kFastModeBins);
       w.wvnd1 = w.wvnd - 6;
-    } else if (kbar <= 10) {
+    } else if (kbar < middle) {
       w.wvnd1 = kbar;
       w.wvnd = kbar + 6;
     } else {

@@ -138,10 +138,13 @@ TEST_F(SteerTurnedRun, QuarterTurnedCaseGivesTheSameShorewardForces) {
   }
   EXPECT_GT(big, 1e-3);
   EXPECT_GT(shoreward, 0.0);
+  // The two passes build their rows from their own copies of the grid and solve them to the
+  // row solver's tolerance, a relative change of 1e-3 in a sweep, and the sweeps of the two
+  // passes stop after different counts: the forces agree to that share of the largest.
   double worst = 0.0;
   for (std::size_t q = first; q < fa.values.size(); ++q)
     worst = std::max(worst, std::fabs(double{fb.values[q]} - double{fa.values[q]}));
-  EXPECT_LE(worst, 1e-4 * big) << "largest force " << big;
+  EXPECT_LE(worst, 1e-3 * big) << "largest force " << big;
 }
 
 }  // namespace

@@ -202,6 +202,21 @@ TEST_F(WaveRow, WallMirrorsTheBinAboutItsAngle) {
   for (const auto& c : cases) EXPECT_EQ(wall_mirror_bin(c.m, c.alpha), c.want) << c.m;
 }
 
+// Fast mode's five wide bins of 30 degrees, regrouped from a spectrum file of 35: a wall along
+// the march mirrors them among themselves (-60 into 60, -30 into 30, 0 into itself), not into
+// the file's bins 31..35; at 20 degrees -60 goes into 2 x 20 + 60 = 100 degrees, one bin further
+// (the turn of 40 degrees truncated to one bin).
+TEST_F(WaveRow, WallMirrorsFastModesWideBinsAmongThemselves) {
+  auto& w = wave_def;
+  w.wvnd0 = 35;
+  w.wvfast = 2;
+  w.wvnd1 = 1;
+  w.wvnd = 5;
+  w.wvdtheta = 30.0f * w.deg2rad;
+  for (int m = 1; m <= 5; ++m) EXPECT_EQ(wall_mirror_bin(m, 0.0f), 6 - m) << m;
+  EXPECT_EQ(wall_mirror_bin(1, 20.0f), 6);
+}
+
 // Reflection at walls: the columns of the wall slots, then the reflected coefficient
 // q = (the wall slot's coefficient) R^2.
 TEST_F(WaveRow, WallSlotsCoupleToTheMirroredBin) {

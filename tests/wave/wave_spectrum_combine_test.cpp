@@ -103,23 +103,31 @@ class WaveSpectrumCombineTest : public test::WaveInputTest {
 
 // ---- fast mode
 
-// Two neighbouring bins of equal energy without wind: the mean direction lies between them, the
-// lower one is the band's reference bin k, and the band of seven bins is placed by k: centred
-// (k - 3 .. k + 3) within 7 bins of the middle bin 18, starting at k for k <= 10, ending at k
-// above.
+// Bins of equal energy without wind (one bin, or two neighbours): the band's reference bin k is
+// the one nearest the mean direction (of two neighbours the one nearer the middle bin 18, the
+// mean being drawn a little toward 0 by the guard of its division), and the band of seven bins
+// is placed by it: centred (k - 3 .. k + 3) within 7 bins of the middle, starting at k below
+// it, ending at k above. Each case is followed by its mirror image (bin b becomes 36 - b),
+// which keeps the mirrored band.
 TEST_F(WaveSpectrumCombineTest, FastModeKeepsANarrowBandWithoutWind) {
   struct Case {
-    int k, nd1, nd;
+    int lo, hi, nd1, nd;  // bins lo..hi carry the energy
   };
-  const Case cases[] = {{19, 16, 22}, {12, 9, 15}, {5, 5, 11}, {1, 1, 7}, {30, 24, 30}};
+  const Case given[] = {{19, 19, 16, 22}, {12, 12, 9, 15},  {5, 5, 5, 11},    {1, 1, 1, 7},
+                        {11, 11, 11, 17}, {18, 18, 15, 21}, {19, 20, 16, 22}, {29, 30, 23, 29}};
+  std::vector<Case> cases;
+  for (const Case& c : given) {
+    cases.push_back(c);
+    cases.push_back({36 - c.hi, 36 - c.lo, 36 - c.nd, 36 - c.nd1});
+  }
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.k);
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
     wave_opts.iprp = -1;
     spectra(35);
     auto& w = wave_def;
-    w.bspec(2, c.k) = w.bspec(2, c.k + 1) = kPointsE1;
+    for (int k = c.lo; k <= c.hi; ++k) w.bspec(2, k) = kPointsE1;
     start_pass();
     const std::string out = setup();
     EXPECT_NE(out.find("********************** \n* FAST MODE SELECTED * \n"
@@ -133,7 +141,7 @@ TEST_F(WaveSpectrumCombineTest, FastModeKeepsANarrowBandWithoutWind) {
     EXPECT_EQ(w.wvnd, c.nd);
     EXPECT_EQ(w.wvfast, 1);
     EXPECT_NEAR(w.wvdtheta, 5 * test::kDeg, 1e-7);
-    EXPECT_NEAR(w.wvhs0, points_hs(2 * kPointsE1, 5), 1e-5);
+    EXPECT_NEAR(w.wvhs0, points_hs((c.hi - c.lo + 1) * kPointsE1, 5), 1e-5);
   }
 }
 

@@ -1,0 +1,189 @@
+// Shoaling over plane slopes through whole runs of the program, checked against linear wave
+// theory: the energy flux E cg cos(theta) of every frequency and direction of the incident
+// spectrum is kept from the offshore row to each row the waves reach (no friction, wind or
+// breaking where they are compared), its direction turned by Snell's law, sin(theta) / c kept.
+// The slopes start at 60 m, so the deep rows are crossed in multi-row steps on the fine cells
+// and row by row on the coarse ones; both must shoal alike, and a finer grid is never further
+// from the theory than a coarser one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/run_fixture.h"
+#include "support/wave_case_files.h"
+#include "support/wave_run_fixture.h"
+#include "support/wave_theory.h"
+#include "wave/wave_def.h"
+
+namespace zor {
+namespace {
+
+namespace shoaling_table {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kG = 9.806;
+constexpr double kDtheta = test::kWaveCaseDtheta;  // 35 bins of 5 degrees, bin 18 along the march
+constexpr int kBins = test::kWaveCaseBins;
+
+// Phase and group speed of linear waves of frequency f in depth h.
+void speeds(double f, double h, double& c, double& cg) {
+  const double w = 2.0 * kPi * f;
+  const double k = test::dispersion_root(w, h, 0.0, kG);
+  c = w / k;
+  cg = 0.5 * c * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
+}
+
+// An incident sea: energies (m^2) of frequency k at direction bin d.
+struct Sea {
+  std::string name;
+  std::vector<double> freq;               // three equally spaced frequencies (Hz)
+  std::vector<std::vector<double>> bins;  // energy per frequency and bin (35 bins)
+  double hs() const {
+    double e = 0.0;
+    for (const auto& r : bins)
+      for (double x : r) e += x;
+    return 4.0 * std::sqrt(e);
+  }
+};
+
+// Height of every incident sea (m): low enough that the waves break only shoreward of 3 m.
+constexpr double kHs = 0.5;
+
+// A swell of period T straight on: all of it in the middle frequency and bin 18.
+Sea swell(double T) {
+  Sea s{"swell " + std::to_string(static_cast<int>(T)) + " s",
+        {0.8 / T, 1.0 / T, 1.2 / T},
+        std::vector<std::vector<double>>(3, std::vector<double>(kBins, 0.0))};
+  s.bins[1][17] = kHs * kHs / 16.0;
+  return s;
+}
+
+// A sea of 12.5, 10 and 8.3 s (shares 0.3, 0.5, 0.2) spread over +-25 degrees as
+// cos^2(3 theta).
+Sea spread_sea() {
+  Sea s{"spread sea", {0.08, 0.10, 0.12}, {}};
+  const double share[3] = {0.3, 0.5, 0.2};
+  double wsum = 0.0;
+  std::vector<double> w(kBins, 0.0);
+  for (int d = 1; d <= kBins; ++d) {
+    const double th = d * kDtheta - kPi / 2.0;
+    if (std::fabs(th) <= 25.0 * kPi / 180.0 + 1e-9) w[d - 1] = std::pow(std::cos(3.0 * th), 2);
+    wsum += w[d - 1];
+  }
+  for (double sh : share) {
+    std::vector<double> r(kBins);
+    for (int d = 0; d < kBins; ++d) r[d] = sh * w[d] / wsum * kHs * kHs / 16.0;
+    s.bins.push_back(r);
+  }
+  return s;
+}
+
+// Height at depth h of the sea given at depth h0: each component's energy flux along the march
+// E cg cos(theta) kept, its direction from sin(theta) / c kept.
+double theory_height(const Sea& s, double h0, double h) {
+  double e = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    double c0 = 0.0, cg0 = 0.0, c = 0.0, cg = 0.0;
+    speeds(s.freq[k], h0, c0, cg0);
+    speeds(s.freq[k], h, c, cg);
+    for (int d = 1; d <= kBins; ++d) {
+      const double e0 = s.bins[k][d - 1];
+      if (e0 <= 0.0) continue;
+      const double th0 = d * kDtheta - kPi / 2.0;
+      const double th = std::asin(std::sin(th0) * c / c0);
+      e += e0 * cg0 * std::cos(th0) / (cg * std::cos(th));
+    }
+  }
+  return 4.0 * std::sqrt(e);
+}
+
+// A plane slope falling 1 m in `run` metres from 60 m at the first row, on cells `dx` wide.
+struct Slope {
+  double run;
+  double dx;
+  double depth(int i) const { return 60.0 - (i - 1) * dx / run; }
+  int rows() const { return static_cast<int>(58.0 * run / dx) + 1; }  // down to 2 m
+};
+
+class ShoalingRun : public test::WaveProgramRun {
+ protected:
+  static constexpr int kNj = 3;
+
+  // Runs the sea over the slope; the heights of the middle cell along the march into h.
+  void run(const Sea& sea, const Slope& sl, std::vector<double>& h) {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    clear_input_files();
+    const test::WaveCaseFiles files{sl.rows(),
+                                    kNj,
+                                    sl.dx,
+                                    [&](int i, int) { return sl.depth(i); },
+                                    sea.freq,
+                                    sea.bins,
+                                    "1       !ibre\n2       !iwvb\n"};
+    files.write(dir.path());
+    std::string console;
+    ASSERT_EQ(test::run_program((dir / "run.sim").string(), console), 0) << console;
+    h.assign(files.ni + 1, 0.0);
+    for (int i = 1; i <= files.ni; ++i) h[i] = wave_def.wvhgt1(i, 2);
+  }
+};
+
+// The largest relative error of the heights against the theory over the rows from the first to
+// the last one deeper than `floor` (m) that no breaking has reached.
+double worst_error(const Sea& sea, const Slope& sl, const std::vector<double>& h, double floor,
+                   int& at) {
+  double worst = 0.0;
+  at = 0;
+  for (int i = 1; i < static_cast<int>(h.size()) && sl.depth(i) >= floor; ++i) {
+    if (wave_def.wvbrk(i, 2) != 0) break;
+    const double err = std::fabs(h[i] / theory_height(sea, sl.depth(1), sl.depth(i)) - 1.0);
+    if (err > worst) {
+      worst = err;
+      at = i;
+    }
+  }
+  return worst;
+}
+
+// Every sea on each slope, its cells from fine to coarse (the depth falling 0.05, 0.1 and 0.2 m
+// a cell on either slope): within 1 % of the theory down to 3 m, or to where the waves break,
+// no grid further from it than the coarser grid after it. The march is of first order along
+// its rows, so the error halves with the cells; at 3 m the 0.2 m steps of the coarsest leave
+// 0.8 %.
+TEST_F(ShoalingRun, HeightsFollowLinearTheoryOnEveryCellSize) {
+  struct Grids {
+    double run;
+    std::vector<double> dx;  // fine to coarse
+  };
+  const Grids grids[] = {{100.0, {5.0, 10.0, 20.0}}, {1000.0, {50.0, 100.0, 200.0}}};
+  const Sea seas[] = {swell(8.0), swell(10.0), swell(14.0), spread_sea()};
+  for (const Sea& sea : seas) {
+    ASSERT_NEAR(sea.hs(), kHs, 1e-9) << sea.name;
+    for (const Grids& g : grids) {
+      double finer = 0.0;
+      for (double dx : g.dx) {
+        const Slope sl{g.run, dx};
+        std::vector<double> h;
+        run(sea, sl, h);
+        if (HasFatalFailure()) return;
+        int at = 0;
+        const double err = worst_error(sea, sl, h, 3.0, at);
+        const std::string where = sea.name + ", slope 1:" + std::to_string(int(g.run)) +
+                                  ", cells " + std::to_string(int(dx)) + " m, depth " +
+                                  std::to_string(sl.depth(at)) + " m, height " +
+                                  std::to_string(h[at]);
+        EXPECT_LT(err, 0.01) << where;
+        EXPECT_GE(err + 1e-4, finer) << "coarser cells closer to the theory: " << where;
+        finer = err;
+      }
+    }
+  }
+}
+
+}  // namespace shoaling_table
+
+}  // namespace
+}  // namespace zor
