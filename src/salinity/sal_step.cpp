@@ -276,6 +276,59 @@ void BOUND_SAL() {
   STRUCT_SALBND();
 }
 
+namespace {
+
+// The salt of the step, kept whatever residual the salinity solve stopped at. The row of a wet
+// cell is the salt balance with the flow's continuity put in it: at the salinity S of the last
+// iterate,
+//
+//   r = su + sum_k a_k S_nb + sum_links c S_j - (sum_k a_k - sp) S
+//     = A (c1 h1 S1 - c2 h2 S2)/dt - A c h S/dt - sum_k G_k,
+//
+// G_k the salt the face carries out of the cell (the same number with opposite signs on its two
+// sides, the structures' transfers and the deferred corrections alike) and A c h/dt the storage
+// of the new level (two levels: c = c1 = 1, c2 = 0). Setting S += r dt/(c A h) puts into the
+// cell the salt the faces brought it, so the basin's salt closes whatever r the solve left; at a
+// converged solve r is 0 and nothing changes. A cell that holds no water keeps its value.
+void close_salt_balance(bool uniform) {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  auto& s = sal_def;
+  const auto& dd = der_def;
+  const auto& hy = hydro_def;
+  source_from_susal();
+  if (!uniform) GRADXY(f.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
+  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly,
+                                f.su);
+  const auto& links = struct_def.translinks;
+  const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
+  const auto& zb = flow_step_bed();
+  const float c = run_def.ntlev == 2 ? hy.ctl : 1.0f;
+  const double rdt = 1.0 / run_def.dtime;
+  auto& change = s.susal;  // free once the solve is done: the next step assembles it anew
+  const int nc = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    change(i) = 0.0f;
+    if (f.iwet(i) != 1) continue;
+    const float area = pores != nullptr ? (*pores)(i)*g.areap(i) : g.areap(i);
+    const double storage = c * area * held_depth(f.p(i), zb(i)) * rdt;
+    if (!(storage > 0.0)) continue;
+    double sum_a = 0.0, r = f.su(i);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      sum_a += f.acoef(i, k);
+      r += static_cast<double>(f.acoef(i, k)) * s.sal(g.cell2cell(i, k));
+    }
+    if (!links.none()) r += links.row_sum(i, s.sal);
+    r -= (sum_a - f.sp(i)) * s.sal(i);
+    change(i) = static_cast<float>(r / storage);
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) s.sal(i) += change(i);
+}
+
+}  // namespace
+
 void SAL_IMP() {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -313,6 +366,7 @@ void SAL_IMP() {
     if (res < s.tolsal && it > 5) break;
   }
   r.rmsres(5) = res;  // the run's record of the salinity residual (hot-start file)
+  if (n > 0) close_salt_balance(uniform);
 
   // The last iteration once more when its line was not printed in the loop, and always in
   // the diagnostic file.

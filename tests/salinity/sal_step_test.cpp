@@ -25,6 +25,7 @@
 #include "salinity/feature.h"
 #include "solvers/feature.h"
 #include "solvers/solver_def.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -36,6 +37,9 @@ using test::cart_cell;
 // A Cartesian grid of the given column widths and row heights, still water of depth h (old
 // and new levels), no eddy viscosity, every computational cell wet, every ghost a dry wall,
 // salinity arrays sized and set to sal0, step dt, GMRES with the salinity defaults.
+// p = g (zb + d) of cell i holding water d (m) deep.
+float level_of_depth(int i, float d) { return test::kG * (grid_def.zb(i) + d); }
+
 void basin(const std::vector<double>& widths, const std::vector<double>& heights, float depth,
            double dt, float sal0) {
   test::make_cartesian(widths, heights);
@@ -55,11 +59,15 @@ void basin(const std::vector<double>& widths, const std::vector<double>& heights
   SOLVER_ALLOC();
 
   auto& f = flow_def;
-  for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, 0.0f);
+  for (auto* a : {&f.h, &f.h1, &f.h2, &f.p, &f.p1, &f.p2, &f.su, &f.sp}) a->resize(nt, 0.0f);
   for (auto* a : {&f.hk, &f.visk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
   f.iwet.resize(nt, 1);
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
-  for (int i = 1; i <= nt; ++i) f.h(i) = f.h1(i) = f.h2(i) = depth;
+  // The salinity stores the water the levels hold over the bed.
+  for (int i = 1; i <= nt; ++i) {
+    f.h(i) = f.h1(i) = f.h2(i) = depth;
+    f.p(i) = f.p1(i) = f.p2(i) = level_of_depth(i, depth);
+  }
   for (int i = 1; i <= g.ncells; ++i)
     for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = depth;
   solver_def.niterslv(5) = solver_def.niterslvset(5) = 3;
@@ -302,7 +310,7 @@ TEST(SalAssembly, CoefficientsPerSchemeAndStorage) {
     run_def.ntlev = 2;
     hydro_def.ctl1 = 1.5f;
     hydro_def.ctl2 = 0.25f;
-    f.h2(1) = 1.8f;
+    f.p2(1) = level_of_depth(1, 1.8f);
     s.sal1(1) = 10.0f;
     s.sal2(1) = 8.0f;
     f.visk0(1, 2) = f.visk0(2, 4) = 0.3f;
@@ -335,7 +343,8 @@ TEST(SalAssembly, StorageOfARubbleMoundCellIsItsPores) {
     run_def.ntlev = c.ntlev;
     hydro_def.ctl1 = 1.5f;
     hydro_def.ctl2 = 0.25f;
-    f.h2(1) = f.h2(2) = 1.8f;
+    f.p2(1) = level_of_depth(1, 1.8f);
+    f.p2(2) = level_of_depth(2, 1.8f);
     s.sal1(1) = 10.0f;
     s.sal2(1) = 8.0f;
     s.pore_share = Array1<float>(grid_def.ncellstot, 1.0f);
@@ -391,26 +400,31 @@ TEST(SalBoundary, InflowImposesOutflowCopies) {
 }
 
 // One row W1 | B | A | C | W2 of widths 2, 2, 2, 4, 2 m. W1 (20 ppt) and W2 (40 ppt) are wet
-// and at rest; B and C are dry with one wet neighbour each and take its value; A is dry
-// without a wet neighbour and takes the ds/dn-weighted mean of B and C: ds/dn is 1/2 towards
-// B and 1/3 towards C, so A = (20/2 + 40/3) / (1/2 + 1/3) = 28.
-TEST(SalDryCells, TakeTheirWetNeighbours) {
-  basin({2, 2, 2, 4, 2}, {1}, 1.0f, 60.0, 0.0f);
-  auto& s = sal_def;
-  auto& f = flow_def;
-  s.sal(1) = s.sal1(1) = 20.0f;
-  s.sal(5) = s.sal1(5) = 40.0f;
-  for (int i : {2, 3, 4}) {
-    f.iwet(i) = 0;
-    s.sal(i) = s.sal1(i) = 7.0f;  // old values of dry cells play no part
+// and at rest; B, A and C are dry. Emptied to their beds, B and C take the value of their one
+// wet neighbour; A, without a wet neighbour, takes the ds/dn-weighted mean of B and C: ds/dn is
+// 1/2 towards B and 1/3 towards C, so A = (20/2 + 40/3) / (1/2 + 1/3) = 28. Holding water
+// shallower than the drying depth (their faces closed), they keep their own salt, 7 ppt.
+TEST(SalDryCells, KeepTheirSaltOrWhenEmptyTakeTheirWetNeighbours) {
+  for (const bool holding : {false, true}) {
+    SCOPED_TRACE(holding ? "holding water" : "empty");
+    basin({2, 2, 2, 4, 2}, {1}, 1.0f, 60.0, 0.0f);
+    auto& s = sal_def;
+    auto& f = flow_def;
+    s.sal(1) = s.sal1(1) = 20.0f;
+    s.sal(5) = s.sal1(5) = 40.0f;
+    for (int i : {2, 3, 4}) {
+      f.iwet(i) = 0;
+      s.sal(i) = s.sal1(i) = 7.0f;
+      f.p(i) = f.p1(i) = level_of_depth(i, holding ? 0.03f : 0.0f);
+    }
+    ConsoleCapture cap;
+    SAL_IMP();
+    EXPECT_NEAR(s.sal(1), 20.0f, 1e-4f);
+    EXPECT_NEAR(s.sal(5), 40.0f, 1e-4f);
+    EXPECT_NEAR(s.sal(2), holding ? 7.0f : 20.0f, 1e-2f);
+    EXPECT_NEAR(s.sal(4), holding ? 7.0f : 40.0f, 1e-2f);
+    EXPECT_NEAR(s.sal(3), holding ? 7.0f : 28.0f, 1e-2f);
   }
-  ConsoleCapture cap;
-  SAL_IMP();
-  EXPECT_NEAR(s.sal(1), 20.0f, 1e-4f);
-  EXPECT_NEAR(s.sal(5), 40.0f, 1e-4f);
-  EXPECT_NEAR(s.sal(2), 20.0f, 1e-2f);
-  EXPECT_NEAR(s.sal(4), 40.0f, 1e-2f);
-  EXPECT_NEAR(s.sal(3), 28.0f, 1e-2f);
 }
 
 // ---------------------------------------------------------------------------------------------

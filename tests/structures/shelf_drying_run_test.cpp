@@ -180,15 +180,14 @@ TEST_F(ShelfDrying, BasinKeepsItsWaterAndSaltWhereTheShelfDrainsThroughEveryStru
             [&](const Array1<float>& pores) { last = budget_of_state(pores); });
         ASSERT_EQ(status, 0) << what << console;
         // Two levels keep the water to the rounding of the single-precision levels in every
-        // step. Three levels carry each cell's rounding on in the memory of their time
-        // derivative (up to 2.3e-6 of the basin in the hour here). The salt is kept to the
-        // residual at which the salinity solve stops (1e-5, no card sets it): a solve run to
-        // its end keeps it within 1e-5 in every row.
+        // step, and the salt with it. Three levels carry each cell's rounding on in the memory
+        // of their time derivative (up to 2.3e-6 of the basin's water in the hour here, and
+        // 3.8e-5 of its salt, which moves with that water).
         const bool three = scheme[0] != '\0';
         EXPECT_NEAR(last.water / water0, 1.0, three ? 5e-6 : 1e-7)
             << what << ": the basin's water went from " << water0 << " to " << last.water;
         EXPECT_LT(worst_step, three ? 5e-8 : 1e-8) << what << ": a step changed the basin's water";
-        EXPECT_NEAR(last.salt / salt0, 1.0, 2e-4)
+        EXPECT_NEAR(last.salt / salt0, 1.0, three ? 5e-5 : 1e-5)
             << what << ": the basin's salt went from " << salt0 << " to " << last.salt;
         EXPECT_GE(last.least_depth, -1e-6) << what << ": a cell ends below its bed";
       }
