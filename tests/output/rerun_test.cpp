@@ -167,12 +167,14 @@ class HeldLock {
 // while it created the file (by a version that made it under its own name) left its first
 // bytes: the HDF5 signature and a cut header, whose superblock records an end beyond the bytes
 // there are, and which HDF5 cannot open. The run from 0 h replaces such a file with a warning
-// naming it, and an empty one quietly; its temporary file of an earlier killed creation goes
-// too. Every other file stops the run untouched, the reason named: a file that opens and is no
-// PLOV file (an HDF5 file without the PLOV file type), one that is no HDF5 file at all, a file
-// too short to show what it is, a whole HDF5 file that this HDF5 library cannot open (a newer
-// superblock version, a damaged header), and any of these or a PLOV file of an earlier run
-// while another program holds it open with its lock.
+// naming it when what is there shows the root of a PLOV file, and an empty one quietly; its
+// temporary file of an earlier killed creation goes too. Every other file stops the run
+// untouched, the reason named: a file that opens and is no PLOV file (an HDF5 file without the
+// PLOV file type), one that is no HDF5 file at all, a file too short to show what it is, a file
+// cut short whose bytes do not show a PLOV root (another program's HDF5 file cut by an
+// interrupted copy), a whole HDF5 file that this HDF5 library cannot open (a newer superblock
+// version, a damaged header), and any of these or a PLOV file of an earlier run while another
+// program holds it open with its lock.
 TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
   const fs::path fresh = copy_example("fresh");
   ASSERT_EQ(run(fresh / "dambreak.zrcards"), 0) << console;
@@ -196,10 +198,16 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
   std::string damaged = header;
   for (std::size_t k = 96; k < 160; ++k) damaged[k] = '\0';
   const std::string earlier_output = test::read_file(fresh / "dambreak_wse.h5");
+  const std::string other = test::read_file(not_plov);
+  // The bytes up to the end of the file type's text, the last thing the creation writes but
+  // the file version.
+  const std::size_t file_type_end = header.find("Plov") + 4;
+  ASSERT_LT(file_type_end, header.size());
 
-  const char* const kCutShort = "cannot be opened: it begins as an HDF5 file";
+  const char* const kCutShort = "cannot be opened: it begins as a PLOV file";
   const char* const kNotPlov = "It is not a PLOV file.";
-  const char* const kUnopened = "cannot open, and nothing in it shows it cut short";
+  const char* const kUnopened =
+      "cannot open, and nothing that can be read of it shows it a PLOV file cut short";
   const char* const kHeld = "It is a PLOV file that another program holds open";
   struct Row {
     const char* label;
@@ -209,7 +217,12 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
     const char* printed;  // console text of the run
   };
   const std::vector<Row> rows = {
-      {"signature and a cut header", header.substr(0, 96), false, true, kCutShort},
+      {"a PLOV file cut short after its file type", header.substr(0, file_type_end), false, true,
+       kCutShort},
+      // Cut short, but what is there does not show the root of a PLOV file.
+      {"signature and a cut header", header.substr(0, 96), false, false, kUnopened},
+      {"an HDF5 file of another kind cut to 60 %", other.substr(0, other.size() * 6 / 10), false,
+       false, kUnopened},
       {"empty", "", false, true, ""},
       {"an earlier run's output", earlier_output, false, true, ""},
       {"the signature cut", header.substr(0, 5), false, false, kUnopened},
@@ -250,6 +263,93 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
     expect_same(expected, outputs(a));
     EXPECT_FALSE(fs::exists(a / "dambreak_wse.h5.partial"));
     EXPECT_FALSE(fs::exists(a / "dambreak_vel.h5.partial"));
+  }
+}
+
+// Every output the run will write is probed at the set-up, before any file is deleted, cut or
+// created: a refused file stops the run untouched, the reason named, and the earlier run's
+// solution file beside it stays as it was. The hot-start output is replaced whole at each
+// write, so only a hot-start file (or an empty file, or a PLOV file cut short) may stand under
+// its name; no output may name an input of the run, the initial-condition file among them.
+TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
+  const fs::path prep = copy_example("prep");
+  {
+    std::string cards = test::read_file(prep / "dambreak.zrcards");
+    cards.replace(cards.find("END_PARAMETERS"), 14, "HOT_START_TIME 1 min\nEND_PARAMETERS");
+    test::write_file(prep / "dambreak.zrcards", cards);
+  }
+  ASSERT_EQ(run(prep / "dambreak.zrcards"), 0) << console;
+  const std::string hot_start = test::read_file(prep / "Hot_Start.h5");
+  const std::string earlier_output = test::read_file(prep / "dambreak_wse.h5");
+  const fs::path not_plov = dir.path() / "not_plov.h5";
+  fs::copy_file(prep / "dambreak_vel.h5", not_plov);
+  ASSERT_EQ(test::damage_h5(not_plov.string(), {{"File Type", 1, ""}}), "");
+  const std::string other = test::read_file(not_plov);
+
+  const char* const kHot = "HOT_START_TIME 1 min\n";
+  const char* const kInput = "It is an input file of this run.";
+  struct Row {
+    const char* label;
+    std::string cards;  // added before END_PARAMETERS
+    const char* file;   // the file left under the output's name (empty: the folder's own)
+    std::optional<std::string> bytes;
+    bool held;
+    const char* stop;  // the reason printed; empty: the run goes on
+  };
+  const std::vector<Row> rows = {
+      {"a user's HDF5 file under the hot-start name", kHot, "Hot_Start.h5", other, false,
+       "It is not a PLOV file."},
+      {"a user's HDF5 file under the hot-start name, held", kHot, "Hot_Start.h5", other, true,
+       "It is not a PLOV file."},
+      {"a PLOV file that is no hot-start file", kHot, "Hot_Start.h5", earlier_output, false,
+       "It is a PLOV file but no hot-start file"},
+      {"a user's HDF5 file cut short under the hot-start name", kHot, "Hot_Start.h5",
+       other.substr(0, other.size() * 6 / 10), false, "nothing that can be read of it shows"},
+      {"the hot-start output naming the initial-condition file",
+       std::string(kHot) + "HOT_START_OUTPUT_FILE dambreak_init.h5\n", "dambreak_init.h5",
+       std::nullopt, false, kInput},
+      {"the hot-start output naming the grid file",
+       std::string(kHot) + "HOT_START_OUTPUT_FILE dambreak_grid.h5\n", "dambreak_grid.h5",
+       std::nullopt, false, kInput},
+      {"the water-level output naming the initial-condition file",
+       "WSE_OUT_FILE dambreak_init.h5\n", "dambreak_init.h5", std::nullopt, false, kInput},
+      {"a user's HDF5 file under the statistics name", "FLOW_STATISTICS 0 0.02 0.01\n",
+       "dambreak_stat.h5", other, false, "It is not a PLOV file."},
+      {"an earlier run's hot-start file", kHot, "Hot_Start.h5", hot_start, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path a = copy_example("p_" + std::to_string(&row - rows.data()));
+    std::string cards = test::read_file(a / "dambreak.zrcards");
+    cards.replace(cards.find("END_PARAMETERS"), 14, row.cards + "END_PARAMETERS");
+    test::write_file(a / "dambreak.zrcards", cards);
+    test::write_file(a / "dambreak_wse.h5", earlier_output);
+    const fs::path left = a / row.file;
+    if (row.bytes) test::write_file(left, *row.bytes);
+    const std::string before = test::read_file(left);
+    std::optional<HeldLock> lock;
+    if (row.held) {
+      lock.emplace(left);
+      ASSERT_TRUE(lock->held());
+    }
+    const int status = run(a / "dambreak.zrcards");
+    lock.reset();
+    if (*row.stop == '\0') {
+      ASSERT_EQ(status, 0) << console;
+      // The earlier hot-start file was replaced by this run's of 1 min.
+      const test::Records r =
+          test::read_records((a / "Hot_Start.h5").string(), "Datasets/Water_Pressure");
+      ASSERT_EQ(r.times.size(), 1u) << r.error;
+      EXPECT_NEAR(r.times[0], 1.0 / 60.0, 1.0e-9);
+      continue;
+    }
+    EXPECT_EQ(status, 1) << console;
+    EXPECT_NE(console.find("ERROR: Could not access output file " + left.string()),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find(row.stop), std::string::npos) << console;
+    EXPECT_EQ(test::read_file(left), before);
+    EXPECT_EQ(test::read_file(a / "dambreak_wse.h5"), earlier_output);
   }
 }
 
