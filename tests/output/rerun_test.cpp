@@ -35,6 +35,47 @@ struct Outputs {
   std::map<std::string, std::string> series;  // file -> text
 };
 
+// Another program holding a file open with an exclusive lock, as an HDF5 writer or a viewer
+// holds it (`flock -x`): a child process takes the lock and keeps it until the holder goes.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The child: only calls that are safe after a fork.
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(file.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+  }
+  ~HeldLock() {
+    if (release_ >= 0) close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
 class ReRun : public test::RunTest {
  protected:
   // A copy of the dam-break example in folder `name` of the test directory.
@@ -57,6 +98,15 @@ class ReRun : public test::RunTest {
     test::write_file(folder / "dambreak.zrcards", cards);
   }
   int run(const fs::path& card) { return test::run_program(card.string(), console); }
+  // Runs the card file while another program holds `file` with its lock, when `held`.
+  int run_held(const fs::path& card, const fs::path& file, bool held) {
+    std::optional<HeldLock> lock;
+    if (held) {
+      lock.emplace(file);
+      EXPECT_TRUE(lock->held()) << file;
+    }
+    return run(card);
+  }
   static Outputs outputs(const fs::path& folder) {
     Outputs o;
     for (const char* f : kSolutionFiles)
@@ -121,47 +171,6 @@ TEST_F(ReRun, DamBreakAgainInItsFolderGivesTheResultsOfAFreshFolder) {
   ASSERT_EQ(vel1.values.size(), vel0.values.size());
   EXPECT_NE(vel1.values, vel0.values);
 }
-
-// Another program holding a file open with an exclusive lock, as an HDF5 writer or a viewer
-// holds it (`flock -x`): a child process takes the lock and keeps it until the holder goes.
-class HeldLock {
- public:
-  explicit HeldLock(const fs::path& file) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // The child: only calls that are safe after a fork.
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(file.c_str(), O_RDONLY);
-      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = 'n';
-    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
-    close(ready[0]);
-  }
-  ~HeldLock() {
-    if (release_ >= 0) close(release_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
 
 // A file of the name of the example's water-level output left in the folder. A run killed
 // while it created the file (by a version that made it under its own name) left its first
@@ -240,13 +249,7 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
     const fs::path left = a / "dambreak_wse.h5";
     test::write_file(left, row.bytes);
     test::write_file(a / "dambreak_wse.h5.partial", header.substr(0, 40));
-    std::optional<HeldLock> lock;
-    if (row.held) {
-      lock.emplace(left);
-      ASSERT_TRUE(lock->held());
-    }
-    const int status = run(a / "dambreak.zrcards");
-    lock.reset();
+    const int status = run_held(a / "dambreak.zrcards", left, row.held);
     if (*row.printed != '\0') {
       EXPECT_NE(console.find(row.printed), std::string::npos) << console;
     }
@@ -327,13 +330,7 @@ TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
     const fs::path left = a / row.file;
     if (row.bytes) test::write_file(left, *row.bytes);
     const std::string before = test::read_file(left);
-    std::optional<HeldLock> lock;
-    if (row.held) {
-      lock.emplace(left);
-      ASSERT_TRUE(lock->held());
-    }
-    const int status = run(a / "dambreak.zrcards");
-    lock.reset();
+    const int status = run_held(a / "dambreak.zrcards", left, row.held);
     if (*row.stop == '\0') {
       ASSERT_EQ(status, 0) << console;
       // The earlier hot-start file was replaced by this run's of 1 min.

@@ -210,7 +210,17 @@ TEST_F(PlovDatasetTest, CutTakesTheLaterStepsOutOfEveryArray) {
   }
   ASSERT_GE(pvSetDatasetNumTimes(w, 4), 0);
   ASSERT_GE(pvCutDatasetTimes(w, 1), 0);
+  pvCloseGroup(w);
+  // A dataset counted by its extent alone (no NumTimes) is cut without gaining a count.
+  hid_t u = scalar("U", false);
+  for (int t = 1; t <= 3; ++t) {
+    float one[1] = {float(t)};
+    ASSERT_GE(pvWriteScalarTimestep(u, t, 1, one), 0);
+  }
+  ASSERT_GE(pvCutDatasetTimes(u, 2), 0);
   close_all();
+  EXPECT_FALSE(contains(dump_attr("/U/NumTimes"), "DATA {"));
+  EXPECT_TRUE(contains(dump("/U/Times"), "( 2 ) / ( H5S_UNLIMITED )"));
 
   EXPECT_TRUE(contains(dump_attr("/S/NumTimes"), "(0): 3"));
   const std::string t = dump("/S/Times");

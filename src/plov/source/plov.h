@@ -259,7 +259,8 @@ int pvGetDatasetNumTimes(hid_t group, int* count);
 int pvSetDatasetNumTimes(hid_t group, int n);
 // Cuts a dataset back to its first n steps (n no more than it holds): every array of the
 // group that grows by a row a step loses its later rows, its extent included, and "NumTimes"
-// becomes n. Every HDF5 reader then sees the n steps alone. Negative on failure.
+// becomes n where the group has it (a group without it is counted by its extent). Every HDF5 reader
+// then sees the n steps alone. Negative on failure.
 int pvCutDatasetTimes(hid_t group, int n);
 int pvGetDatasetNumValues(hid_t group, int* count);
 int pvGetDatasetNumComponents(hid_t group, int* count);

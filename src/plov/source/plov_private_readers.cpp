@@ -233,7 +233,11 @@ int pvCutDatasetTimes(hid_t group, int n) {
     dims[0] = static_cast<hsize_t>(n);
     if (H5Dset_extent(dset, dims.data()) < 0) return PV_ERROR_DATASET;
   }
-  return pvpWriteAttributeInt(group, "NumTimes", 1, &n);
+  // A group that counts its steps keeps counting them; one without the count (the extent is
+  // its count) gets none.
+  int counted = -1;
+  pvtReadNumTimes(group, &counted);
+  return counted < 0 ? 1 : pvpWriteAttributeInt(group, "NumTimes", 1, &n);
 }
 
 int pvGetDatasetNumValues(hid_t group, int* count) {
