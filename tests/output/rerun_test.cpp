@@ -350,6 +350,27 @@ TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
   }
 }
 
+// A run of the case going on in its folder (another process holding its card file, as a run
+// does while it lasts): a second run of the case stops before it writes anything, naming the
+// card file, and leaves the first run's solution files, series and diagnostic file as they were.
+TEST_F(ReRun, SecondRunOfACaseGoingOnLeavesItsFiles) {
+  const fs::path a = copy_example("a");
+  ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(a)) before[e.path().filename()] = test::read_file(e);
+  ASSERT_EQ(before.count("ZOR_DIAG.txt"), 1u);
+  EXPECT_EQ(run_held(a / "dambreak.zrcards", a / "dambreak.zrcards", true), 1);
+  EXPECT_NE(
+      console.find("ERROR: Another run of " + (a / "dambreak.zrcards").string() + " is going on"),
+      std::string::npos)
+      << console;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(a)) after[e.path().filename()] = test::read_file(e);
+  EXPECT_EQ(after, before);
+  // Once the other run has ended, the case runs.
+  EXPECT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+}
+
 // A byte changed in the water levels of the example's initial-condition file: the run stops
 // with exit status 1, naming the file and the dataset, and writes no solution.
 TEST_F(ReRun, DamagedInitialConditionStopsTheRun) {
