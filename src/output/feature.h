@@ -100,8 +100,10 @@ bool cut_continued_plov(const std::string& file, double kept_until);
 // At a continued run, once the start time is known and before anything reads or writes the
 // output files: cuts every output file the run continues at its start, so that the run writes
 // only its own records after it (the records a run killed after the hot-start file wrote go):
-// the solution files of the output groups and the statistics file (each dataset back to its
-// records of times up to the start), then the text outputs (trim_continued_outputs). The wave
+// the solution files of the output groups (each dataset back to its records of times up to
+// the start, its arrays' extents with them), the statistics file when the run writes
+// statistics (back to the windows that ended up to the start), then the text outputs
+// (trim_continued_outputs). The wave
 // PLOV file of a coupled run is cut at the steering start, when its name and first wave time
 // are known (cut_continued_plov).
 void cut_continued_outputs_at_start();

@@ -5,13 +5,17 @@
 
 namespace zor {
 
+// Who names the statistics file, for the messages on an old file that cannot be replaced.
+inline constexpr const char* kStatFileOrigin = "the flow card file's name (statistics file)";
+
 // Whether an earlier run's output file found under an output's name may be replaced: empty when
 // it may, else the sentence that says why not. It may when it is an empty file, a PLOV file
 // that no other program holds open, or an HDF5 file whose own superblock shows it cut short
-// (`cut_short` is then set), as a run killed while it created the file leaves it. It may not
-// when it is no PLOV file (no HDF5 file, an HDF5 file of another kind, a folder), cannot be
-// read, is an HDF5 file this HDF5 library cannot open that does not show itself cut short (a
-// newer HDF5's file, a damaged one), or a PLOV file another program holds open. The file is
+// and whose bytes there show a PLOV root (`cut_short` is then set), as a run killed while it
+// created the file leaves it. It may not when it is no PLOV file (no HDF5 file, an HDF5 file of
+// another kind, a folder), cannot be read, is an HDF5 file this HDF5 library cannot open that
+// does not show itself a PLOV file cut short (a newer HDF5's file, a damaged one, another
+// program's file cut short), or a PLOV file another program holds open. The file is
 // looked at without HDF5's file lock, so a file held open is judged by what it holds.
 std::string old_output_refusal(const std::string& file, bool& cut_short);
 // The warning that a file cut short is replaced, naming it and the card that names it.

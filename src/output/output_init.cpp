@@ -20,6 +20,7 @@
 #include "output/hot_def.h"
 #include "output/out_def.h"
 #include "output/output_files.h"
+#include "output/stat_def.h"
 #include "plov/plov_binding.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
@@ -77,25 +78,6 @@ bool is_plov_file(const std::string& file) {
                               const std::string& card) {
   fatal_stop({"", fmt::format("ERROR: Could not access output file {:<50}", file), "  " + why,
               "  The file is named by " + card + "; it is left unchanged.", ""});
-}
-
-// A file that is the run's own start file (read before the first output is written, so it may
-// take the output too) and holds an earlier run's output under the simulation label. A run from
-// 0 h can neither replace such a file (it would delete its start) nor write after that output
-// (it would mix two runs in one series).
-bool start_file_with_earlier_output(const std::string& file) {
-  std::error_code ec;
-  if (hot_def.coldstart || !std::filesystem::equivalent(file, hot_def.initfile, ec) || ec)
-    return false;
-  hid_t fid = -1, st = -1;
-  PV_OPEN_FILE(file, 1, fid, st);
-  if (fid < 0 || st < 0) return false;
-  bool exists = false;
-  const int found =
-      plov::pvDoesObjectExist(fid, std::string(trim_trailing(out_def.simlabel)).c_str(), &exists);
-  int cst = 0;
-  PV_CLOSE_FILE(fid, cst);
-  return found < 0 || exists;
 }
 
 // Group g takes group h: its switch, list, next index, times and file.
@@ -226,16 +208,17 @@ std::string old_output_refusal(const std::string& file, bool& cut_short) {
       return {};
     case plov::PV_FILE_UNOPENED_HDF5:
       return "It begins as an HDF5 file that this program's HDF5 library cannot open, and "
-             "nothing in it shows it cut short (a file of a newer HDF5, or a damaged one).";
+             "nothing that can be read of it shows it a PLOV file cut short (a file of a newer "
+             "HDF5, a damaged one, or another program's file cut short).";
     default:
       return "It is not a PLOV file.";
   }
 }
 
 void warn_cut_short_output(const std::string& file, const std::string& card) {
-  warn({"WARNING: The output file " + file + " cannot be opened: it begins as an HDF5 file",
+  warn({"WARNING: The output file " + file + " cannot be opened: it begins as a PLOV file",
         "  and is cut short, as a run stopped while it created the file leaves it. This run",
-        "  starts at 0 h and replaces it (named by " + card + ")."});
+        "  replaces it (named by " + card + ")."});
 }
 
 void delete_old_output(const std::string& file, const std::string& card) {
@@ -249,6 +232,100 @@ void delete_old_output(const std::string& file, const std::string& card) {
   std::filesystem::remove(file, ec);
   if (ec) access_stop(file, "It cannot be deleted: " + ec.message(), card);
 }
+
+namespace {
+
+// A PLOV file that holds the flow state as this program's hot-start writer leaves it: the water
+// pressure under the hot-start path (a hot-start file always holds it, never the level alone).
+bool is_hot_start_file(const std::string& file) {
+  hid_t fid = -1, st = -1;
+  PV_OPEN_FILE(file, 1, fid, st);
+  if (fid < 0 || st < 0) return false;
+  bool exists = false;
+  const std::string path = hot_def.hotpath + "Water_Pressure";
+  const int found = plov::pvDoesObjectExist(fid, path.c_str(), &exists);
+  int cst = 0;
+  PV_CLOSE_FILE(fid, cst);
+  return found >= 0 && exists;
+}
+
+// The run reaches a time at which it writes its hot-start file: a hot-start time or interval up
+// to the end of the run (a later one never writes, and the file under its name stays as it is).
+bool hot_start_reached() {
+  const auto& hd = hot_def;
+  const double end = run_def.timeend / 3600.0 + kStartTimeTol;
+  return (hd.hotonce && hd.hotouttime <= end) ||
+         (hd.hotrecur && hd.hotinterval > 0.0 && hd.hotinterval <= end);
+}
+
+// An output file the run will write, as the set-up knows it before anything is written.
+struct PlannedOutput {
+  std::string file;
+  std::string card;
+  bool hot_start = false;  // the hot-start output, replaced whole at every write
+};
+
+// The outputs the run writes that the set-up knows: the solution file and the files of the
+// output groups that are on; the statistics file when the run makes it anew or writes
+// statistics into it; the hot-start output; the debug dataset file.
+std::vector<PlannedOutput> planned_outputs() {
+  const auto& od = out_def;
+  const auto& s = stat_def;
+  std::vector<PlannedOutput> out = {{od.solfile, "the solution file"}};
+  for (int g = 1; g <= kNumOutGroups; ++g)
+    if (od.outgrp(g).on) out.push_back({od.outgrp(g).file, kGroupFileCard[g]});
+  const bool statistics = s.global.on || s.flow.on || s.sed.on || s.sal.on || s.wave.on;
+  if (!output_continues() || statistics) out.push_back({s.statfile, kStatFileOrigin});
+  if (hot_start_reached()) out.push_back({hot_def.hotfile, "HOT_START_OUTPUT_FILE", true});
+  out.push_back({od.diagh5file, "the debug dataset file"});
+  return out;
+}
+
+// Stops, naming the file, the reason and the card, when an output the run will write is an
+// input of the run or a file the run may not write over: checked for every output before any
+// output file is cut, created or deleted, so that a refused file leaves every other untouched.
+// A hot-start output may name the hot-start file the run continues from (a chain of runs: the
+// file is read whole before the first write replaces it); any other input may not be written.
+// A file already there may be written when it is empty, a PLOV file no other program holds, or
+// a PLOV file cut short (see old_output_refusal); the hot-start output's only when it is a
+// hot-start file of this program (or empty, or a PLOV file cut short), since each write
+// replaces it whole.
+void probe_planned_outputs() {
+  for (const PlannedOutput& o : planned_outputs()) {
+    if (o.file.empty()) continue;
+    std::error_code ec;
+    const bool chain = o.hot_start && !hot_def.coldstart &&
+                       std::filesystem::equivalent(o.file, hot_def.initfile, ec) &&
+                       is_hot_start_file(o.file);
+    if (chain) continue;
+    if (is_input_file(o.file)) access_stop(o.file, "It is an input file of this run.", o.card);
+    if (!std::filesystem::exists(o.file, ec)) continue;
+    bool cut_short = false;
+    const std::string refusal = old_output_refusal(o.file, cut_short);
+    if (!refusal.empty()) access_stop(o.file, refusal, o.card);
+    if (o.hot_start && !cut_short && std::filesystem::file_size(o.file, ec) > 0 &&
+        !is_hot_start_file(o.file))
+      access_stop(o.file,
+                  "It is a PLOV file but no hot-start file (it holds no " + hot_def.hotpath +
+                      "Water_Pressure), and each hot-start write replaces the file whole.",
+                  o.card);
+  }
+}
+
+// At a continued run: an output file the run continues that shows itself a PLOV file cut short
+// holds no step that can be read; it goes, with the warning that names it, and the run makes
+// the file anew.
+void remove_cut_short_outputs() {
+  for (const PlannedOutput& o : planned_outputs()) {
+    std::error_code ec;
+    if (o.hot_start || o.file.empty() || !std::filesystem::exists(o.file, ec)) continue;
+    bool cut_short = false;
+    if (old_output_refusal(o.file, cut_short).empty() && cut_short)
+      delete_old_output(o.file, o.card);
+  }
+}
+
+}  // namespace
 
 void OUTPUT_INIT() {
   auto& od = out_def;
@@ -332,19 +409,12 @@ void OUTPUT_INIT() {
     od.outtotvel = od.outtotvelmag = od.outwavevel = od.outwavevelmag = false;
   if (!od.outtotvel) od.outtotvelmag = false;
 
-  // Old output files
+  // Old output files: every output is probed before any is deleted.
+  probe_planned_outputs();
   if (!output_continues()) {
     std::vector<std::string> replaced;
     auto remove = [&replaced](const std::string& file, const std::string& card) {
       std::error_code ec;
-      if (!hot_def.coldstart && std::filesystem::equivalent(file, hot_def.initfile, ec)) {
-        if (start_file_with_earlier_output(file))
-          access_stop(file,
-                      "It is the initial condition file of this run and holds the output of "
-                      "an earlier run, which a run from 0 h would have to replace.",
-                      card);
-        return;  // the output goes into the start file beside what the run reads from it
-      }
       if (std::filesystem::exists(file, ec)) replaced.push_back(file);
       delete_old_output(file, card);
     };
@@ -352,6 +422,9 @@ void OUTPUT_INIT() {
     for (int g = 1; g <= kNumOutGroups; ++g)
       if (od.outgrp(g).on) remove(od.outgrp(g).file, kGroupFileCard[g]);
     warn_replaced_outputs(replaced);
+  } else {
+    // A continued file cut short cannot be continued: it goes, as at a run from 0 h.
+    remove_cut_short_outputs();
   }
   delete_old_output(od.diagh5file, "the debug dataset file");
 }

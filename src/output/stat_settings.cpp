@@ -34,9 +34,6 @@ namespace zor {
 
 namespace {
 
-// Who names the statistics file, for the messages on an old file that cannot be replaced.
-constexpr const char* kStatFileOrigin = "the flow card file's name (statistics file)";
-
 // The record a statistics card sets; nullptr when the card is none of them.
 stat_window_type* card_record(const std::string& card) {
   auto& s = stat_def;

@@ -11,6 +11,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/run_lock.h"
 #include "coupling/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
@@ -48,6 +49,16 @@ int zor_main(int argc, const char* const* argv) {
     run_def = RunDef{};  // version data and defaults
     clear_input_files();
     RUN_MODE_SETUP(argc, argv);
+    // A run of the same case still going on keeps its files: this one stops before it writes
+    // anything, its diagnostic file included.
+    const std::string control =
+        run_def.runmode == 1 ? run_def.wavpath + run_def.wavsimfile : run_def.flowfile;
+    const RunLock lock(control);
+    if (!lock.held())
+      fatal_stop({"ERROR: Another run of " + control + " is going on",
+                  "  It writes the output files this run would replace or cut: this run stops "
+                  "and leaves them as they are. Run it again when the other has ended."},
+                 ToDiag::no);
     BANNER_PRINT();
     if (run_def.runmode == 1)
       wave_only_run();

@@ -23,6 +23,7 @@
 #include "coupling/roller_def.h"
 #include "grid/grid_make.h"
 #include "support/h5_damage.h"
+#include "support/h5_layout.h"
 #include "support/plov_records.h"
 #include "support/wave_run_fixture.h"
 #include "wave/wave_def.h"
@@ -411,6 +412,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, SteerHotRollerFile,
                                                       "ROLLER_MASS_FLUX ON\n",
                                                       false, 8}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// B runs with a wave run every 0.125 h to 0.5 h, its hot-start file at 0.25 h; C continues B
+// in B's folder to 0.45 h with a wave run every 0.25 h, so that it writes fewer solution records
+// after 0.25 h than B left there (0.3 .. 0.45 h against B's 0.3 .. 0.5 h). Every dataset of C's
+// solution file and wave PLOV file (the wave model's datasets and the roller's) equals that of
+// the clean split F (B ended at 0.25 h, then continued as C), its HDF5 extent included, as an
+// independent reader (h5py) sees them.
+TEST_P(SteerHotRollerFile, FewerRecordsAfterTheCutLeaveNoneOfTheEarlierRun) {
+  const std::filesystem::path b = dir.path() / "b", f = dir.path() / "f";
+  write_case(b);
+  write_case(f);
+  const char* wave_file = "beach_radstress_out.h5";
+  const std::string first = "STEERING_INTERVAL 0.125 hrs\nHOT_START_TIME 0.25\n";
+  const std::string next = "INITIAL_CONDITION_FILE Hot_Start.h5\n";
+  ASSERT_EQ(run(b, "0.5", first), 0) << console;
+  ASSERT_EQ(
+      test::read_records((b / "beach_sol.h5").string(), "Simulation/Water_Elevation").times.size(),
+      11u);
+  ASSERT_EQ(run(b, "0.45", next), 0) << console;
+  ASSERT_EQ(run(f, "0.25", first), 0) << console;
+  ASSERT_EQ(run(f, "0.45", next), 0) << console;
+  const std::vector<std::filesystem::path> fb = {b / "beach_sol.h5", b / wave_file},
+                                           ff = {f / "beach_sol.h5", f / wave_file};
+  const auto lb = test::h5_layout(fb, dir.path() / "b.txt");
+  const auto lf = test::h5_layout(ff, dir.path() / "f.txt");
+  ASSERT_EQ(lf.count(""), 0u) << lf.at("").front();
+  ASSERT_EQ(lf.size(), 2u);
+  EXPECT_EQ(lb, lf);
+  const auto level =
+      test::read_records((b / "beach_sol.h5").string(), "Simulation/Water_Elevation");
+  ASSERT_EQ(level.times.size(), 10u);
+  EXPECT_NEAR(level.times.back(), 0.45, 1.0e-9);
+}
 
 // A coupled run's hot-start file that has lost its steering state still continues the wave
 // text files: the waves start at the hot-start time with a wave run of their own, which stands

@@ -31,6 +31,7 @@
 #include "run/program.h"
 #include "sediment/feature.h"
 #include "support/h5_damage.h"
+#include "support/h5_layout.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "util/gravity.h"
@@ -742,13 +743,14 @@ INSTANTIATE_TEST_SUITE_P(
                   .structures = true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// B ran on past its hot-start file of T and ended (or was killed) after writing the outputs of
-// later times, up to 1.5 T; C continues B's files from that file with its output times changed
+// B ran on past its hot-start file of T and was killed late, near 2 T, after writing the
+// outputs of later times; C continues B's files from that file with its output times changed
 // (every 0.003 h in place of every 0.001 h of the dam break, every 0.003 h of the examples'
-// steps too). C cuts every output file at T and writes its own records after it: every file
-// (every PLOV output, the statistics file, the text reports) equals the clean split's, whose B
-// ended at T, and both summaries name T, the last output time B wrote up to T, as the last
-// output time kept.
+// steps too), so that the dam break's C writes fewer records after T than B left there. C cuts
+// every output file at T and writes its own records after it: every file (every PLOV output,
+// the statistics file, the text reports) equals the clean split's, whose B ended at T, dataset
+// by dataset with its HDF5 extent as an independent reader sees it, and both summaries name T,
+// the last output time B wrote up to T, as the last output time kept.
 class SplitRunPast : public SplitRun {
  protected:
   // Every output file of folder d: the PLOV files by their records, the text files by text.
@@ -778,11 +780,13 @@ TEST_P(SplitRunPast, ContinuedWithOtherOutputTimesEqualsTheCleanSplit) {
   const std::string split = split_hours(), end = end_hours();
   const double t = std::stod(split);
   ASSERT_EQ(run(clean, cards(start, split)), 0) << console;
-  ASSERT_EQ(run(past, cards(start, fmt::format("{:g}", 1.5 * t))), 0) << console;
+  // Killed in the step that reaches 1.9 T (the dam break's steps of 0.001 h), or 1.8 T (the
+  // examples' steps of 1/60 h, so that the last hot-start file B wrote is that of T).
+  run_killed_after_hot_start(past, cards(start, end), (from_example() ? 1.8 : 1.9) * t);
   // B past T wrote outputs after T; its hot-start file is that of T.
   const Records b_wse = read_records(past + "dam_wse.h5", "Simulation/Water_Elevation");
   ASSERT_FALSE(b_wse.times.empty()) << b_wse.error;
-  ASSERT_GT(b_wse.times.back(), t + 1.0e-6);
+  ASSERT_GT(b_wse.times.back(), 1.5 * t);
   EXPECT_EQ(read_records(past + "Hot_Start.h5", "Datasets/Water_Pressure").times,
             std::vector<double>{t});
 
@@ -809,6 +813,18 @@ TEST_P(SplitRunPast, ContinuedWithOtherOutputTimesEqualsTheCleanSplit) {
   read_outputs(past, plov_past, text_past);
   ASSERT_GE(plov_clean.size(), 2u);
   test::expect_same_records(plov_clean, plov_past);
+  {
+    // Every dataset's extent and stored values, every attribute, as h5py reads them.
+    std::vector<std::filesystem::path> fc, fp;
+    for (const auto& [f, r] : plov_clean) {
+      fc.push_back(clean + f);
+      fp.push_back(past + f);
+    }
+    const auto lc = test::h5_layout(fc, dir.path() / "clean.txt");
+    const auto lp = test::h5_layout(fp, dir.path() / "past.txt");
+    ASSERT_EQ(lc.count(""), 0u) << lc.at("").front();
+    EXPECT_EQ(lp, lc);
+  }
   EXPECT_EQ(text_past.size(), text_clean.size());
   for (const auto& [f, s] : text_clean) {
     SCOPED_TRACE(f);
@@ -842,6 +858,37 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{.label = "Structures2", .three_level = false, .threads = 2, .structures = true},
         SplitCase{"SedimentChannel1", false, 1, false, false, false, false, "", false, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// B's flow statistics over 0 to 0.012 h, written by B past T = 0.01 h (B runs to 0.015 h);
+// C continues from B's hot-start file of T without statistics cards: it writes no statistics,
+// so the statistics file B completed stays as it is, byte for byte, while C still cuts the
+// solution files at T.
+class StatisticsKept : public SplitRun {};
+
+TEST_P(StatisticsKept, ContinuedRunWithoutStatisticsLeavesTheirFile) {
+  const std::string d = dir.path().string() + "/b/";
+  make_case(d);
+  ASSERT_EQ(run(d, cards("dam_init.h5", "0.015")), 0) << console;
+  const std::string stat = d + "dam_stat.h5";
+  ASSERT_EQ(read_records(stat, "Simulation/Water_Level_Max").times,
+            (std::vector<double>{0.0, 0.012}));
+  const std::string before = test::read_file(stat);
+  std::string c = cards("Hot_Start.h5", "0.02");
+  const std::string statistics = GetParam().statistics;
+  const auto at = c.find(statistics);
+  ASSERT_NE(at, std::string::npos);
+  c.erase(at, statistics.size());
+  ASSERT_EQ(run(d, c), 0) << console;
+  EXPECT_EQ(test::read_file(stat), before);
+  EXPECT_EQ(console.find("taken out of " + stat), std::string::npos) << console;
+  EXPECT_NE(console.find("taken out of " + d + "dam_wse.h5"), std::string::npos) << console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatisticsKept,
+                         ::testing::Values(SplitCase{"FlowWindowPastTheSplit", false, 1, false,
+                                                     false, false, false,
+                                                     "FLOW_STATISTICS 0 0.012 0.002\n"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // The restart group damaged in one array: the continued run stops where the array is read,
 // before its first step and before any output, naming the file, the array, the entry and the

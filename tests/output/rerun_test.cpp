@@ -35,6 +35,47 @@ struct Outputs {
   std::map<std::string, std::string> series;  // file -> text
 };
 
+// Another program holding a file open with an exclusive lock, as an HDF5 writer or a viewer
+// holds it (`flock -x`): a child process takes the lock and keeps it until the holder goes.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The child: only calls that are safe after a fork.
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(file.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+  }
+  ~HeldLock() {
+    if (release_ >= 0) close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
 class ReRun : public test::RunTest {
  protected:
   // A copy of the dam-break example in folder `name` of the test directory.
@@ -57,6 +98,15 @@ class ReRun : public test::RunTest {
     test::write_file(folder / "dambreak.zrcards", cards);
   }
   int run(const fs::path& card) { return test::run_program(card.string(), console); }
+  // Runs the card file while another program holds `file` with its lock, when `held`.
+  int run_held(const fs::path& card, const fs::path& file, bool held) {
+    std::optional<HeldLock> lock;
+    if (held) {
+      lock.emplace(file);
+      EXPECT_TRUE(lock->held()) << file;
+    }
+    return run(card);
+  }
   static Outputs outputs(const fs::path& folder) {
     Outputs o;
     for (const char* f : kSolutionFiles)
@@ -122,57 +172,18 @@ TEST_F(ReRun, DamBreakAgainInItsFolderGivesTheResultsOfAFreshFolder) {
   EXPECT_NE(vel1.values, vel0.values);
 }
 
-// Another program holding a file open with an exclusive lock, as an HDF5 writer or a viewer
-// holds it (`flock -x`): a child process takes the lock and keeps it until the holder goes.
-class HeldLock {
- public:
-  explicit HeldLock(const fs::path& file) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // The child: only calls that are safe after a fork.
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(file.c_str(), O_RDONLY);
-      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = 'n';
-    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
-    close(ready[0]);
-  }
-  ~HeldLock() {
-    if (release_ >= 0) close(release_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
-
 // A file of the name of the example's water-level output left in the folder. A run killed
 // while it created the file (by a version that made it under its own name) left its first
 // bytes: the HDF5 signature and a cut header, whose superblock records an end beyond the bytes
 // there are, and which HDF5 cannot open. The run from 0 h replaces such a file with a warning
-// naming it, and an empty one quietly; its temporary file of an earlier killed creation goes
-// too. Every other file stops the run untouched, the reason named: a file that opens and is no
-// PLOV file (an HDF5 file without the PLOV file type), one that is no HDF5 file at all, a file
-// too short to show what it is, a whole HDF5 file that this HDF5 library cannot open (a newer
-// superblock version, a damaged header), and any of these or a PLOV file of an earlier run
-// while another program holds it open with its lock.
+// naming it when what is there shows the root of a PLOV file, and an empty one quietly; its
+// temporary file of an earlier killed creation goes too. Every other file stops the run
+// untouched, the reason named: a file that opens and is no PLOV file (an HDF5 file without the
+// PLOV file type), one that is no HDF5 file at all, a file too short to show what it is, a file
+// cut short whose bytes do not show a PLOV root (another program's HDF5 file cut by an
+// interrupted copy), a whole HDF5 file that this HDF5 library cannot open (a newer superblock
+// version, a damaged header), and any of these or a PLOV file of an earlier run while another
+// program holds it open with its lock.
 TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
   const fs::path fresh = copy_example("fresh");
   ASSERT_EQ(run(fresh / "dambreak.zrcards"), 0) << console;
@@ -196,10 +207,16 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
   std::string damaged = header;
   for (std::size_t k = 96; k < 160; ++k) damaged[k] = '\0';
   const std::string earlier_output = test::read_file(fresh / "dambreak_wse.h5");
+  const std::string other = test::read_file(not_plov);
+  // The bytes up to the end of the file type's text, the last thing the creation writes but
+  // the file version.
+  const std::size_t file_type_end = header.find("Plov") + 4;
+  ASSERT_LT(file_type_end, header.size());
 
-  const char* const kCutShort = "cannot be opened: it begins as an HDF5 file";
+  const char* const kCutShort = "cannot be opened: it begins as a PLOV file";
   const char* const kNotPlov = "It is not a PLOV file.";
-  const char* const kUnopened = "cannot open, and nothing in it shows it cut short";
+  const char* const kUnopened =
+      "cannot open, and nothing that can be read of it shows it a PLOV file cut short";
   const char* const kHeld = "It is a PLOV file that another program holds open";
   struct Row {
     const char* label;
@@ -209,7 +226,12 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
     const char* printed;  // console text of the run
   };
   const std::vector<Row> rows = {
-      {"signature and a cut header", header.substr(0, 96), false, true, kCutShort},
+      {"a PLOV file cut short after its file type", header.substr(0, file_type_end), false, true,
+       kCutShort},
+      // Cut short, but what is there does not show the root of a PLOV file.
+      {"signature and a cut header", header.substr(0, 96), false, false, kUnopened},
+      {"an HDF5 file of another kind cut to 60 %", other.substr(0, other.size() * 6 / 10), false,
+       false, kUnopened},
       {"empty", "", false, true, ""},
       {"an earlier run's output", earlier_output, false, true, ""},
       {"the signature cut", header.substr(0, 5), false, false, kUnopened},
@@ -227,13 +249,7 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
     const fs::path left = a / "dambreak_wse.h5";
     test::write_file(left, row.bytes);
     test::write_file(a / "dambreak_wse.h5.partial", header.substr(0, 40));
-    std::optional<HeldLock> lock;
-    if (row.held) {
-      lock.emplace(left);
-      ASSERT_TRUE(lock->held());
-    }
-    const int status = run(a / "dambreak.zrcards");
-    lock.reset();
+    const int status = run_held(a / "dambreak.zrcards", left, row.held);
     if (*row.printed != '\0') {
       EXPECT_NE(console.find(row.printed), std::string::npos) << console;
     }
@@ -251,6 +267,108 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
     EXPECT_FALSE(fs::exists(a / "dambreak_wse.h5.partial"));
     EXPECT_FALSE(fs::exists(a / "dambreak_vel.h5.partial"));
   }
+}
+
+// Every output the run will write is probed at the set-up, before any file is deleted, cut or
+// created: a refused file stops the run untouched, the reason named, and the earlier run's
+// solution file beside it stays as it was. The hot-start output is replaced whole at each
+// write, so only a hot-start file (or an empty file, or a PLOV file cut short) may stand under
+// its name; no output may name an input of the run, the initial-condition file among them.
+TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
+  const fs::path prep = copy_example("prep");
+  {
+    std::string cards = test::read_file(prep / "dambreak.zrcards");
+    cards.replace(cards.find("END_PARAMETERS"), 14, "HOT_START_TIME 1 min\nEND_PARAMETERS");
+    test::write_file(prep / "dambreak.zrcards", cards);
+  }
+  ASSERT_EQ(run(prep / "dambreak.zrcards"), 0) << console;
+  const std::string hot_start = test::read_file(prep / "Hot_Start.h5");
+  const std::string earlier_output = test::read_file(prep / "dambreak_wse.h5");
+  const fs::path not_plov = dir.path() / "not_plov.h5";
+  fs::copy_file(prep / "dambreak_vel.h5", not_plov);
+  ASSERT_EQ(test::damage_h5(not_plov.string(), {{"File Type", 1, ""}}), "");
+  const std::string other = test::read_file(not_plov);
+
+  const char* const kHot = "HOT_START_TIME 1 min\n";
+  const char* const kInput = "It is an input file of this run.";
+  struct Row {
+    const char* label;
+    std::string cards;  // added before END_PARAMETERS
+    const char* file;   // the file left under the output's name (empty: the folder's own)
+    std::optional<std::string> bytes;
+    bool held;
+    const char* stop;  // the reason printed; empty: the run goes on
+  };
+  const std::vector<Row> rows = {
+      {"a user's HDF5 file under the hot-start name", kHot, "Hot_Start.h5", other, false,
+       "It is not a PLOV file."},
+      {"a user's HDF5 file under the hot-start name, held", kHot, "Hot_Start.h5", other, true,
+       "It is not a PLOV file."},
+      {"a PLOV file that is no hot-start file", kHot, "Hot_Start.h5", earlier_output, false,
+       "It is a PLOV file but no hot-start file"},
+      {"a user's HDF5 file cut short under the hot-start name", kHot, "Hot_Start.h5",
+       other.substr(0, other.size() * 6 / 10), false, "nothing that can be read of it shows"},
+      {"the hot-start output naming the initial-condition file",
+       std::string(kHot) + "HOT_START_OUTPUT_FILE dambreak_init.h5\n", "dambreak_init.h5",
+       std::nullopt, false, kInput},
+      {"the hot-start output naming the grid file",
+       std::string(kHot) + "HOT_START_OUTPUT_FILE dambreak_grid.h5\n", "dambreak_grid.h5",
+       std::nullopt, false, kInput},
+      {"the water-level output naming the initial-condition file",
+       "WSE_OUT_FILE dambreak_init.h5\n", "dambreak_init.h5", std::nullopt, false, kInput},
+      {"a user's HDF5 file under the statistics name", "FLOW_STATISTICS 0 0.02 0.01\n",
+       "dambreak_stat.h5", other, false, "It is not a PLOV file."},
+      {"an earlier run's hot-start file", kHot, "Hot_Start.h5", hot_start, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path a = copy_example("p_" + std::to_string(&row - rows.data()));
+    std::string cards = test::read_file(a / "dambreak.zrcards");
+    cards.replace(cards.find("END_PARAMETERS"), 14, row.cards + "END_PARAMETERS");
+    test::write_file(a / "dambreak.zrcards", cards);
+    test::write_file(a / "dambreak_wse.h5", earlier_output);
+    const fs::path left = a / row.file;
+    if (row.bytes) test::write_file(left, *row.bytes);
+    const std::string before = test::read_file(left);
+    const int status = run_held(a / "dambreak.zrcards", left, row.held);
+    if (*row.stop == '\0') {
+      ASSERT_EQ(status, 0) << console;
+      // The earlier hot-start file was replaced by this run's of 1 min.
+      const test::Records r =
+          test::read_records((a / "Hot_Start.h5").string(), "Datasets/Water_Pressure");
+      ASSERT_EQ(r.times.size(), 1u) << r.error;
+      EXPECT_NEAR(r.times[0], 1.0 / 60.0, 1.0e-9);
+      continue;
+    }
+    EXPECT_EQ(status, 1) << console;
+    EXPECT_NE(console.find("ERROR: Could not access output file " + left.string()),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find(row.stop), std::string::npos) << console;
+    EXPECT_EQ(test::read_file(left), before);
+    EXPECT_EQ(test::read_file(a / "dambreak_wse.h5"), earlier_output);
+  }
+}
+
+// A run of the case going on in its folder (another process holding its card file, as a run
+// does while it lasts): a second run of the case stops before it writes anything, naming the
+// card file, and leaves the first run's solution files, series and diagnostic file as they were.
+TEST_F(ReRun, SecondRunOfACaseGoingOnLeavesItsFiles) {
+  const fs::path a = copy_example("a");
+  ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(a)) before[e.path().filename()] = test::read_file(e);
+  ASSERT_EQ(before.count("ZOR_DIAG.txt"), 1u);
+  EXPECT_EQ(run_held(a / "dambreak.zrcards", a / "dambreak.zrcards", true), 1);
+  EXPECT_NE(
+      console.find("ERROR: Another run of " + (a / "dambreak.zrcards").string() + " is going on"),
+      std::string::npos)
+      << console;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(a)) after[e.path().filename()] = test::read_file(e);
+  EXPECT_EQ(after, before);
+  // Once the other run has ended, the case runs.
+  EXPECT_EQ(run(a / "dambreak.zrcards"), 0) << console;
 }
 
 // A byte changed in the water levels of the example's initial-condition file: the run stops

@@ -118,6 +118,47 @@ TEST_F(PlovFileTest, OpeningWhatIsNoPlovFileGivesDistinctCodes) {
   EXPECT_EQ(msgs[0].back(), '\n');
 }
 
+// What a file found where a writer would create its own is: a file cut short goes as the
+// library's own only when what is there of it shows the PLOV root ("File Type").
+TEST_F(PlovFileTest, ProbeTellsAPlovFileCutShortFromAnotherFileCutShort) {
+  const std::string whole = file("whole.h5");
+  hid_t f = -1;
+  ASSERT_GT(pvCreateFile(whole.c_str(), &f, false), 0);
+  pvCloseFile(f);
+  const std::string header = zor::test::read_file(whole);
+  // An HDF5 file without the file type, made by h5copy.
+  const std::string other_file = file("other.h5");
+  run_tool({"h5copy", "-i", whole, "-o", other_file, "-s", "/File Version", "-d", "/Data"});
+  const std::string other = zor::test::read_file(other_file);
+  ASSERT_GT(other.size(), 100u);
+  const std::size_t type_end = header.find("Plov") + 4;
+  ASSERT_LT(type_end, header.size());
+  struct Row {
+    const char* label;
+    std::string bytes;
+    int kind;
+  };
+  const std::vector<Row> rows = {
+      {"a whole PLOV file", header, PV_FILE_PLOV},
+      {"a PLOV file cut after its file type", header.substr(0, type_end), PV_FILE_CUT_HDF5},
+      {"a PLOV file cut before its file type", header.substr(0, type_end - 8),
+       PV_FILE_UNOPENED_HDF5},
+      {"a PLOV file cut in its header", header.substr(0, 96), PV_FILE_UNOPENED_HDF5},
+      {"another HDF5 file", other, PV_FILE_NOT_PLOV},
+      {"another HDF5 file cut to 60 %", other.substr(0, other.size() * 6 / 10),
+       PV_FILE_UNOPENED_HDF5},
+      {"a text file", "levels\n", PV_FILE_NOT_HDF5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string name = file("probe.h5");
+    zor::test::write_file(name, row.bytes);
+    int kind = -1;
+    EXPECT_EQ(pvProbeFile(name.c_str(), &kind), 1);
+    EXPECT_EQ(kind, row.kind);
+  }
+}
+
 TEST_F(PlovFileTest, LibraryVersionIsTwo) {
   float v = 0.0f;
   EXPECT_EQ(pvGetLibraryVersion(&v), 1);

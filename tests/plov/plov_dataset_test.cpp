@@ -182,6 +182,66 @@ TEST_F(PlovDatasetTest, NumTimesSmallerThanTheStoredRows) {
   EXPECT_TRUE(contains(dump("/S/Mins"), "(0): 1, 2, 3, -2, 5"));
 }
 
+// A cut leaves every array that grows per step with the kept rows alone, as h5dump (an HDF5
+// reader that knows nothing of NumTimes) shows; the next step follows the kept ones.
+TEST_F(PlovDatasetTest, CutTakesTheLaterStepsOutOfEveryArray) {
+  hid_t g = scalar("S", false);
+  const unsigned char flags[2] = {1, 0};
+  for (int t = 1; t <= 5; ++t) {
+    float v[2] = {float(t), float(10 * t)};
+    ASSERT_GE(pvWriteScalarTimestep(g, t, 2, v), 0);
+    ASSERT_GE(pvWriteActivityTimestep(g, 2, flags), 0);
+  }
+  ASSERT_GE(pvSetDatasetNumTimes(g, 5), 0);
+  EXPECT_LT(pvCutDatasetTimes(g, 6), 0);  // no more steps than it holds
+  EXPECT_LT(pvCutDatasetTimes(g, -1), 0);
+  ASSERT_GE(pvCutDatasetTimes(g, 2), 0);
+  int nt = 0;
+  pvGetDatasetNumTimes(g, &nt);
+  EXPECT_EQ(nt, 2);
+  float v[2] = {-1.0f, -2.0f};
+  ASSERT_GE(pvWriteScalarTimestep(g, 40.0, 2, v), 0);
+  pvGetDatasetNumTimes(g, &nt);
+  EXPECT_EQ(nt, 3);
+  hid_t w = vector("V", false);
+  for (int t = 1; t <= 4; ++t) {
+    const float uv[4] = {float(t), 0.0f, 0.0f, float(t)};
+    ASSERT_GE(pvWriteVectorTimestep(w, t, 2, 2, uv), 0);
+  }
+  ASSERT_GE(pvSetDatasetNumTimes(w, 4), 0);
+  ASSERT_GE(pvCutDatasetTimes(w, 1), 0);
+  pvCloseGroup(w);
+  // A dataset counted by its extent alone (no NumTimes) is cut without gaining a count.
+  hid_t u = scalar("U", false);
+  for (int t = 1; t <= 3; ++t) {
+    float one[1] = {float(t)};
+    ASSERT_GE(pvWriteScalarTimestep(u, t, 1, one), 0);
+  }
+  ASSERT_GE(pvCutDatasetTimes(u, 2), 0);
+  close_all();
+  EXPECT_FALSE(contains(dump_attr("/U/NumTimes"), "DATA {"));
+  EXPECT_TRUE(contains(dump("/U/Times"), "( 2 ) / ( H5S_UNLIMITED )"));
+
+  EXPECT_TRUE(contains(dump_attr("/S/NumTimes"), "(0): 3"));
+  const std::string t = dump("/S/Times");
+  EXPECT_TRUE(contains(t, "( 3 ) / ( H5S_UNLIMITED )")) << t;
+  EXPECT_TRUE(contains(t, "(0): 1, 2, 40")) << t;
+  const std::string values = dump("/S/Values");
+  EXPECT_TRUE(contains(values, "( 3, 2 ) / ( H5S_UNLIMITED, 2 )")) << values;
+  EXPECT_TRUE(contains(values, "(0,0): 1, 10,")) << values;
+  EXPECT_TRUE(contains(values, "(2,0): -1, -2")) << values;
+  const std::string mins = dump("/S/Mins"), maxs = dump("/S/Maxs");
+  EXPECT_TRUE(contains(mins, "( 3 ) / ( H5S_UNLIMITED )")) << mins;
+  EXPECT_TRUE(contains(mins, "(0): 1, 2, -2")) << mins;
+  EXPECT_TRUE(contains(maxs, "(0): 10, 20, -1")) << maxs;
+  // The activity flags were written for five steps and are cut to the two kept.
+  const std::string active = dump("/S/Active");
+  EXPECT_TRUE(contains(active, "( 2, 2 ) / ( H5S_UNLIMITED, 2 )")) << active;
+  EXPECT_TRUE(contains(dump("/V/Values"), "( 1, 2, 2 ) / ( H5S_UNLIMITED, 2, 2 )"));
+  EXPECT_TRUE(contains(dump("/V/Times"), "( 1 ) / ( H5S_UNLIMITED )"));
+  EXPECT_TRUE(contains(dump_attr("/V/NumTimes"), "(0): 1"));
+}
+
 TEST_F(PlovDatasetTest, NumTimesOfZeroStartsTheDatasetAgain) {
   hid_t g = scalar("Z", false);
   float v[1] = {1.0f};

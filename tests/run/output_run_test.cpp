@@ -241,27 +241,22 @@ TEST_F(OutputRun, EachGridDumpCardWritesOnlyItsOwnFile) {
   }
 }
 
-TEST_F(OutputRun, HotStartContinuesWritingIntoItsInitialConditionFile) {
+// An output naming the run's own initial-condition file would write into an input of the run:
+// the run stops at its set-up, before any output, naming the file, and leaves it as it was.
+TEST_F(OutputRun, OutputNamingItsInitialConditionFileStops) {
   ConsoleCapture con;
   ASSERT_EQ(grid_make_initcond_main({"--out", d + "lake_grid.h5", "--force", "--ni", "6", "--nj",
                                      "4", "--dx", "50", "--dy", "50", "--depth-file",
                                      d + "depth.txt", "--init-file", d + "lake_init.h5"}),
             0)
       << con.output();
-  ASSERT_EQ(run(cards("INITIAL_CONDITION_FILE lake_init.h5\nWSE_OUT_FILE lake_init.h5\n")), 0)
-      << console;
-  // Run again from 0 h, it could neither replace its start file nor write after the output of
-  // the first run: it stops naming the file and leaves it as it was.
   const std::string before = test::read_file(d + "lake_init.h5");
   EXPECT_EQ(run(cards("INITIAL_CONDITION_FILE lake_init.h5\nWSE_OUT_FILE lake_init.h5\n")), 1);
   EXPECT_NE(console.find("ERROR: Could not access output file " + d + "lake_init.h5"),
             std::string::npos)
       << console;
-  EXPECT_NE(console.find("holds the output of an earlier run"), std::string::npos) << console;
+  EXPECT_NE(console.find("It is an input file of this run."), std::string::npos) << console;
   EXPECT_EQ(test::read_file(d + "lake_init.h5"), before);
-  if (!have_h5dump()) GTEST_SKIP() << "h5dump is not installed";
-  EXPECT_EQ(h5_values(d + "lake_init.h5", "/Simulation/Water_Elevation/Times"),
-            (std::vector<double>{0.0, 0.5, 1.0}));
 }
 
 // The bundled example writes what its comments and the README promise.

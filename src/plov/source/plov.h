@@ -90,12 +90,13 @@ hid_t pvOpenFile(const char* name, hid_t* file, bool read_only);
 int pvCloseFile(hid_t file);
 // What a file on disk is, for a writer that finds one where it would create its own, looked at
 // without HDF5's file lock (another program may hold the file open): a PLOV file; an HDF5 file
-// that is no PLOV file; an HDF5 file that HDF5 cannot open and whose superblock records an end
-// beyond the file's size, as a writer killed while it created the file leaves it (cut short);
-// a file that begins as an HDF5 file (its signature, or a beginning of it) and that HDF5
-// cannot open, with nothing that shows it cut short (a newer HDF5's file, a damaged one, a
-// file too short to hold a superblock); any other file. 1, or a negative status when the file
-// cannot be read.
+// that is no PLOV file; a PLOV file cut short: an HDF5 file that HDF5 cannot open, whose
+// superblock records an end beyond the file's size, as a writer killed while it created the
+// file leaves it, and whose bytes there show the root of a PLOV file ("File Type"); a file
+// that begins as an HDF5 file (its signature, or a beginning of it) and that HDF5 cannot open,
+// with nothing that shows it a PLOV file cut short (a newer HDF5's file, a damaged one, a file
+// too short to hold a superblock, another program's file cut short); any other file. 1, or a
+// negative status when the file cannot be read.
 inline constexpr int PV_FILE_PLOV = 0;
 inline constexpr int PV_FILE_NOT_PLOV = 1;
 inline constexpr int PV_FILE_CUT_HDF5 = 2;
@@ -256,6 +257,11 @@ int pvReadLocalCoords(hid_t group, int* local);
 // checked against the output's n entries.
 int pvGetDatasetNumTimes(hid_t group, int* count);
 int pvSetDatasetNumTimes(hid_t group, int n);
+// Cuts a dataset back to its first n steps (n no more than it holds): every array of the
+// group that grows by a row a step loses its later rows, its extent included, and "NumTimes"
+// becomes n where the group has it (a group without it is counted by its extent). Every HDF5 reader
+// then sees the n steps alone. Negative on failure.
+int pvCutDatasetTimes(hid_t group, int n);
 int pvGetDatasetNumValues(hid_t group, int* count);
 int pvGetDatasetNumComponents(hid_t group, int* count);
 int pvGetDatasetNumActive(hid_t group, int* count);

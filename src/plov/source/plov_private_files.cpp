@@ -156,6 +156,35 @@ long long superblock_end(const unsigned char* sb, std::size_t got) {
   return static_cast<long long>(base + eof);
 }
 
+// Whether a file cut short shows itself a PLOV file: what is there of it, padded with zeros to
+// the end its superblock records, is opened as an image in memory, and its root must hold the
+// "File Type" of a PLOV file, which the library writes first when it creates a file. A file
+// whose recorded end lies beyond kCutImageLimit bytes is not looked into (no file the library
+// leaves cut short while creating it is that large), nor one whose root cannot be read.
+constexpr long long kCutImageLimit = 64LL << 20;
+bool cut_file_shows_plov(const char* name, long long end) {
+  if (end <= 0 || end > kCutImageLimit) return false;
+  std::vector<unsigned char> image(static_cast<std::size_t>(end), 0);
+  std::FILE* in = std::fopen(name, "rb");
+  if (!in) return false;
+  const std::size_t got = std::fread(image.data(), 1, image.size(), in);
+  const bool unreadable = std::ferror(in) != 0;
+  std::fclose(in);
+  if (unreadable || got == 0) return false;
+  ErrorSilence quiet;
+  PlistId fapl(H5Pcreate(H5P_FILE_ACCESS));
+  if (!fapl.ok() || H5Pset_fapl_core(fapl, 1 << 16, 0) < 0 ||
+      H5Pset_file_image(fapl, image.data(), image.size()) < 0)
+    return false;
+  // The image is opened under a name no file can have (a path below the file itself): the
+  // in-memory driver refuses a file image under the name of a file that exists.
+  const std::string image_name = std::string(name) + "/image";
+  FileId f(H5Fopen(image_name.c_str(), H5F_ACC_RDONLY, fapl));
+  if (!f.ok()) return false;
+  std::string text;
+  return pvpReadStringDset(f, "File Type", &text) >= 0 && text == kFileType;
+}
+
 }  // namespace
 
 int pvProbeFile(const char* name, int* kind) {
@@ -189,12 +218,14 @@ int pvProbeFile(const char* name, int* kind) {
                                                                                  : PV_FILE_NOT_PLOV;
     } else if (signed_hdf5) {
       // Cut short only when the file's own superblock says it: the end it records lies beyond
-      // the bytes there are, as a writer stopped while it created the file leaves it. A file
-      // too short to hold its superblock, or one whose superblock this reader does not know
-      // (a newer HDF5's) or that records an end within the file, cannot be told apart from a
-      // whole file that this HDF5 cannot open.
+      // the bytes there are, as a writer stopped while it created the file leaves it; and a
+      // PLOV file only when what is there of it shows a PLOV root. A file too short to hold
+      // its superblock, one whose superblock this reader does not know (a newer HDF5's) or
+      // that records an end within the file, and a cut file whose root does not show itself a
+      // PLOV file, cannot be told apart from a file of another program.
       const long long end = superblock_end(head, got);
-      found = end > size ? PV_FILE_CUT_HDF5 : PV_FILE_UNOPENED_HDF5;
+      found =
+          end > size && cut_file_shows_plov(name, end) ? PV_FILE_CUT_HDF5 : PV_FILE_UNOPENED_HDF5;
     }
   }
   if (kind) *kind = found;

@@ -202,6 +202,44 @@ int pvSetDatasetNumTimes(hid_t group, int n) {
   return pvpWriteAttributeInt(group, "NumTimes", 1, &n);
 }
 
+int pvCutDatasetTimes(hid_t group, int n) {
+  int current = -1;
+  if (pvGetDatasetNumTimes(group, &current) < 0 || n < 0 || n > current) return PV_ERROR_DATASET;
+  // The arrays that grow by one row a step are those whose first dimension is unlimited
+  // ("Times", "Values", "Mins", "Maxs", "Active", "Indices"); each keeps its first n rows.
+  H5G_info_t info;
+  if (H5Gget_info(group, &info) < 0) return PV_ERROR_DATASET;
+  for (hsize_t i = 0; i < info.nlinks; ++i) {
+    const ssize_t len =
+        H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
+    if (len < 0) return PV_ERROR_DATASET;
+    std::vector<char> name(static_cast<std::size_t>(len) + 1);
+    H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_INC, i, name.data(), name.size(),
+                       H5P_DEFAULT);
+    const ::hid_t object = H5Oopen(group, name.data(), H5P_DEFAULT);
+    if (object < 0) return PV_ERROR_DATASET;
+    if (H5Iget_type(object) != H5I_DATASET) {
+      H5Oclose(object);
+      continue;
+    }
+    DsetId dset(object);
+    SpaceId space(H5Dget_space(dset));
+    if (!space.ok() || H5Sis_simple(space) <= 0) return PV_ERROR_DATASET;
+    const int rank = H5Sget_simple_extent_ndims(space);
+    if (rank < 1) continue;
+    std::vector<hsize_t> dims(static_cast<std::size_t>(rank)), maxdims(dims.size());
+    H5Sget_simple_extent_dims(space, dims.data(), maxdims.data());
+    if (maxdims[0] != H5S_UNLIMITED || dims[0] <= static_cast<hsize_t>(n)) continue;
+    dims[0] = static_cast<hsize_t>(n);
+    if (H5Dset_extent(dset, dims.data()) < 0) return PV_ERROR_DATASET;
+  }
+  // A group that counts its steps keeps counting them; one without the count (the extent is
+  // its count) gets none.
+  int counted = -1;
+  pvtReadNumTimes(group, &counted);
+  return counted < 0 ? 1 : pvpWriteAttributeInt(group, "NumTimes", 1, &n);
+}
+
 int pvGetDatasetNumValues(hid_t group, int* count) {
   std::vector<pvsize_t> dims;
   if (is_vector(group)) {
