@@ -213,9 +213,20 @@ class BidFile {
       ToDiag::no);
 }
 
-// The line a read or skip ended on holds no number after what it took.
+// The line a read or skip ended on holds no number after what it took. A units word there is
+// no count's fault: it stops as after any record's values (the ids are taken as written).
 void bid_line_used(const BidFile& in, const std::string& what) {
-  if (!in.left_over().empty()) bid_count_stop(in, what, in.line_number(), in.line_text());
+  const std::string& left = in.left_over();
+  if (left.empty()) return;
+  double x = 0.0;
+  if (!list_parse(left, x)) {
+    const auto items = list_items(in.line_text());
+    std::size_t k = 0;
+    while (k < items.size() && items[k].text != left) ++k;
+    line_taken_whole(in.line_text(), items, k, "A line of the Boundary ID file", in.line_number(),
+                     in.file());
+  }
+  bid_count_stop(in, what, in.line_number(), in.line_text());
 }
 
 bool is_open(int c, int k) { return grid_def.cell2cell(c, k) > grid_def.ncells; }

@@ -1412,6 +1412,105 @@ TEST_F(TextKindsSweep, SeriesTimesThatGoBackStopNamingFileAndLine) {
   EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n" << all;
 }
 
+// ---- A count read from the file against the records it governs
+
+// A record line of a kind whose count (read from the file: a header's record count, a grid's
+// size, a node count) governs it: the kind and file of the rows it changes (every route of the
+// kind) and the line. The line is written twice (a record more than the count) and left out (a
+// record fewer); the first and last record of a count are changed, where the fault shows
+// least.
+struct CountedLine {
+  std::string kind, file;
+  int line;
+};
+
+const std::vector<CountedLine>& counted_lines() {
+  static const std::vector<CountedLine> lines = {
+      {"xys", "river.xys", 2},
+      {"xys", "river.xys", 4},
+      {"tsd", "wind.tsd", 3},
+      {"tsd", "wind.tsd", 5},
+      {"pressure-curve", "pres.dat", 2},
+      {"pressure-curve", "pres.dat", 4},
+      // The constituent line and the first node's level line (the nodes after the last one
+      // wanted are not read).
+      {"tdb", "bay.tdb", 2},
+      {"tdb", "bay.tdb", 4},
+      // The first and the last line of the rows: a line of a block of 30 values.
+      {"tide-grid", "M2.legi", 6},
+      {"tide-grid", "M2.legi", 17},
+      {"tide-grid", "M2_fes2004.asc", 6},
+      {"tide-grid", "M2_fes2004.asc", 19},
+      {"wave-blocks", "block.dat", 2},
+      {"wave-structures", "run.struct", 2},
+      {"wave-structures", "struct.dat", 2},
+      {"wave-depth", "run.dep", 2},
+      {"wave-depth", "run.dep", 4},
+      {"wave-cell-fields", "run.fric", 2},
+      {"wave-cell-fields", "run.fric", 4},
+      {"wave-fields", "run.cur", 3},
+      {"wave-fields", "run.cur", 5},
+      // Node lines, each of its own number (a grid's lines after its elements are its boundary
+      // lists, which are not read).
+      {"adcirc-grid", "fort.14", 3},
+      {"adcirc-grid", "fort.14", 6},
+      {"tel-grid", "grid.tel", 3},
+      {"tel-grid", "grid.tel", 7},
+      {"parent-tel", "parent.tel", 7},
+      {"bid", "west.bid", 3},
+      {"bid", "west.bid", 5},
+      {"fort63", "fort.63", 4},
+      {"fort63", "fort.63", 5},
+      {"fort64", "fort.64", 4},
+      {"fort64", "fort.64", 5},
+      {"grid-depth", "depths.txt", 3},
+  };
+  return lines;
+}
+
+// Every route of a kind whose records a count governs stops on a record more or fewer than the
+// count, naming the file and a line.
+TEST_F(TextKindsSweep, ARecordMoreOrFewerThanItsCountStopsNamingFileAndLine) {
+  std::vector<std::string> faults;
+  std::set<std::string> changed;
+  for (const KindRow& row : sweep_rows()) {
+    for (const CountedLine& c : counted_lines()) {
+      if (c.kind != row.kind || c.file != row.file) continue;
+      changed.insert(c.kind + " " + c.file);
+      for (const bool twice : {true, false}) {
+        std::vector<std::string> l = lines_of(row.files.at(row.file));
+        ASSERT_LE(c.line, static_cast<int>(l.size())) << c.kind;
+        const auto at = l.begin() + (c.line - 1);
+        if (twice)
+          l.insert(at, *at);
+        else
+          l.erase(at);
+        std::string body, console;
+        for (const auto& x : l) body += x + "\n";
+        const int status = read(row, body, console);
+        const std::string where = row.kind + " " + row.file + " line " + std::to_string(c.line) +
+                                  (twice ? " written twice: " : " left out: ");
+        const auto e = console.find("ERROR");
+        if (status != 1 || e == std::string::npos) {
+          faults.push_back(where + "read without a stop");
+          continue;
+        }
+        const std::string error = console.substr(e);
+        if (error.find(row.file) == std::string::npos || named_lines(error).empty())
+          faults.push_back(where + "the stop does not name the file and a line: " +
+                           error.substr(0, error.find('\n')));
+      }
+    }
+  }
+  std::set<std::string> listed;
+  for (const CountedLine& c : counted_lines()) listed.insert(c.kind + " " + c.file);
+  EXPECT_EQ(changed, listed) << "a counted line matches no row";
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " records against their count not refused:\n"
+                              << all;
+}
+
 // ---- The kinds opened against the manual's table
 
 // Bundled examples, each run cut to a step or two: the kinds a whole case opens, checked besides
