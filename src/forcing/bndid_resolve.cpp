@@ -220,11 +220,19 @@ void bid_line_used(const BidFile& in, const std::string& what) {
   if (left.empty()) return;
   double x = 0.0;
   if (!list_parse(left, x)) {
-    const auto items = list_items(in.line_text());
+    // The line read again through the record reader, its items before the word taken as a
+    // record of that line: its end check names the word.
+    RecordReader again;
+    again.open(in.file(), "bid");
+    std::string line;
+    for (int m = 0; m < in.line_number(); ++m) again.next_line(line);
+    const auto& items = again.line_items();
     std::size_t k = 0;
     while (k < items.size() && items[k].text != left) ++k;
-    line_taken_whole(in.line_text(), items, k, "A line of the Boundary ID file", in.line_number(),
-                     in.file());
+    const std::string what = "A line of the Boundary ID file";
+    again.take_line(
+        static_cast<int>(k), what, [](int, const std::string&) { return true; },
+        RecordEnd::record_line(what));
   }
   bid_count_stop(in, what, in.line_number(), in.line_text());
 }

@@ -123,15 +123,18 @@ class ListFile {
   // A units word left after the last read's values on its last line: the values are taken as
   // written, so it stops the run as it does after any record's values (`what` names the
   // record), not as a fault of the count.
-  void no_units_word_after(std::string_view what) const {
+  void no_units_word_after(std::string_view what) {
     const std::string& word = in_.left_over();
     double x = 0.0;
     if (word.empty() || list_parse(word, x)) return;
-    const std::string& text = line_text(last_line());
-    const auto items = list_items(text);
+    // The last line's items before the word, taken again as a record of that line: its end
+    // check names the word.
+    const auto& items = in_.line_items();
     std::size_t k = 0;
     while (k < items.size() && items[k].text != word) ++k;
-    line_taken_whole(text, items, k, what, last_line(), file_);
+    in_.take_line(
+        static_cast<int>(k), what, [](int, const std::string&) { return true; },
+        RecordEnd::record_line(std::string(what)));
   }
   // Stops the run at the first of the lines first .. last (1-based) that holds a decimal comma
   // ("1,5", read as two values, shifts every value after it): a count that disagrees with the
