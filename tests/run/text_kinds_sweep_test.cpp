@@ -1511,6 +1511,74 @@ TEST_F(TextKindsSweep, ARecordMoreOrFewerThanItsCountStopsNamingFileAndLine) {
                               << all;
 }
 
+// ---- A record's own number against its place
+
+// A record that carries its own number (a node, a cell) changed: the number of one record made
+// 3000 (beyond every grid here), or two numbered records swapped. The kind and file of the rows
+// it changes (every route of the kind), the lines replaced and the line the stop must name.
+struct NumberedLines {
+  std::string kind, file;
+  std::map<int, std::string> lines;
+  int named;
+};
+
+const std::vector<NumberedLines>& numbered_lines() {
+  static const std::vector<NumberedLines> lines = {
+      {"fort63", "fort.63", {{4, "3000 0.5"}}, 4},
+      {"fort63", "fort.63", {{4, "2 0.6"}, {5, "1 0.5"}}, 4},
+      {"fort64", "fort.64", {{4, "3000 0.1 0.2"}}, 4},
+      {"fort64", "fort.64", {{4, "2 0.1 0.3"}, {5, "1 0.1 0.2"}}, 4},
+      {"adcirc-grid", "fort.14", {{3, "3000 0.0 0.0 5.0"}}, 3},
+      {"adcirc-grid", "fort.14", {{3, "2 10.0 0.0 5.0"}, {4, "1 0.0 0.0 5.0"}}, 3},
+      {"tel-grid", "grid.tel", {{3, "3000 10 10 20 20   4 5  2 3  0 0  0 0     3"}}, 3},
+      {"parent-tel", "parent.tel", {{3, "3000 10 10 20 20   4 5  2 3  0 0  0 0     3"}}, 3},
+      {"mesh", "case.2dm", {{2, "ND 3000 0.0 0.0 5.0"}}, 2},
+      {"tdb", "bay.tdb", {{4, "3000 0.5 10.0"}}, 4},
+  };
+  return lines;
+}
+
+// Every route of a kind whose records carry their own number stops on a number out of its
+// place or beyond the grid, naming the file and the record's line.
+TEST_F(TextKindsSweep, ARecordsOwnNumberOutOfPlaceStopsNamingFileAndLine) {
+  std::vector<std::string> faults;
+  std::set<std::string> changed;
+  for (const KindRow& row : sweep_rows()) {
+    for (const NumberedLines& c : numbered_lines()) {
+      if (c.kind != row.kind || c.file != row.file) continue;
+      changed.insert(c.kind + " " + c.file);
+      std::vector<std::string> l = lines_of(row.files.at(row.file));
+      for (const auto& [n, text] : c.lines) {
+        ASSERT_LE(n, static_cast<int>(l.size())) << c.kind;
+        l[static_cast<std::size_t>(n - 1)] = text;
+      }
+      std::string body, console;
+      for (const auto& x : l) body += x + "\n";
+      const int status = read(row, body, console);
+      const std::string where = row.kind + " " + row.file + " \"" + c.lines.begin()->second +
+                                "\" on line " + std::to_string(c.lines.begin()->first) + ": ";
+      const auto e = console.find("ERROR");
+      if (status != 1 || e == std::string::npos) {
+        faults.push_back(where + "read without a stop");
+        continue;
+      }
+      const std::string error = console.substr(e);
+      const std::vector<int> named = named_lines(error);
+      if (error.find(row.file) == std::string::npos ||
+          std::find(named.begin(), named.end(), c.named) == named.end())
+        faults.push_back(where + "the stop does not name the file and the line: " +
+                         error.substr(0, error.find('\n')));
+    }
+  }
+  std::set<std::string> listed;
+  for (const NumberedLines& c : numbered_lines()) listed.insert(c.kind + " " + c.file);
+  EXPECT_EQ(changed, listed) << "a numbered line matches no row";
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " numbers out of their place not refused:\n"
+                              << all;
+}
+
 // ---- The kinds opened against the manual's table
 
 // Bundled examples, each run cut to a step or two: the kinds a whole case opens, checked besides
