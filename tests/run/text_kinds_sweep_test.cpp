@@ -1243,8 +1243,31 @@ class TextKindsSweep : public test::WaveProgramRun {
     fs::current_path(dir.path());
     return status;
   }
+  // Reads the row's file as the `lines` given: empty when the read stops naming the file and a
+  // line that `named_ok` takes, else what went wrong.
+  std::string stop_fault(const KindRow& row, const std::vector<std::string>& lines,
+                         const std::function<bool(int)>& named_ok) {
+    std::string body, console;
+    for (const auto& x : lines) body += x + "\n";
+    const int status = read(row, body, console);
+    const auto at = console.find("ERROR");
+    if (status != 1 || at == std::string::npos) return "read without a stop";
+    const std::string error = console.substr(at);
+    const std::vector<int> named = named_lines(error);
+    if (error.find(row.file) == std::string::npos ||
+        std::none_of(named.begin(), named.end(), named_ok))
+      return "the stop does not name the file and the line: " + error.substr(0, error.find('\n'));
+    return {};
+  }
   int count_ = 0;
 };
+
+// The faults of a sweep, one a line.
+std::string joined(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  return all;
+}
 
 TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
   std::vector<std::string> faults;
@@ -1388,28 +1411,15 @@ TEST_F(TextKindsSweep, SeriesTimesThatGoBackStopNamingFileAndLine) {
       std::vector<std::string> l = lines_of(row.files.at(row.file));
       ASSERT_LE(t.line, static_cast<int>(l.size())) << t.kind;
       l[static_cast<std::size_t>(t.line - 1)] = t.text;
-      std::string body, console;
-      for (const auto& x : l) body += x + "\n";
-      const int status = read(row, body, console);
-      const std::string where =
-          row.kind + " " + row.file + " line " + std::to_string(t.line) + " \"" + t.text + "\": ";
-      const auto at = console.find("ERROR");
-      if (status != 1 || at == std::string::npos) {
-        faults.push_back(where + "read without a stop");
-        continue;
-      }
-      const std::string error = console.substr(at);
-      const std::vector<int> named = named_lines(error);
-      if (error.find(row.file) == std::string::npos ||
-          std::none_of(named.begin(), named.end(), [&](int m) { return m >= t.line; }))
-        faults.push_back(where + "the stop does not name the file and the line: " +
-                         error.substr(0, error.find('\n')));
+      const std::string fault = stop_fault(row, l, [&](int m) { return m >= t.line; });
+      if (!fault.empty())
+        faults.push_back(row.kind + " " + row.file + " line " + std::to_string(t.line) + " \"" +
+                         t.text + "\": " + fault);
     }
   }
   EXPECT_EQ(changed.size(), time_back_lines().size()) << "a time-back line matches no row";
-  std::string all;
-  for (const auto& f : faults) all += f + "\n";
-  EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n" << all;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n"
+                              << joined(faults);
 }
 
 // ---- A count read from the file against the records it governs
@@ -1485,30 +1495,19 @@ TEST_F(TextKindsSweep, ARecordMoreOrFewerThanItsCountStopsNamingFileAndLine) {
           l.insert(at, *at);
         else
           l.erase(at);
-        std::string body, console;
-        for (const auto& x : l) body += x + "\n";
-        const int status = read(row, body, console);
-        const std::string where = row.kind + " " + row.file + " line " + std::to_string(c.line) +
-                                  (twice ? " written twice: " : " left out: ");
-        const auto e = console.find("ERROR");
-        if (status != 1 || e == std::string::npos) {
-          faults.push_back(where + "read without a stop");
-          continue;
-        }
-        const std::string error = console.substr(e);
-        if (error.find(row.file) == std::string::npos || named_lines(error).empty())
-          faults.push_back(where + "the stop does not name the file and a line: " +
-                           error.substr(0, error.find('\n')));
+        // The fault shows where the records and the count part: any line of the file.
+        const std::string fault = stop_fault(row, l, [](int) { return true; });
+        if (!fault.empty())
+          faults.push_back(row.kind + " " + row.file + " line " + std::to_string(c.line) +
+                           (twice ? " written twice: " : " left out: ") + fault);
       }
     }
   }
   std::set<std::string> listed;
   for (const CountedLine& c : counted_lines()) listed.insert(c.kind + " " + c.file);
   EXPECT_EQ(changed, listed) << "a counted line matches no row";
-  std::string all;
-  for (const auto& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " records against their count not refused:\n"
-                              << all;
+                              << joined(faults);
 }
 
 // ---- A record's own number against its place
@@ -1552,31 +1551,17 @@ TEST_F(TextKindsSweep, ARecordsOwnNumberOutOfPlaceStopsNamingFileAndLine) {
         ASSERT_LE(n, static_cast<int>(l.size())) << c.kind;
         l[static_cast<std::size_t>(n - 1)] = text;
       }
-      std::string body, console;
-      for (const auto& x : l) body += x + "\n";
-      const int status = read(row, body, console);
-      const std::string where = row.kind + " " + row.file + " \"" + c.lines.begin()->second +
-                                "\" on line " + std::to_string(c.lines.begin()->first) + ": ";
-      const auto e = console.find("ERROR");
-      if (status != 1 || e == std::string::npos) {
-        faults.push_back(where + "read without a stop");
-        continue;
-      }
-      const std::string error = console.substr(e);
-      const std::vector<int> named = named_lines(error);
-      if (error.find(row.file) == std::string::npos ||
-          std::find(named.begin(), named.end(), c.named) == named.end())
-        faults.push_back(where + "the stop does not name the file and the line: " +
-                         error.substr(0, error.find('\n')));
+      const std::string fault = stop_fault(row, l, [&](int m) { return m == c.named; });
+      if (!fault.empty())
+        faults.push_back(row.kind + " " + row.file + " \"" + c.lines.begin()->second +
+                         "\" on line " + std::to_string(c.lines.begin()->first) + ": " + fault);
     }
   }
   std::set<std::string> listed;
   for (const NumberedLines& c : numbered_lines()) listed.insert(c.kind + " " + c.file);
   EXPECT_EQ(changed, listed) << "a numbered line matches no row";
-  std::string all;
-  for (const auto& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " numbers out of their place not refused:\n"
-                              << all;
+                              << joined(faults);
 }
 
 // ---- The kinds opened against the manual's table
