@@ -408,13 +408,13 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       float amp = 0.0f;
       double phase = 0.0;
       read_card_values(w, {&card, &name, &amp, &phase});
-      if (tidecon_index(name) == 0) {
-        warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", name), line_ref()},
-             ToDiag::no);
-        continue;
-      }
-      add_constituent(blk, std::string(trim_trailing(name)), amp, phase, 0.0);
-      lines.keep(blk, std::string(trim_trailing(name)), amp, phase);
+      // The table's own spelling of a name written in any case.
+      const int t = tidecon_index(name);
+      if (t == 0)
+        tidecon_unknown_stop(name, "on card " + w, line_ref() + ": " + card_current_line());
+      const std::string con(tidecon_name(t));
+      add_constituent(blk, con, amp, phase, 0.0);
+      lines.keep(blk, con, amp, phase);
     } else {
       b.unknown(w);
     }
@@ -524,7 +524,9 @@ void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbnam
       std::vector<std::string> names;
       for (std::size_t m = 2; m < items.size(); ++m) {
         if (comment_item(items[m])) break;
-        names.push_back(items[m].text.substr(0, 6));
+        // A name of the table written in another case takes the table's spelling.
+        const int t = tidecon_index(items[m].text);
+        names.push_back(t > 0 ? std::string(tidecon_name(t)) : items[m].text.substr(0, 6));
       }
       if (n < 0 || static_cast<std::size_t>(n) != names.size()) {
         con_line("");

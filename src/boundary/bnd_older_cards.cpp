@@ -207,12 +207,12 @@ void BND_TIDAL_CONST_READ() {
     }
     bnd_check_amplitude(amp);
     bnd_check_phase(phase);
-    if (tidecon_index(word) == 0) {
-      warn({fmt::format("WARNING: Unknown tidal constituent {} passed over", word), where()},
-           ToDiag::no);
-      continue;
-    }
-    const std::string con(trim_trailing(word));
+    // The table's own spelling of a name written in any case.
+    const int t = tidecon_index(word);
+    if (t == 0)
+      tidecon_unknown_stop(word, "in the TIDAL_CONSTITUENTS_BEGIN list",
+                           where() + ": " + card_current_line());
+    const std::string con(tidecon_name(t));
     int k = 1;
     while (k <= n && names(k) != con) ++k;
     if (k <= n) {

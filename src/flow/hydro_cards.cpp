@@ -25,8 +25,10 @@
 #include "util/card_values.h"
 #include "util/date_lib.h"
 #include "util/gravity.h"
+#include "util/quantity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
+#include "util/unitconv_lib.h"
 
 namespace zor {
 
@@ -197,6 +199,23 @@ void hydro_timestep(const std::string&) {
 
 // ---- The keyword table ----
 
+// The rule of a water density beyond its range, with the unit the value reads as a water's
+// density in, where there is one (1.025 is g/cm^3, 64 is lb/ft^3): a density written in another
+// unit without its units word.
+std::string density_rule(float rho) {
+  std::string rule = range_rule(kWaterDensities);
+  for (const char* unit : {"g/cm^3", "lb/ft^3"}) {
+    double v = rho;
+    UNITCONV(unit, "kg/m^3", v);
+    if (in_range(kWaterDensities, v))
+      rule += fmt::format(
+          "; {:g} is a water's density in {} ({:g} kg/m^3): write the units word "
+          "{} after it, or give it in kg/m^3",
+          rho, unit, v, unit);
+  }
+  return rule;
+}
+
 using CardAction = void (*)(const std::string& card);
 
 struct HydroKeyword {
@@ -212,7 +231,7 @@ const std::vector<HydroKeyword>& keyword_table() {
       {{"WATER_DENSITY"},
        [](const std::string&) {
          const float rho = value_units("kg/m^3", "kg/m^3");
-         card_value_check(rho > 0.0f, "The water density must be above 0 kg/m^3");
+         if (!in_range(kWaterDensities, rho)) card_value_check(false, density_rule(rho));
          hydro_def.rhow = rho;
          hydro_def.irhow = 0;
        }},

@@ -213,9 +213,28 @@ class BidFile {
       ToDiag::no);
 }
 
-// The line a read or skip ended on holds no number after what it took.
+// The line a read or skip ended on holds no number after what it took. A units word there is
+// no count's fault: it stops as after any record's values (the ids are taken as written).
 void bid_line_used(const BidFile& in, const std::string& what) {
-  if (!in.left_over().empty()) bid_count_stop(in, what, in.line_number(), in.line_text());
+  const std::string& left = in.left_over();
+  if (left.empty()) return;
+  double x = 0.0;
+  if (!list_parse(left, x)) {
+    // The line read again through the record reader, its items before the word taken as a
+    // record of that line: its end check names the word.
+    RecordReader again;
+    again.open(in.file(), "bid");
+    std::string line;
+    for (int m = 0; m < in.line_number(); ++m) again.next_line(line);
+    const auto& items = again.line_items();
+    std::size_t k = 0;
+    while (k < items.size() && items[k].text != left) ++k;
+    const std::string what = "A line of the Boundary ID file";
+    again.take_line(
+        static_cast<int>(k), what, [](int, const std::string&) { return true; },
+        RecordEnd::record_line(what));
+  }
+  bid_count_stop(in, what, in.line_number(), in.line_text());
 }
 
 bool is_open(int c, int k) { return grid_def.cell2cell(c, k) > grid_def.ncells; }

@@ -91,13 +91,14 @@ void PARENT_GRID_READ(parent_sim_type& par) {
   if (!take({&r1, &r2, &r3, &npts}, RecordEnd::record_line("The cell count record")) || npts < 1)
     bad_tel_line(file, in.line_number(), text, "Could not read the cell count of the parent grid");
 
+  in.count_begins(npts, "cells");
   allocate_cells(par, npts, 6);
   // The eight neighbour slots, two per side: north, north, east, east, south, south, west,
   // west; every non-zero slot is the cell's next face.
   constexpr int kSlotDir[8] = {1, 1, 2, 2, 3, 3, 4, 4};
   RecordEnd cell = RecordEnd::record_line("Cell record");
   for (int k = 1; k <= npts; ++k) {
-    next_line("The parent grid file ends before its last cell");
+    if (!in.next_line(text)) in.count_short(k - 1);
     const int line = in.line_number();
     cell.number = k;
     int id = 0;
@@ -134,6 +135,7 @@ void PARENT_GRID_READ(parent_sim_type& par) {
     par.ncface(k) = nf;
     par.iactive(k) = std::fabs(depth + 999.0f) > 0.0001f ? 1 : 0;
   }
+  in.count_end();
   par.nactive = 0;
   for (int k = 1; k <= npts; ++k) par.nactive += par.iactive(k);
 }

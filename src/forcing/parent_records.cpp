@@ -104,6 +104,19 @@ double read_time(adcirc_stream& s, const char* kind) {
                                 s.line, item, k, s.lasttime)});
 }
 
+// A record's values are placed by the node numbers read beside them: the k-th node line of a
+// record is node k's. A node out of place (two lines swapped, a node beyond the parent's
+// nodes) would give its values to another node.
+[[noreturn]] void node_out_of_place(const adcirc_stream& s, const std::string& node, int k,
+                                    int npts, const char* kind) {
+  fatal_stop({fmt::format("ERROR: Node {} stands in the place of node {} in", node, k),
+              fmt::format("  ADCIRC {} file", kind), fmt::format("  File: {}", s.file),
+              fmt::format("  Line {}: {}", s.in->line_number(), s.in->last_line()),
+              fmt::format("  The record of {} s gives the parent's {} nodes in order, 1 to {}",
+                          s.lasttime, npts, npts)},
+             ToDiag::yes, "");
+}
+
 void check_stream(const adcirc_stream& s) {
   if (!s.in || !s.in->is_open())
     fatal_stop({"ERROR: ADCIRC file is not open for reading", "  " + s.file});
@@ -195,9 +208,11 @@ void FORT63_READ(adcirc_stream& s, int npts, double& time, Array1<float>& values
     if (v % 2 == 1) {
       values(k) = static_cast<float>(x);
       end.number = k;
-    } else if (on_line > 0 && x != k) {
+    } else if (x != k) {
       // Several nodes may share a line; any other number after a level is one too many (or
       // half of a level written with a decimal comma) and would shift every value after it.
+      // The first number of a line is the node's own: its level is placed by it.
+      if (on_line == 0) node_out_of_place(s, text, k, npts, "fort.63");
       wrong_node = on_line;
       return false;
     }
@@ -231,14 +246,19 @@ void FORT64_READ(adcirc_stream& s, int npts, double& time, Array1<float>& u, Arr
   RecordReader& in = *s.in;
   for (int k = 1; k <= npts; ++k) {
     double uv[3] = {};
+    std::string node;
     end.number = k;
     const auto got = in.read_items(
         3, "the velocities",
-        [&](int m, const std::string& text) { return list_parse(text, uv[m]); }, false, nullptr,
-        end);
+        [&](int m, const std::string& text) {
+          if (m == 0) node = text;
+          return list_parse(text, uv[m]);
+        },
+        false, nullptr, end);
     s.line = in.line_number();
     if (got != RecordReader::items_ok)
       bad_values(s, in.bad_item_text(), got != RecordReader::bad_item, "velocity", "fort.64", k);
+    if (uv[0] != k) node_out_of_place(s, node, k, npts, "fort.64");
     u(k) = static_cast<float>(uv[1]);
     v(k) = static_cast<float>(uv[2]);
   }

@@ -1,6 +1,8 @@
 #include "forcing/tidal_constituents.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -151,10 +153,27 @@ const YearTable& year_table() {
 int tidecon_index(std::string_view name) {
   const auto last = name.find_last_not_of(' ');
   name = last == std::string_view::npos ? std::string_view{} : name.substr(0, last + 1);
+  const auto same = [&](std::string_view entry) {
+    return entry.size() == name.size() &&
+           std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
+             return std::toupper(static_cast<unsigned char>(a)) ==
+                    std::toupper(static_cast<unsigned char>(b));
+           });
+  };
   for (int i = 0; i < ntidecon; ++i) {
-    if (name == kTable[i].name) return i + 1;
+    if (same(kTable[i].name)) return i + 1;
   }
   return 0;
+}
+
+std::string_view tidecon_name(int index) { return kTable[index - 1].name; }
+
+void tidecon_unknown_stop(std::string_view name, std::string_view where, const std::string& place) {
+  std::string known;
+  for (int i = 0; i < ntidecon; ++i) known += std::string(i ? " " : "") + kTable[i].name;
+  fatal_stop({"ERROR: Unknown tidal constituent " + std::string(name) + " " + std::string(where),
+              place, "  The constituents the model knows (in any case): " + known},
+             ToDiag::no);
 }
 
 namespace {

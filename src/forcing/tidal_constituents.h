@@ -35,8 +35,15 @@ void TIDAL_CONSTITUENTS(int year, Array1<std::string>& names, Array1<float>& spe
                         Array1<int>& species, Array1<float>& nodal, Array1<float>& eqarg);
 
 // Table index (1..37) of a constituent name, or 0 when the model does not know it. Trailing
-// blanks of the name are ignored (names read from fixed-width fields), case is not.
+// blanks of the name are ignored (names read from fixed-width fields), and so is its case: "m2"
+// is M2 (no two names of the table differ by case alone).
 int tidecon_index(std::string_view name);
+// The table's own spelling of entry `index` (1..37): "M2".
+std::string_view tidecon_name(int index);
+// Stops the run on a constituent name the table does not hold, given `where` ("on card
+// CONSTITUENT") at `place` ("  Line 12 of bay.zrcards: ..."), naming the names it holds.
+[[noreturn]] void tidecon_unknown_stop(std::string_view name, std::string_view where,
+                                       const std::string& place);
 
 // Nodal factors and arguments of the 37 constituents at one instant, indexed 1..37:
 //   f   nodal factor

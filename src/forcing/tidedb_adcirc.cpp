@@ -92,6 +92,8 @@ class ConstantsFile {
     return status == RecordReader::bad_item;
   }
   const std::string& bad_item() const { return in_.bad_item_text(); }
+  // The reader, for a count that governs the records after it (RecordReader::count_begins).
+  RecordReader& reader() { return in_; }
 
   // Stops the run: "ERROR: <first>", the file, the line and the detail.
   [[noreturn]] void fail(const std::string& first, const std::string& detail) const {
@@ -230,6 +232,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
 
   dbnames.resize(ncon);
   dbspeeds.resize(ncon);
+  in.reader().count_begins(ncon, "constituents");
   for (int k = 1; k <= ncon; ++k) {
     // Frequency, nodal factor, equilibrium argument, name (the name may be quoted; a number
     // is no name, unless quoted).
@@ -265,6 +268,12 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
     }
     dbspeeds(k) = v[0] * kRadPerSecToDegPerHour;
   }
+  // The constituent lines end at the node count, a line of one number (a comment may follow
+  // it): a constituent line more than the count stops there.
+  in.reader().count_end([](const std::vector<ListItem>& items) {
+    double x = 0.0;
+    return items.size() == 1 || !list_parse(items[1].text, x);
+  });
   const int nnodes = in.count("the number of nodes", "The number of nodes");
   ncons = ncon;
 

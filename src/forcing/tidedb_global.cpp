@@ -115,6 +115,9 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
         "Invalid grid size in tidal database file:",
         fmt::format("nlon = {}, nlat = {} (rows hold 30 m or 30 m + 1 columns)", gr.nlon, gr.nlat));
 
+  // The size governs the rows that follow: a row fewer (the file ends inside the rows) or a
+  // line more (a line written twice shifts every block after it) stops the run.
+  in.count_begins(gr.nlat, fmt::format("rows of {} columns", gr.nlon));
   const int nblocks = (gr.nlon + 28) / 30;
   gr.a.resize(gr.nlat, gr.nlon, gr.undefa);
   gr.g.resize(gr.nlat, gr.nlon, gr.undefp);
@@ -132,6 +135,7 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
                                ", 0 to 10000 cm in the file" + marked};
   const RecordRange phases{&kTidalPhases, "Value", -1, 1.0, &gr.undefa, kUndefinedMatch, marked};
   for (int j = 1; j <= gr.nlat; ++j) {
+    if (in.at_end()) in.count_short(j - 1);
     for (int b = 1; b <= nblocks; ++b) {
       const int i0 = 30 * (b - 1);
       what = fmt::format("the amplitudes of row {}, columns {} to {}", j, i0 + 1, i0 + 30);
@@ -151,6 +155,7 @@ void read_grid(const std::string& file, bool fes2004, GlobalGrid& gr) {
         if (!in.next_free_line(line)) ended(fmt::format("the two lines that end row {}", j));
     }
   }
+  in.count_end();
 }
 
 // Writes the grid points of the window (columns i1..i2, rows j1..j2), row by row, whose value

@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "grid/dset_read_lib.h"
 #include "grid/geom_text.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
@@ -68,6 +69,15 @@ class AdcircGridLines {
   float to_real(const std::string& t, std::string_view what) const {
     float v = 0.0f;
     if (!list_parse(t, v)) bad_value(t, what, "a real number");
+    return v;
+  }
+  // The same for a value of node `node` held to `range`.
+  float to_real(const std::string& t, std::string_view what, int node,
+                const ReadRange& range) const {
+    const float v = to_real(t, what);
+    if (!in_range(range, v))
+      stop_line_value(fmt::format("The {} of node {}", what.substr(5), node), t, file_,
+                      rd_.line_number(), rd_.last_line(), range_rule(range));
     return v;
   }
 
@@ -133,9 +143,10 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
     if (id != k)
       rd.fail(fmt::format("ERROR: Invalid node ID at {}", k),
               fmt::format("node line {} carries the number {}", k, id));
-    x.push_back(rd.to_real(it[1], "node x"));
-    y.push_back(rd.to_real(it[2], "node y"));
-    z.push_back(rd.to_real(it[3], "node depth"));
+    // Coordinates and depths are held to the ranges of every grid's.
+    x.push_back(rd.to_real(it[1], "node x", k, kGridCoordinates));
+    y.push_back(rd.to_real(it[2], "node y", k, kGridCoordinates));
+    z.push_back(rd.to_real(it[3], "node depth", k, kGridDepths));
   }
   std::vector<int> corners;
   for (int i = 1; i <= ne; ++i) {

@@ -164,8 +164,8 @@ void check_grid_edges(std::span<const float> edges, const std::string& file,
 }
 
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,
-                       int& status) {
-  status = read_record(file, path, 1, Which::first, 1, nullptr, nullptr);
+                       int& status, const ReadRange& range) {
+  status = read_record(file, path, 1, Which::first, 1, nullptr, nullptr, range);
   if (status >= 0) scal_to_cells(values);
 }
 

@@ -57,9 +57,10 @@ std::span<const int> full_grid_active();
 void check_grid_edges(std::span<const float> edges, const std::string& file,
                       const std::string& item, const std::string& what);
 
-// Record 1 of a scalar dataset.
+// Record 1 of a scalar dataset, its values (of the entries that reach a cell) held to `range`:
+// the quantity's own (a salinity dataset to kSalinities), else any dataset's.
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,
-                       int& status);
+                       int& status, const ReadRange& range = kDatasetValues);
 // Record `index` (1-based) of a scalar dataset and its time.
 void DATASET_READ_SCAL_WAVE(const std::string& file, const std::string& path, int index,
                             double& time, Array1<float>& values, int& status);

@@ -98,6 +98,7 @@ TelFile read_tel_file(const std::string& file) {
   if (!take_line(in, {&skip1, &skip2, &skip3, &n}, RecordEnd::record_line("The cell count record")))
     tel_error(file, lineno, "Could not read three reals and the cell count in \"" + text + "\"");
   if (n < 0) tel_error(file, lineno, "Negative cell count " + std::to_string(n));
+  in.count_begins(n, "cells");
 
   t.n = n;
   t.x.resize_bounds(0, n, 0.0f);
@@ -109,11 +110,7 @@ TelFile read_tel_file(const std::string& file) {
   t.line.assign(static_cast<std::size_t>(n) + 1, 0);
   RecordEnd cell = RecordEnd::record_line("Cell record");
   for (int h = 1; h <= n; ++h) {
-    if (!next_line(in, text)) {
-      tel_error(file, in.line_number(),
-                "File ends after " + std::to_string(h - 1) + " of the " + std::to_string(n) +
-                    " cells given");
-    }
+    if (!next_line(in, text)) in.count_short(h - 1);
     lineno = in.line_number();
     cell.number = h;
     int id = 0;
@@ -151,6 +148,7 @@ TelFile read_tel_file(const std::string& file) {
     }
     t.line[static_cast<std::size_t>(h)] = lineno;
   }
+  in.count_end();
   return t;
 }
 

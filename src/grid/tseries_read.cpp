@@ -60,28 +60,40 @@ class ListFile {
   // last number must be read whole: one whose word goes on with a further number (a decimal
   // comma, "1,5") stops the run, and so does a decimal comma among numbers that stand apart by
   // blanks ("1 0,5 2") on a line of the read. The first number left over on the read's last line
-  // is kept (left_over()).
-  std::vector<ListItem> read(int count, const RecordEnd& end) {
+  // is kept (left_over()). A read of the records a count governs, `per_record` values each,
+  // that the file ends inside stops as a count short of its records; a read `one_line` takes
+  // its values from one line (a line that holds fewer stops there).
+  std::vector<ListItem> read(int count, const RecordEnd& end, int per_record = 0,
+                             bool one_line = false) {
     std::vector<ListItem> items;
     item_line_.clear();
     const auto got = in_.read_items(
-        count, "a read",
+        count, one_line ? fmt::format("a record of {} values (one line)", count) : "a read",
         [&](int, const ListItem& item) {
           items.push_back(item);
           item_line_.push_back(in_.line_number());
           return true;
         },
-        false, nullptr, end);
+        one_line, nullptr, end);
+    // Records of a count, `per_record` values each, that the file ends inside.
+    if (got != RecordReader::items_ok && per_record > 0)
+      in_.count_short(static_cast<int>(items.size()) / per_record);
     if (got != RecordReader::items_ok)
       fail_at({fmt::format("  The file ends after line {} with {} of {} values of a read",
                            lines_.size(), items.size(), count)});
     return items;
   }
+  // The n-th of the records a count governs, each of its own line of `count` values: the
+  // file's end before it, or a line that holds fewer, stops the run there.
+  std::vector<ListItem> read_record_line(int count, int n, const RecordEnd& end) {
+    if (in_.at_end()) in_.count_short(n - 1);
+    return read(count, end, 0, true);
+  }
   // A read whose last line's rest is looked at by the reader (left_over()).
-  std::vector<ListItem> read(int count) {
+  std::vector<ListItem> read(int count, int per_record = 0) {
     RecordEnd end = RecordEnd::rest_free_line();
     end.record = "A record";
-    return read(count, end);
+    return read(count, end, per_record);
   }
 
   // Of the lines first .. last (1-based) that hold numbers only: when each but one holds a
@@ -108,6 +120,22 @@ class ListFile {
 
   // The first number after the last read's items on its last line ("" when none).
   const std::string& left_over() const { return in_.left_over(); }
+  // A units word left after the last read's values on its last line: the values are taken as
+  // written, so it stops the run as it does after any record's values (`what` names the
+  // record), not as a fault of the count.
+  void no_units_word_after(std::string_view what) {
+    const std::string& word = in_.left_over();
+    double x = 0.0;
+    if (word.empty() || list_parse(word, x)) return;
+    // The last line's items before the word, taken again as a record of that line: its end
+    // check names the word.
+    const auto& items = in_.line_items();
+    std::size_t k = 0;
+    while (k < items.size() && items[k].text != word) ++k;
+    in_.take_line(
+        static_cast<int>(k), what, [](int, const std::string&) { return true; },
+        RecordEnd::record_line(std::string(what)));
+  }
   // Stops the run at the first of the lines first .. last (1-based) that holds a decimal comma
   // ("1,5", read as two values, shifts every value after it): a count that disagrees with the
   // values is named there rather than at the header and the last line.
@@ -122,6 +150,11 @@ class ListFile {
   }
   // Number of the line the last read ended on.
   int last_line() const { return in_.line_number(); }
+  // The count of records read last (on the last read's line) governs the records after it
+  // (RecordReader::count_begins); they end as count_end and count_over say.
+  void count_begins(int count) { in_.count_begins(count, "records"); }
+  void count_end() { in_.count_end(); }
+  [[noreturn]] void count_over(int line) const { in_.count_over(line, line_text(line)); }
 
   // The first line after the last read that holds a record: one that begins with a number
   // (blank lines and lines that begin with a word are let be); 0 when there is none.
@@ -137,19 +170,6 @@ class ListFile {
       ++r.lines;
     }
     return r;
-  }
-  // The numbers on the lines from `line` (1-based) on, each line's up to its first item that
-  // is not one.
-  int numbers_from(int line) const {
-    int n = 0;
-    for (std::size_t m = static_cast<std::size_t>(line) - 1; m < lines_.size(); ++m) {
-      for (const auto& it : list_items(lines_[m])) {
-        double x = 0.0;
-        if (it.null || !list_parse(it.text, x)) break;
-        ++n;
-      }
-    }
-    return n;
   }
   const std::string& line_text(int line) const {
     return lines_[static_cast<std::size_t>(line) - 1];
@@ -212,17 +232,6 @@ class ListFile {
   std::vector<int> item_line_;  // 1-based line of each item of the last read
 };
 
-// Stops the run when a series file holds more records than its header counts: the records
-// after the count would be dropped. `found` is the number of records the file holds, `line` the
-// first line beyond the count and `text` what stands there.
-[[noreturn]] void more_records_stop(const std::string& file, int count, int found, int line,
-                                    const std::string& text) {
-  fatal_stop({fmt::format("ERROR: Time series file {} counts {} records in its header but holds {}",
-                          file, count, found),
-              fmt::format("  Line {} goes on after the {} records: \"{}\"", line, count, text),
-              "  Give in the header the number of records the file holds"});
-}
-
 // One numeric field of the date-time text: columns first..first+width-1 (1-based), leading
 // blanks allowed, then digits only.
 bool date_field(const std::string& text, int first, int width, int& value) {
@@ -252,14 +261,19 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times, Arr
   in.take(head, 1, unused);
   in.take(head, 2, count);
   if (count < 0) in.bad_item(2, head[2].text);
+  in.count_begins(count);
   const int first_pair_line = in.last_line() + 1;
   times.resize(count);
   values.resize(count);
   std::vector<ListItem> pairs;
   if (count > 0) {
-    pairs = in.read(2 * count);
+    pairs = in.read(2 * count, 2);
     for (int i = 1; i <= count; ++i) {
-      in.take(pairs, 2 * (i - 1), times(i));
+      const std::size_t kt = 2 * (i - 1);
+      in.take(pairs, kt, times(i));
+      if (kt < pairs.size() && !in_range(kSeriesTimes, times(i)))
+        stop_line_value(fmt::format("The time of pair {}", i), pairs[kt].text, file, in.line_of(kt),
+                        in.text_of_line(in.line_of(kt)), range_rule(kSeriesTimes));
       const std::size_t k = 2 * (i - 1) + 1;
       in.take(pairs, k, values(i));
       // The value's name is made only for a stop.
@@ -270,15 +284,14 @@ void TSERIES_READ(const std::string& file_in, int& n, Array1<double>& times, Arr
   }
   // The pairs end the file: a number after them means the header's count is below the pairs
   // given, and the pairs after the count would be dropped.
+  if (count > 0) in.no_units_word_after(fmt::format("Pair {}", count));
   {
     const int line = count > 0 && !in.left_over().empty() ? in.last_line() : in.rest().first_line;
     if (line > 0) in.stop_at_comma_line(first_pair_line, line);
     // Pairs written one a line: the first line holding an odd number of values (a value written
     // twice, or one split in two by a decimal comma) is where the pairs went out of step.
     if (line > 0 && count > 0) in.odd_pair_line_stop(first_pair_line, line);
-    if (line > 0)
-      more_records_stop(file, count, (in.numbers_from(first_pair_line) + 1) / 2, line,
-                        in.line_text(line));
+    if (line > 0) in.count_over(line);
   }
   // The pairs are searched forward in time: each time comes after the one before (checked once
   // the pairs are known to be in step, so a decimal comma is named as such).
@@ -304,6 +317,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   in.take(head, 4, when);
   if (ncol < 1) in.bad_item(2, head[2].text);
   if (count < 0) in.bad_item(3, head[3].text);
+  in.count_begins(count);
   // The date and time by the fixed layout MM/DD/YYYY HH:MM:SS (a text of 19 characters).
   when.resize(19, ' ');
   int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
@@ -325,8 +339,14 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   RecordEnd record = RecordEnd::record_line("Record");
   for (int i = 1; i <= count; ++i) {
     record.number = i;
-    auto rec = in.read(1 + nv, record);
+    auto rec = in.read_record_line(1 + nv, i, record);
     in.take(rec, 0, times(i));
+    // The times are in seconds; their range is in hours.
+    if (!in_range(kSeriesTimes, times(i) / 3600.0))
+      stop_line_value(fmt::format("The time of record {}", i), rec[0].text, file, in.line_of(0),
+                      in.text_of_line(in.line_of(0)),
+                      range_rule(kSeriesTimes) + " (in s: times 3600)");
+
     for (int k = 1; k <= nv; ++k) {
       in.take(rec, k, values(i, k));
       const auto c = static_cast<std::size_t>(k);
@@ -341,12 +361,7 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   }
   // One record a line: a line that begins with a number after the counted records means the
   // header's count is below the records given.
-  {
-    const auto rest = in.rest();
-    if (rest.first_line > 0)
-      more_records_stop(file, count, count + rest.lines, rest.first_line,
-                        in.line_text(rest.first_line));
-  }
+  in.count_end();
   title = t;
   name = nm;
   nvals = nv;

@@ -11,11 +11,6 @@
 
 namespace zor {
 
-// The salinities a card or a boundary series may give (ppt): fresh water has 0, the open sea
-// about 35, and the saltiest brines (the Dead Sea about 340, saturated salt pans about 400)
-// stay below 500. A salinity outside this range is a mistyped or wrongly scaled input.
-inline constexpr ReadRange kSalinities{"A salinity", 500.0f, 0.0f};
-
 // ---- Settings, cards and summary ----
 
 // Resets the salinity module to its defaults (salinity off, 35 ppt, 30 iterations, ...).

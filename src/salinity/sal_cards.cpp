@@ -41,7 +41,7 @@ void read_salinity(float& target) {
   int status = 0;
   CARD_VALUE_UNITS("ppt", "ppt", v, status);
   if (std::isnan(v) || status > 0) return;
-  card_value_check(in_range(kSalinities, v), range_rule(kSalinities) + " ppt");
+  card_value_check(in_range(kSalinities, v), range_rule(kSalinities));
   target = v;
 }
 

@@ -191,7 +191,7 @@ void SAL_INIT() {
     s.sal.fill(s.salic);
   } else if (s.icsal == 2) {
     int status = 0;
-    DATASET_READ_SCAL(s.salicfile, s.salicpath, s.sal, status);
+    DATASET_READ_SCAL(s.salicfile, s.salicpath, s.sal, status, kSalinities);
     if (status < 0)
       fatal_stop({"Check path for salinity initial concentration dataset",
                   "  File: " + std::string(trim_trailing(s.salicfile)),

@@ -76,11 +76,23 @@ inline constexpr ReadRange kHours{"An hour", 23.0f, 0.0f};
 inline constexpr ReadRange kMinutes{"A minute", 59.0f, 0.0f};
 inline constexpr ReadRange kSeconds{"A second", 59.0f, 0.0f};
 
+// Salinities (ppt): fresh water has 0, the open sea about 35, and the saltiest brines (the Dead
+// Sea about 340, saturated salt pans about 400) stay below 500. A salinity outside this range is
+// a mistyped or wrongly scaled input.
+inline constexpr ReadRange kSalinities{"A salinity", 500.0f, 0.0f, "ppt"};
+// Water densities (kg/m^3): fresh water near boiling has 958, the densest brines (the Dead Sea)
+// about 1240. A density of about 1 is one written in g/cm^3 or t/m^3 (a thousand times too
+// small), one far below or above no water's.
+inline constexpr ReadRange kWaterDensities{"A water density", 1300.0f, 900.0f, "kg/m^3"};
+// The times of a series (h from the series' origin): a million years either way is no time
+// of a coastal run; a time written 1e30 would hold the series' last value for ever.
+inline constexpr ReadRange kSeriesTimes{"A series time", 1.0e10f, -1.0e10f, "h"};
+
 // Every named quantity, in the order of the manual's table.
-inline constexpr std::array<const ReadRange*, 13> kQuantities{
-    &kLatitudes, &kLongitudes,  &kWindSpeeds,      &kWindComponents, &kDirections,
-    &kPressures, &kTidalPhases, &kTidalAmplitudes, &kYears,          &kMonths,
-    &kHours,     &kMinutes,     &kSeconds};
+inline constexpr std::array<const ReadRange*, 16> kQuantities{
+    &kLatitudes,   &kLongitudes,      &kWindSpeeds,     &kWindComponents, &kDirections, &kPressures,
+    &kTidalPhases, &kTidalAmplitudes, &kYears,          &kMonths,         &kHours,      &kMinutes,
+    &kSeconds,     &kSalinities,      &kWaterDensities, &kSeriesTimes};
 
 // Empty when year, month, day, hour, minute and second make a date and time of day of the
 // calendar; else the rule the first field out of range breaks ("A month must lie between 1 and

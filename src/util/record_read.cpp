@@ -84,6 +84,45 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
               std::to_string(line_no_) + ": \"" + value + "\""});
 }
 
+void RecordReader::count_begins(int count, std::string what) {
+  count_ = count;
+  count_line_ = line_no_;
+  count_what_ = std::move(what);
+}
+
+void RecordReader::count_short(int got) const {
+  fatal_stop(
+      {"ERROR: The file " + file_ + " counts " + std::to_string(count_) + " " + count_what_ +
+           " on line " + std::to_string(count_line_) + " but holds " + std::to_string(got) +
+           (in_.eof() ? ": it ends after line " + std::to_string(line_no_)
+                      : " before line " + std::to_string(line_no_) + ": \"" + last_line_ + "\""),
+       "  Give on line " + std::to_string(count_line_) + " the number of " + count_what_ +
+           " the file holds"});
+}
+
+void RecordReader::count_end(NextPart next) {
+  std::string line;
+  while (next_free_line(line)) {
+    const std::vector<ListItem> items = list_items(line);
+    if (items.empty()) continue;
+    if (next && next(items)) {
+      back_one_line();
+      return;
+    }
+    double x = 0.0;
+    if (!next && (items.front().null || !list_parse(items.front().text, x))) continue;
+    count_over(line_no_, line);
+  }
+}
+
+void RecordReader::count_over(int line, const std::string& text) const {
+  fatal_stop({"ERROR: The file " + file_ + " counts " + std::to_string(count_) + " " + count_what_ +
+                  " on line " + std::to_string(count_line_) + " but holds more: line " +
+                  std::to_string(line) + " goes on after them: \"" + text + "\"",
+              "  Give on line " + std::to_string(count_line_) + " the number of " + count_what_ +
+                  " the file holds"});
+}
+
 namespace {
 
 // The record a reader names by what it reads.
@@ -134,8 +173,8 @@ bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
             // "Record 3" is said "record 3" after the value's name, and "A station record" "a
             // station record"; a name that begins with a letter of its own ("V current amplitude
             // and phase") or a word in capitals keeps it.
-            if (record.size() > 1 && (std::islower(static_cast<unsigned char>(record[1])) ||
-                                      record.starts_with("A ")))
+            if (record.size() > 1 &&
+                (std::islower(static_cast<unsigned char>(record[1])) || record.starts_with("A ")))
               record[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(record[0])));
             stop_line_value(std::string(t.name) + " of " + record, item.text, file_, line_no_,
                             last_line_, range_rule(*t.range));

@@ -152,6 +152,30 @@ class RecordReader {
   // Stops the run with an error naming `what`, the file, the line and `value`.
   [[noreturn]] void fail(const std::string& what, const std::string& value) const;
 
+  // ---- A count read from the file governs the records that follow it.
+  // The reader has just read, on the line read last, that `count` records follow (`what`
+  // names them: "records", "blocked cells", "nodes"). From here the count governs them: the
+  // reader reads them, then calls count_end; where it finds no record where the count says one
+  // stands (the file ends, or the next part of the file begins), it calls count_short. Both stop
+  // the run naming the file, the count's line, the count and the line where the records and the
+  // count part.
+  void count_begins(int count, std::string what);
+  // The file ends, or the next part of it begins on the line read last, after `got` of the
+  // counted records: stops the run.
+  [[noreturn]] void count_short(int got) const;
+  // A line a reader knows as the start of the next part of its file (the next header), by its
+  // items.
+  using NextPart = bool (*)(const std::vector<ListItem>& items);
+  // After the counted records: what follows them is blank lines, lines that begin with a word
+  // (a note after the data), the end of the file, or, when `next` is given, a line it knows as
+  // the next part of the file (read again next). A line that begins with a number there (with
+  // `next`, any other line that holds an item) is a record more than the count: it stops the
+  // run.
+  void count_end(NextPart next = nullptr);
+  // The stop of count_end for a reader that found the record more itself: line `line` ("text")
+  // goes on after the counted records.
+  [[noreturn]] void count_over(int line, const std::string& text) const;
+
   // After a record read whose rest was free: the first number left on the record's last line
   // after its n values (empty when there is none).
   const std::string& left_over() const { return left_over_; }
@@ -231,6 +255,9 @@ class RecordReader {
   int line_no_ = 0;
   std::string left_over_;
   std::string bad_item_;
+  int count_ = 0;       // the count last begun, of count_what_
+  int count_line_ = 0;  // its line (0: none)
+  std::string count_what_;
   std::string last_line_;       // the last line read
   LineCursor cursor_;           // the items of the record's last line
   int cursor_at_ = 0;           // the line the cursor holds (0: none)

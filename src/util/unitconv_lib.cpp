@@ -43,11 +43,11 @@ constexpr double kShortTon = 2000.0 * kLb;  // kg (US ton)
 // Names are written in lower case: lookups lower-case the given word. The older card files'
 // misspellings (celcius, milibar, heptopascal) stay beside the right ones.
 const UnitDef kUnits[] = {
-    {kUnitAngle, 1, {"rad"}, 1.0},
-    {kUnitAngle, 2, {"deg", DEG}, kPiD / 180.0},
+    {kUnitAngle, 1, {"rad", "radian", "radians"}, 1.0},
+    {kUnitAngle, 2, {"deg", "degree", "degrees", DEG}, kPiD / 180.0},
 
-    {kUnitTime, 1, {"s", "sec"}, 1.0},
-    {kUnitTime, 2, {"min", "minute", "minutes"}, 60.0},
+    {kUnitTime, 1, {"s", "sec", "secs", "second", "seconds"}, 1.0},
+    {kUnitTime, 2, {"min", "mins", "minute", "minutes"}, 60.0},
     {kUnitTime, 3, {"h", "hr", "hrs", "hour", "hours"}, 3600.0},
     {kUnitTime, 4, {"d", "dy", "day", "days"}, 86400.0},
     {kUnitTime, 5, {"w", "wk", "week", "weeks"}, 604800.0},

@@ -38,9 +38,6 @@ inline constexpr int kWaveMaxBackwardRefl = 5000;
 // Challenger Deep, about 10,900 m) and the highest land (8,849 m) lie within it, so a larger one
 // is a mistyped value, not a place.
 inline constexpr float kWaveMaxDepth = 11000.0f;
-// Largest wind speed of a spectrum record (m/s): the strongest gust measured was 113 m/s, the
-// strongest sustained winds of tropical cyclones about 90 m/s.
-inline constexpr float kWaveLargestWind = 150.0f;
 // Largest magnitude of a direction or an azimuth (degrees): a turn is given within one circle.
 inline constexpr float kWaveLargestAngle = 360.0f;
 // Largest magnitude of a coordinate of the wave grid's origin (m): beyond it a value is a typing

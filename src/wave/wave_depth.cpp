@@ -65,6 +65,8 @@ float read_depth_header(RecordReader& in) {
   if (w.wvni < 1 || w.wvnj < 1 || !(w.wvdx0 > 0.0f) || !std::isfinite(w.wvdx0))
     fatal_stop({"ERROR: The depth file's header needs NI >= 1, NJ >= 1 and DX > 0 in file " +
                 in.file() + ", line 1: \"" + line + "\""});
+  // The header's NJ governs the rows after it.
+  in.count_begins(w.wvnj, "rows of NI = " + std::to_string(w.wvni) + " depths");
   return v[3];
 }
 
@@ -201,8 +203,8 @@ void wave_read_depth() {
     for (int j = 1; j <= w.wvnj; ++j) w.wveta(i, j) = w.wvetaw(i, j);
 
   set_cell_widths(in, dy);
-  wave_rows_end(in, "wave depth file",
-                std::string("depths") + (dy == 999.0f ? " and the two width lists" : ""));
+  // Nothing follows the rows (and the width lists): a row more than NJ stops the run.
+  in.count_end();
   in.close();
   w.wvxlen = 0.0f;
   for (int i = 1; i <= w.wvni; ++i) w.wvxlen += w.wvdx(i);
@@ -210,26 +212,16 @@ void wave_read_depth() {
   for (int j = 1; j <= w.wvnj; ++j) w.wvylen += w.wvdy(j);
 }
 
-void wave_depth_header_again(RecordReader& in) {
+float wave_depth_header_again(RecordReader& in) {
   auto& w = wave_def;
   const int ni = w.wvni, nj = w.wvnj;
   const float dx = w.wvdx0;
-  read_depth_header(in);
-  if (w.wvni == ni && w.wvnj == nj && w.wvdx0 == dx) return;
+  const float dy = read_depth_header(in);
+  if (w.wvni == ni && w.wvnj == nj && w.wvdx0 == dx) return dy;
   fatal_stop({fmt::format("ERROR: The wave depth file {} read again for a case gives NI NJ DX = "
                           "{} {} {:g} on line 1; the set-up read {} {} {:g}",
                           in.file(), w.wvni, w.wvnj, w.wvdx0, ni, nj, dx),
               "  The depth file must not change while the wave model runs"});
-}
-
-void wave_rows_end(RecordReader& in, const std::string& kind, const std::string& values) {
-  const auto& w = wave_def;
-  std::string line;
-  if (in.at_end() || !in.next_line(line)) return;
-  fatal_stop({"ERROR: The " + kind + " " + in.file() + " holds more than its header's NJ = " +
-                  std::to_string(w.wvnj) + " rows of NI = " + std::to_string(w.wvni) + " " +
-                  values + ": line " + std::to_string(in.line_number()) + ": \"" + line + "\"",
-              "  Give in the header (line 1) the numbers of columns and rows the file holds"});
 }
 
 }  // namespace zor

@@ -89,9 +89,13 @@ FldRead fld_read_record(RecordReader& in, int n, std::string& bad, Take&& take, 
 // Header record: NI and NJ, and DX when `with_dx`.
 FldRead fld_read_header(RecordReader& in, bool with_dx, int& ni, int& nj, float& dx,
                         std::string& bad) {
-  return fld_read_record(in, with_dx ? 3 : 2, bad, [&](int k, const std::string& text) {
-    return k == 0 ? list_parse(text, ni) : k == 1 ? list_parse(text, nj) : list_parse(text, dx);
-  });
+  const FldRead status =
+      fld_read_record(in, with_dx ? 3 : 2, bad, [&](int k, const std::string& text) {
+        return k == 0 ? list_parse(text, ni) : k == 1 ? list_parse(text, nj) : list_parse(text, dx);
+      });
+  // The header's NJ governs the rows after it.
+  if (status == FldRead::ok) in.count_begins(nj, "rows of NI = " + std::to_string(ni) + " values");
+  return status;
 }
 
 // One row of NI values.
@@ -199,7 +203,7 @@ void fld_read_reflection(bool forward) {
     fld_require(status, in, "rows of the " + kind + " coefficients", bad);
     for (int i = 1; i <= w.wvni; ++i) field(i, j) = row[i - 1];
   }
-  wave_rows_end(in, kind + " field file", "coefficients");
+  in.count_end();
   in.close();
   if (above > 0)
     warn({"WARNING: " + std::to_string(above) +
@@ -287,7 +291,7 @@ void fld_check_friction() {
     fld_require(fld_read_record(in, w.wvni, bad, take, true, "rows of the friction coefficients"),
                 in, "rows of the friction coefficients", bad);
   }
-  wave_rows_end(in, "friction field file", "coefficients");
+  in.count_end();
   in.close();
 }
 
@@ -308,9 +312,7 @@ FldRead fld_read_turned(RecordReader& in, Array2<float>& field, std::string& bad
     }
   }
   // Nothing follows the NJ rows (a friction file was checked so at the set-up already).
-  const bool mud = in.file() == w.wvmudfile;
-  wave_rows_end(in, mud ? "mud field file" : "friction field file",
-                mud ? "values" : "coefficients");
+  in.count_end();
   return FldRead::ok;
 }
 

@@ -168,8 +168,20 @@ void inputs_check_current(const RecordReader& in, float u, float v, int i, int j
               "about 10 m/s"});
 }
 
+// Stops the run unless the wind components wx, wy of cell (i, j), read from `lines`, lie within
+// the range of a wind velocity component (as in every wind file the program reads).
+void inputs_check_wind(const RecordReader& in, const float* wxy, int i, int j, const int* lines) {
+  for (int c = 0; c < 2; ++c)
+    if (!in_range(kWindComponents, wxy[c]))
+      stop_line_value(fmt::format("Wind component {} of cell i = {}, j = {} of the wind file",
+                                  c == 0 ? "wx" : "wy", i, j),
+                      fmt::format("{:g}", wxy[c]), in.file(), lines[c], {},
+                      range_rule(kWindComponents));
+}
+
 // Reads one vector field of the grid (NJ rows of NI pairs, the grid's last row first) into the
-// pass fields x, y; a current field (`current`) is checked pair by pair.
+// pass fields x, y; a current field (`current`) is checked pair by pair, a wind field's
+// components each held to its quantity's range.
 void inputs_read_pairs(RecordReader& in, const std::string& what, Array2<float>& x,
                        Array2<float>& y, bool current = false) {
   const auto& w = wave_def;
@@ -181,6 +193,8 @@ void inputs_read_pairs(RecordReader& in, const std::string& what, Array2<float>&
       if (current)
         inputs_check_current(in, row[2 * (k - 1)], row[2 * (k - 1) + 1], k, w.wvnj + 1 - r,
                              lines[2 * (k - 1) + 1]);
+      else
+        inputs_check_wind(in, &row[2 * (k - 1)], k, w.wvnj + 1 - r, &lines[2 * (k - 1)]);
       int i = 0, j = 0;
       wave_turn_cell(r, k, i, j);
       inputs_put_pair(i, j, row[2 * (k - 1)], row[2 * (k - 1) + 1], x, y);
@@ -512,7 +526,7 @@ void wave_case_water_level() {
   RecordReader dep;
   if (!dep.open(w.wvdepfile, "wave-depth"))
     fatal_stop({"ERROR: Could not open the wave depth file " + w.wvdepfile + " again"});
-  wave_depth_header_again(dep);
+  const float dy = wave_depth_header_again(dep);
   // The depth rules of the set-up.
   const bool permanent_land = wave_opts.iwet == 1;
   std::vector<float> row(w.wvni);
@@ -525,6 +539,8 @@ void wave_case_water_level() {
     }
     inputs_read_eta_row(row, j);
   }
+  // Nothing follows the rows but the width lists (DY 999), read at the set-up.
+  if (dy != 999.0f) dep.count_end();
   dep.close();
   inputs_finish_water_level();
 }

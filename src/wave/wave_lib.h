@@ -33,14 +33,10 @@ void wave_read_options();
 void wave_option_echo();
 // Reads the depth file: grid size and widths, depths, depth statistics; sizes the storage.
 void wave_read_depth();
-// After the NJ rows of a grid file (depths, friction, reflection or mud) the file holds
-// nothing but blank lines: a line after them means the header's NJ is below the rows given,
-// whose rows would be shifted or cut. Stops naming the file (`kind`, e.g. "wave depth file"),
-// the header's NJ and NI, the `values` of a row and the first line beyond them.
-void wave_rows_end(RecordReader& in, const std::string& kind, const std::string& values);
 // The depth file's header read again (a later case reads the depths again): read as the set-up
-// reads it, and stopping when it gives another grid (NI NJ DX) than the set-up's.
-void wave_depth_header_again(RecordReader& in);
+// reads it, and stopping when it gives another grid (NI NJ DX) than the set-up's. Returns DY;
+// the header's NJ governs the rows after it (RecordReader::count_begins), as at the set-up.
+float wave_depth_header_again(RecordReader& in);
 // Reads the spectrum file's header and frequencies; sizes the spectra.
 void wave_read_spectrum_header();
 // Header line and frequency record of the second spectrum file (open in wvspec2in).

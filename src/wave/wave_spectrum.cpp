@@ -218,8 +218,15 @@ void wave_check_case_values(const RecordReader& in, double ws, double wd, double
          "  No sea has it: the value is mistyped or in other units (docs/waves.md lists "
          "the bounds)"});
   };
-  check(ws, kWaveLargestWind, "Wind speed", "m/s");
-  check(wd, kWaveLargestAngle, "Wind direction", "deg");
+  // The wind speed and direction are held to their quantities' ranges (a speed is never below
+  // 0: a negative one would run as calm), as in every file that gives them.
+  const auto held = [&](const ReadRange& range, double v, const char* what) {
+    check_line_value(
+        range, v, fmt::format("The {} of the case record in the {}", what, spectrum_file_kind(in)),
+        fmt::format("{:g}", v), in.file(), in.line_number(), in.last_line());
+  };
+  held(kWindSpeeds, ws, "wind speed");
+  held(kDirections, wd, "wind direction");
   check(tide, kWaveLargestTide, "Water level", "m");
 }
 

@@ -15,9 +15,9 @@ namespace zor {
 
 // Stops the run when a date stamp cannot be held as wvdatehi (stamp / 10^5) and wvindex.
 void wave_check_stamp(const RecordReader& in, double stamp);
-// Stops the run when the wind speed (m/s), wind direction (degrees) or water level (m) of a
-// case record or point block lies beyond what any sea can have (kWaveLargestWind,
-// kWaveLargestAngle, kWaveLargestTide), naming the file, the line and the value.
+// Stops the run when the wind speed (m/s) or wind direction (degrees) of a case record or point
+// block lies beyond its quantity's range (kWindSpeeds, kDirections), or its water level (m)
+// beyond what any sea can have (kWaveLargestTide), naming the file, the line and the value.
 void wave_check_case_values(const RecordReader& in, double ws, double wd, double tide);
 // The date stamp split at 10^5 into wvdatehi and wvindex; a stamp below 10^8 is a case number
 // (wvdatehi 0, wvindex the stamp).

@@ -70,6 +70,7 @@ bool struc_read_count(RecordReader& in, int& n) {
           1, "The count of cell records",
           [&](int, const std::string& text) { return list_parse(text, n); },
           RecordEnd::record_line("The count of cell records")) == RecordReader::items_ok;
+  if (read) in.count_begins(n, "cell records");
   if (wave_def.wvstrgiven && (!read || n < 0))
     fatal_stop({"ERROR: The structure file " + in.file() +
                     " does not begin with its number of cell records, line " +
@@ -77,27 +78,6 @@ bool struc_read_count(RecordReader& in, int& n) {
                 "  Its first line holds the number n of cell records (0 or more), then n lines "
                 "of i j type value"});
   return read;
-}
-
-// After the n records of the count the file holds no further record: a line that reads as one
-// (i, j and type whole numbers) means the count is below the records, which would be dropped.
-void struc_nothing_after(RecordReader& in, int n) {
-  std::string line;
-  if (in.at_end() || !in.next_line(line)) return;
-  const std::string_view text =
-      std::string_view(line).substr(0, std::min(line.size(), kStrucColumns));
-  const auto items = list_items(text);
-  int ijt[3] = {0, 0, 0};
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (k >= items.size() || items[k].null || !list_parse(items[k].text, ijt[k])) {
-      in.back_one_line();
-      return;
-    }
-  }
-  fatal_stop({"ERROR: The structure file " + in.file() + " gives " + std::to_string(n) +
-                  " cell records on line 1 but holds more: line " +
-                  std::to_string(in.line_number()) + ": \"" + line + "\"",
-              "  Give on line 1 the number of cell records the file holds"});
 }
 
 // The cell records after the count: up to n lines, the reading ending early at the end of the
@@ -109,11 +89,7 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
   for (int r = 1; r <= n; ++r) {
     // Blank lines between the records are no records.
     if (in.at_end() || !in.next_line(line)) {
-      if (wave_def.wvstrgiven)
-        fatal_stop({"ERROR: The structure file " + in.file() + " gives " + std::to_string(n) +
-                        " cell records on line 1 but ends at line " +
-                        std::to_string(in.line_number()) + " after " + std::to_string(r - 1),
-                    "  Give the number of cell records the file holds"});
+      if (wave_def.wvstrgiven) in.count_short(r - 1);
       break;
     }
     StrucRecord rec;
@@ -136,7 +112,7 @@ std::vector<StrucRecord> struc_read_records(RecordReader& in, int n) {
     rec.given = given >= 4;
     recs.push_back(rec);
   }
-  if (static_cast<int>(recs.size()) == n) struc_nothing_after(in, n);
+  if (static_cast<int>(recs.size()) == n) in.count_end();
   return recs;
 }
 
@@ -291,12 +267,14 @@ std::vector<std::pair<int, int>> struc_block_cells() {
   if (in.read_values(&n, 1, "the number of blocked cells") != RecordReader::ok)
     fatal_stop({"ERROR: The blocked-cell file block.dat has no count of cells on its first line"});
   if (n < 0) in.fail("the number of blocked cells (0 or more)", std::to_string(n));
+  in.count_begins(n, "blocked cells");
   for (int r = 1; r <= n; ++r) {
     int ij[2] = {0, 0};
-    if (in.read_values(ij, 2, "the blocked cell i j") != RecordReader::ok)
-      fatal_stop({"ERROR: The blocked-cell file block.dat ends after line " +
-                  std::to_string(in.line_number()) + " with " + std::to_string(r - 1) + " of " +
-                  std::to_string(n) + " cells read"});
+    // One cell a line.
+    if (!in.at_end())
+      in.read_columns(ij, 2, "the blocked cell i j");
+    else
+      in.count_short(r - 1);
     if (ij[0] < 1 || ij[0] > w.ni || ij[1] < 1 || ij[1] > w.nj)
       fatal_stop({"ERROR: Blocked cell i = " + std::to_string(ij[0]) +
                       ", j = " + std::to_string(ij[1]) + " lies outside the grid of the pass (" +
@@ -306,6 +284,7 @@ std::vector<std::pair<int, int>> struc_block_cells() {
                   "       Its cells are given in the layout of the pass"});
     cells.emplace_back(ij[0], ij[1]);
   }
+  in.count_end();
   in.close();
   return cells;
 }

@@ -352,13 +352,28 @@ bool owi_header(const std::string& line, OwiHeader& h, std::string& detail) {
   return true;
 }
 
+namespace {
+
+// The next line of `in` that holds anything (its text is the reader's); false at the end.
+bool owi_next_held_line(RecordReader& in, std::string& line) {
+  while (in.next_free_line(line))
+    if (line.find_first_not_of(" \t") != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
 bool owi_open(OwiFile& unit, const std::string& file) {
   unit.snapshots = 0;
   unit.times.restart();
   if (!unit.in.open(file, "oceanweather")) return false;
   std::string line;
-  unit.in.next_free_line(line);  // the file header: its dates are not read
+  owi_next_held_line(unit.in, line);  // the file header: its dates are not read
   return true;
+}
+
+bool owi_first_header(RecordReader& in, std::string& line) {
+  return owi_next_held_line(in, line) && owi_next_held_line(in, line);
 }
 
 namespace {
@@ -381,12 +396,10 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
   OwiRead r;
   RecordReader& in = unit.in;
   std::string line;
-  do {
-    if (!in.next_free_line(line)) {  // a header in fixed columns, each field read whole
-      r.status = -1;
-      return r;
-    }
-  } while (line.find_first_not_of(" \t") == std::string::npos);
+  if (!owi_next_held_line(in, line)) {  // a header in fixed columns, each field read whole
+    r.status = -1;
+    return r;
+  }
   const int snapshot = unit.snapshots + 1;
   const int header_line = in.line_number();
   OwiHeader h;

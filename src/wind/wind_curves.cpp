@@ -158,13 +158,14 @@ void ATMPRES_CURVE_READ() {
       RecordReader::items_ok)
     bad("expected a name, an integer and the number of records");
   if (n < 1) bad(fmt::format("the number of records is {}", n));
+  in.count_begins(n, "records");
   Array1<double> times(n);
   Array1<float> eta(n);
   const double c = 100.0 / hydro_def.rhow / kGravD;
   SeriesTimes order;
   for (int m = 1; m <= n; ++m) {
     double t = 0.0, p = 0.0;
-    if (!next_line()) bad(fmt::format("the file ends before record {} of {}", m, n));
+    if (!next_line()) in.count_short(m - 1);
     if (in.take_line({&t, InRange<double>{&p, &kPressures, "The pressure"}},
                      "a time and a pressure",
                      RecordEnd::record_line("Record", m)) != RecordReader::items_ok)
@@ -173,6 +174,7 @@ void ATMPRES_CURVE_READ() {
     times(m) = t;
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }
+  in.count_end();
   w.nprescurv = n;
   w.iprescurv = 1;
   w.prescurvtime = std::move(times);

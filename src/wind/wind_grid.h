@@ -22,8 +22,13 @@ namespace zor {
 // decimal comma) and on a value beyond sense, naming the file and the line.
 
 // Opens an Oceanweather file (kind "oceanweather") on `unit` for the readers below, past its
-// first line, the file header, which is not read. False when the file cannot be opened.
+// first line that holds anything, the file header, which is not read (blank lines are let be,
+// as between snapshots). False when the file cannot be opened.
 bool owi_open(OwiFile& unit, const std::string& file);
+// Reads from `in`, opened at the start of an Oceanweather file, the file header and then into
+// `line` the first snapshot header, each the next line that holds anything; false when the
+// file ends before them.
+bool owi_first_header(RecordReader& in, std::string& line);
 // Oceanweather wind file (opened by owi_open): header line (the grid's size and placement, then
 // year, month, day, hour, minute in columns 69-80), then the x and the y field, i fastest. Each
 // header must give `grid` (the wind file's first snapshot header) and a time after the snapshot

@@ -37,21 +37,23 @@ proj_type geographic_nad83() {
   return p;
 }
 
-// Size and placement from the header of the first snapshot (the file's second line): rows,
+// Size and placement from the header of the first snapshot (the file's second line that holds
+// anything, after the file header): rows,
 // columns, column and row spacing, y of the last row and x of the first column, each read whole
 // by its field name or in its fixed columns (owi_header). Row 1 is the northernmost row.
 void oceanweather_placement(WindDef& w) {
   RecordReader in;
   std::string line;
-  const bool have =
-      in.open(w.wndfile, "oceanweather") && in.next_free_line(line) && in.next_free_line(line);
+  const bool have = in.open(w.wndfile, "oceanweather") && owi_first_header(in, line);
   OwiHeader h;
   std::string detail = "the file ends before it";
   if (!have || !owi_header(line, h, detail)) {
+    // The header's line, or the line after the last when the file ends before it.
+    const std::string at = std::to_string(in.line_number() + (have ? 0 : 1));
     std::vector<std::string> lines = {
         "ERROR: Unreadable snapshot header in Oceanweather Wind File " + w.wndfile,
-        "  Line 2: " + detail};
-    if (have) lines.push_back("  Line 2 of " + w.wndfile + ": " + line);
+        "  Line " + at + ": " + detail};
+    if (have) lines.push_back("  Line " + at + " of " + w.wndfile + ": " + line);
     lines.push_back(
         "  Each value after its name up to the next: iLat= rows, iLong= columns, DX= and DY= "
         "column and row spacing, SWLat= last row, SWLon= first column, DT= date and time "

@@ -197,9 +197,9 @@ TEST_F(BndCards, TidalBlockKeepsEveryConstituentToItsEndWord) {
   }
 }
 
-TEST_F(BndCards, RepeatedConstituentReplacesTheEarlierAndUnknownIsPassedOver) {
+TEST_F(BndCards, RepeatedConstituentReplacesTheEarlier) {
   const std::string out =
-      read_quiet(block("TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.5 10\n CONSTITUENT XX9 1 0\n"
+      read_quiet(block("TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.5 10\n ! CONSTITUENT M4 1 0\n"
                        " ! a comment\n CONSTITUENT M2 0.7 20\n CONSTITUENT S2 0.2 0\nTIDAL_END\n"));
   ASSERT_EQ(bnd_def.ntidebnd, 1);
   const auto& t = bnd_def.tidebnd(1);
@@ -210,7 +210,43 @@ TEST_F(BndCards, RepeatedConstituentReplacesTheEarlierAndUnknownIsPassedOver) {
   EXPECT_EQ(t.conname(2), "S2");
   EXPECT_NE(out.find("WARNING: Constituent M2 given twice"), std::string::npos) << out;
   EXPECT_NE(out.find("Line 7 of"), std::string::npos) << out;
-  EXPECT_NE(out.find("WARNING: Unknown tidal constituent XX9"), std::string::npos) << out;
+}
+
+// A constituent name matches its table entry whatever its case, and is kept in the table's
+// spelling; a name the table does not hold (XX9, or M2 written MM2) stops the run naming the
+// card, its line and the names the table holds.
+TEST_F(BndCards, ConstituentNamesInAnyCaseAndUnknownNamesStop) {
+  struct Case {
+    const char* written;
+    const char* kept;  // nullptr: the run stops
+  };
+  const Case cases[] = {{"m2", "M2"},     {"K1", "K1"},     {"2mk3", "2MK3"}, {"Msf", "MSF"},
+                        {"XX9", nullptr}, {"MM2", nullptr}, {"M2x", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    bnd_def = BndDef{};
+    const std::string text =
+        block("TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT S2 0.2 0\n CONSTITUENT " +
+              std::string(c.written) + " 0.5 10\nTIDAL_END\n");
+    if (c.kept) {
+      read_quiet(text);
+      ASSERT_EQ(bnd_def.ntidebnd, 1);
+      ASSERT_EQ(bnd_def.tidebnd(1).ncons, 2);
+      EXPECT_EQ(bnd_def.tidebnd(1).conname(2), c.kept);
+      continue;
+    }
+    const std::string out = read_stops(text);
+    EXPECT_NE(out.find("ERROR: Unknown tidal constituent " + std::string(c.written) +
+                       " on card CONSTITUENT"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  Line 5 of "), std::string::npos) << out;
+    EXPECT_NE(out.find("bay.zrcards:  CONSTITUENT " + std::string(c.written)), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The constituents the model knows (in any case): M2 S2 N2 K1"),
+              std::string::npos)
+        << out;
+  }
 }
 
 TEST_F(BndCards, HarmonicComponentsAreConvertedToRadians) {
@@ -300,7 +336,7 @@ TEST_F(BndCards, BlocksWithoutForcingWarnAndMakeNoRecord) {
   const Case cases[] = {
       {"", "WARNING: The boundary block on line 1 of"},
       {"WSE_BEGIN\nWSE_END\n", "WARNING: The boundary block on line 1 of"},
-      {"TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT ZZ 1 0\nTIDAL_END\n",
+      {"TIDAL_CONSTITUENTS_BEGIN\n ! CONSTITUENT M2 1 0\nTIDAL_END\n",
        "WARNING: The TIDAL_CONSTITUENTS_BEGIN block on line 3 of"},
   };
   for (const auto& c : cases) {

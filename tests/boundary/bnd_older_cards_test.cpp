@@ -141,7 +141,7 @@ TEST_F(OlderCards, AHarmonicListGivesSpeedsInHalfCyclesPerHour) {
   EXPECT_NEAR(r.speed(2), 0.7854, 1e-4);  // 45 deg/h
 }
 
-TEST_F(OlderCards, ListLinesSkipCommentsAndUnknownNamesAndEndAtAForeignLine) {
+TEST_F(OlderCards, ListLinesSkipCommentsAndEndAtAForeignLine) {
   Strings unclaimed;
   const std::string out = read_out(
       "TIDAL_CELLSTRING bay.bid 1\n"
@@ -149,17 +149,15 @@ TEST_F(OlderCards, ListLinesSkipCommentsAndUnknownNamesAndEndAtAForeignLine) {
       "! amplitudes in metres\n"
       "# phases in degrees\n"
       "M2    0.5  10.0\n"
-      "XX9   0.3  20.0\n"
-      "S2    0.2  30.0\n"
+      "! tidal constituents\n"
+      "s2    0.2  30.0\n"
       "M2    0.6  15.0\n"
       "WSE_OFFSET 0.1\n"
       "S2    0.9  40.0\n",
       &unclaimed);
-  // The unknown name is named with its line; the second M2 replaces the first.
-  EXPECT_NE(out.find("WARNING: Unknown tidal constituent XX9 passed over"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("Line 6 of"), std::string::npos) << out;
+  // The second M2 replaces the first, named with its line; s2 is S2.
   EXPECT_NE(out.find("WARNING: Constituent M2 given twice"), std::string::npos) << out;
+  EXPECT_NE(out.find("Line 8 of"), std::string::npos) << out;
   // WSE_OFFSET 0.1 is no list line: the list ends there with a warning and the card loop reads
   // it (and then the stray S2 line) as cards.
   EXPECT_NE(out.find("list ends at a line that is not a list line"), std::string::npos) << out;
@@ -174,6 +172,23 @@ TEST_F(OlderCards, ListLinesSkipCommentsAndUnknownNamesAndEndAtAForeignLine) {
   EXPECT_EQ(r.conname(2), "S2");
   EXPECT_FLOAT_EQ(r.amp(2), 0.2f);
   EXPECT_FALSE(bnd_def.tread);
+}
+
+// A list line's name the table does not hold (XX9, or M2 written MM2) stops the run naming the
+// list, the line and the names the table holds.
+TEST_F(OlderCards, AnUnknownConstituentNameStopsNamingTheListAndLine) {
+  for (const char* name : {"XX9", "MM2"}) {
+    BND_DEFAULTS();
+    const auto stop = read_stops(
+        std::string("TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nM2 0.5 10.0\n") + name +
+        " 0.3 20.0\nTIDAL_CONSTITUENTS_END\n");
+    ASSERT_GE(stop.size(), 3u);
+    EXPECT_EQ(stop[0], "ERROR: Unknown tidal constituent " + std::string(name) +
+                           " in the TIDAL_CONSTITUENTS_BEGIN list");
+    EXPECT_NE(stop[1].find("Line 4 of"), std::string::npos) << stop[1];
+    EXPECT_NE(stop[1].find(name), std::string::npos) << stop[1];
+    EXPECT_NE(stop[2].find("M2 S2 N2"), std::string::npos) << stop[2];
+  }
 }
 
 TEST_F(OlderCards, AListThatRunsToTheEndOfTheFileStopsNamingItsFirstLine) {

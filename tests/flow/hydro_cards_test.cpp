@@ -183,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{{"WATER_TEMPERATURE 50 C"}, watertemp, 50.0, 0},
         CardCase{{"WATER_TEMPERATURE 122 F"}, watertemp, 50.0, 1e-4},
         CardCase{{"DRYING_DEPTH 1e-4"}, hmin, 1e-4, 1e-10},
-        CardCase{{"WATER_DENSITY 0.5"}, rhow, 0.5, 0},
+        CardCase{{"WATER_DENSITY 900"}, rhow, 900.0, 0},
+        CardCase{{"WATER_DENSITY 1300"}, rhow, 1300.0, 0},
+        CardCase{{"WATER_DENSITY 1.025 g/cm^3"}, rhow, 1025.0, 1e-3},
         CardCase{{"HYDRO_MAX_ITERATIONS 1"}, maxit, 1, 0},
         CardCase{{"STARTING_JDATE 10032", "STARTING_JDATE_HOUR 0"}, jdaystart, 40210.0, 0},
         CardCase{{"STARTING_JDATE 10032", "STARTING_JDATE_HOUR 23"},
@@ -294,6 +296,37 @@ TEST_F(HydroCards, BothStartCardsGiveTheSameDayOfTheYearFromZero) {
     ASSERT_TRUE(offer("STARTING_JDATE_HOUR 18"));
     EXPECT_EQ(run_def.doystart, c.doy) << c.jdate;
     EXPECT_NEAR(run_def.tstartyrhrs, 24.0 * c.doy + 18.0, 1e-6) << c.jdate;
+  }
+}
+
+// A water density no water has stops at its card with the range; one that reads as a water's
+// density in another unit names that unit: 1.025 g/cm^3 = 1025 kg/m^3, and 64 lb/ft^3 =
+// 64 x 0.45359237 / 0.3048^3 = 1025.18 kg/m^3.
+TEST_F(HydroCards, WaterDensityOutsideItsRangeStopsNamingTheLikelyUnit) {
+  struct Case {
+    const char* line;
+    const char* message;
+    const char* unit;  // the unit named, nullptr: none
+  };
+  const Case cases[] = {
+      {"WATER_DENSITY 1.025", "1.025 is a water's density in g/cm^3 (1025 kg/m^3)", "g/cm^3"},
+      {"WATER_DENSITY 64", "64 is a water's density in lb/ft^3 (1025.18 kg/m^3)", "lb/ft^3"},
+      {"WATER_DENSITY 899", "A water density must lie between 900 and 1300 kg/m^3", nullptr},
+      {"WATER_DENSITY 1301", "A water density must lie between 900 and 1300 kg/m^3", nullptr},
+      {"WATER_DENSITY 0", "A water density must lie between 900 and 1300 kg/m^3", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    HYDRO_DEFAULTS();
+    ConsoleCapture con;
+    EXPECT_THROW(offer(c.line), FatalStop);
+    const std::string out = con.output();
+    EXPECT_NE(out.find("ERROR: Invalid value"), std::string::npos) << out;
+    EXPECT_NE(out.find("A water density must lie between 900 and 1300 kg/m^3"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find("is a water's density in") != std::string::npos, c.unit != nullptr) << out;
+    EXPECT_NE(out.find("Line 1 of case.zrcards"), std::string::npos) << out;
   }
 }
 

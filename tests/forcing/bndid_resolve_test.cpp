@@ -196,6 +196,14 @@ TEST_F(BayStrings, BrokenStringsAndShortFilesStopNamingFileAndString) {
     }
     EXPECT_TRUE(detail && file && id) << "no line names " << c.detail << ", the file or the ID";
   }
+  // A units word after a string's ids is no fault of its count: the ids are taken as written,
+  // and the line is named with the rule it breaks.
+  test::write_file(dir_ / "u.bid", "1\n2\n101 102 m\n");
+  const auto unit = stops((dir_ / "u.bid").string(), "1", 1, 0);
+  ASSERT_FALSE(unit.empty());
+  EXPECT_NE(unit[0].find("ERROR: A line of the Boundary ID file on line 3 of "), std::string::npos)
+      << unit[0];
+  EXPECT_NE(unit[0].find("u.bid takes no units word: m"), std::string::npos) << unit[0];
   // A string after the wanted one is passed over by its count, not read as numbers.
   EXPECT_EQ(resolve("2\n2\n101 102\n2\nnot read\n"), (Pairs{{1, S}, {2, S}}));
 }

@@ -189,6 +189,54 @@ TEST_F(AdcircRecords, TruncatedOrEndedFilesStopNamingFileAndTime) {
   }
 }
 
+// A record's values are placed by the node numbers beside them: the k-th node line of a record
+// is node k's. A node out of its place (lines swapped, a node beyond the parent's 3) stops the
+// run naming the file, the line and the node, for the level and the current files alike.
+TEST_F(AdcircRecords, ANodeNumberOutOfItsPlaceStopsNamingFileAndLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"swapped.63", "r\nh\n3600 1\n2 0.2\n1 0.1\n3 0.3\n", "Node 2 stands in the place of node 1"},
+      {"beyond.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3000 0.3\n",
+       "Node 3000 stands in the place of node 3"},
+      // The second record's first node line written twice.
+      {"twice.63", "r\nh\n3600 1\n1 0.1\n2 0.2\n3 0.3\n7200 2\n1 0.1\n1 0.1\n2 0.2\n3 0.3\n",
+       "Node 1 stands in the place of node 2"},
+      {"swapped.64", "r\nh\n3600 1\n2 0 0\n1 0.1 0\n3 0 0\n",
+       "Node 2 stands in the place of node 1"},
+      {"beyond.64", "r\nh\n3600 1\n1 0 0\n2 0 0\n3000 0 0\n",
+       "Node 3000 stands in the place of node 3"},
+      {"zero.64", "r\nh\n3600 1\n0 0 0\n2 0 0\n3 0 0\n", "Node 0 stands in the place of node 1"},
+  };
+  const int lines[] = {4, 6, 9, 4, 6, 4};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = open(c.name, c.text);
+    ConsoleCapture cap("\n");
+    const bool velocity = std::string(c.name).ends_with("64");
+    EXPECT_THROW(
+        for (int r = 0; r < 2; ++r) {
+          if (velocity)
+            FORT64_READ(s, 3, t, u, v, status);
+          else
+            FORT63_READ(s, 3, t, a, status);
+        },
+        FatalStop);
+    const auto out = cap.lines();
+    EXPECT_TRUE(names(out, c.message)) << (out.empty() ? "" : out.front());
+    EXPECT_TRUE(names(out, c.name));
+    EXPECT_TRUE(names(out, "  Line " + std::to_string(lines[n++]) + ": "));
+  }
+  // Node numbers in their places read.
+  auto s = open("order.64", "r\nh\n3600 1\n1 0.1 0\n2 0.2 0\n3 0.3 0\n");
+  FORT64_READ(s, 3, t, u, v, status);
+  EXPECT_FLOAT_EQ(u(2), 0.2f);
+}
+
 // ---- PLOV records ----
 
 class PlovRecords : public ::testing::Test {

@@ -252,7 +252,8 @@ TEST_F(ParentSetup, TelescopingGridErrors) {
        "eight neighbours"},
       {"h\n0 0 0 2\n1 5 5 10 10 3 0 0 0 0 0 0 0 -1\n2 15 5 10 10 0 0 0 0 0 0 1 0 -1\n",
        "Neighbour 3"},
-      {"h\n0 0 0 3\n1 5 5 10 10 0 0 0 0 0 0 0 0 -1\n", "ends before its last cell"},
+      {"h\n0 0 0 3\n1 5 5 10 10 0 0 0 0 0 0 0 0 -1\n",
+       "counts 3 cells on line 2 but holds 1: it ends after line 3"},
   };
   for (const auto& c : cases) {
     test::write_file(dir_ / "bad.tel", c.text);
@@ -260,7 +261,9 @@ TEST_F(ParentSetup, TelescopingGridErrors) {
     par.grdfile = path("bad.tel");
     const auto out = stops([&] { PARENT_GRID_READ(par); });
     EXPECT_TRUE(names(out, c.message)) << c.text;
-    EXPECT_TRUE(names(out, "bad.tel, line 3") || names(out, "bad.tel, line 4")) << c.text;
+    EXPECT_TRUE(names(out, "bad.tel, line 3") || names(out, "bad.tel, line 4") ||
+                names(out, "it ends after line 3"))
+        << c.text;
   }
   par.grdfile = path("none.tel");
   const auto out = stops([&] { PARENT_GRID_READ(par); });

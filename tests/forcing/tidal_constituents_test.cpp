@@ -104,7 +104,11 @@ TEST(TideTable, NamesInFixedOrderAndLookUp) {
   }
   EXPECT_EQ(tidecon_index("K1    "), 4);
   EXPECT_EQ(tidecon_index("2MK3"), 34);
-  for (const char* unknown : {"", "      ", "k1", " K1", "M2X", "STEADY", "TPXO"}) {
+  // A name is the table's whatever its case.
+  EXPECT_EQ(tidecon_index("k1"), 4);
+  EXPECT_EQ(tidecon_index("2mk3  "), 34);
+  EXPECT_EQ(tidecon_name(34), "2MK3");
+  for (const char* unknown : {"", "      ", " K1", "M2X", "MM2", "STEADY", "TPXO"}) {
     EXPECT_EQ(tidecon_index(unknown), 0) << "'" << unknown << "'";
   }
 }

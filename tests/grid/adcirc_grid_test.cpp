@@ -140,6 +140,13 @@ TEST(AdcircGrid, InvalidFilesStopWithFileAndLine) {
        {"ERROR: Node record 2 on line 4 of", "takes no units word: ft"}},
       {"t\n1 3\n1 0 0 1\n2 1 0 1\n3 1 1 1\n1 3 1 / 2 3\n",
        {"ERROR: Item 4 of line 6 of", "is a lone slash"}},
+      // Coordinates and depths no grid has (a tidal database's node at x = -1e30).
+      {"t\n1 3\n1 0 0 1\n2 -1e30 0 1\n3 1 1 1\n1 3 1 2 3\n",
+       {"ERROR: The x of node 2 of", "is out of range: -1e30", "Line 4 of",
+        "A grid coordinate must lie between -1e+09 and 1e+09"}},
+      {"t\n1 3\n1 0 0 1\n2 1 0 1\n3 1 1 5e4\n1 3 1 2 3\n",
+       {"ERROR: The depth of node 3 of", "is out of range: 5e4", "Line 5 of",
+        "A depth must lie between -12000 and 12000"}},
   };
   for (const auto& c : cases) {
     test::TempDir dir;

@@ -337,7 +337,8 @@ TEST_F(TelGrid, BadFilesStopNamingFileAndLine) {
       {"missing depth", two + c1 + "2 15 5 10 10 0 0 0 0 0 0 1 0\n", 4, "Could not read"},
       {"text for a number", two + "1 5 5 10 ten 0 0 2 0 0 0 0 0  1\n" + c2, 3, "Could not read"},
       {"count line unreadable", "hdr\n0 0 zero 2\n" + c1 + c2, 2, "cell count"},
-      {"file ends early", "three\n0 0 0 3\n" + c1 + c2, 4, "File ends after 2 of the 3 cells"},
+      {"file ends early", "three\n0 0 0 3\n" + c1 + c2, 0,
+       "counts 3 cells on line 2 but holds 2: it ends after line 4"},
       {"zero width", two + "1 5 5 0 10  0 0 2 0 0 0 0 0  1\n" + c2, 3,
        "Value 0 of dx of cell 1 is out of range"},
       // Values no grid has: each named with its record, the rule on the next line.

@@ -193,22 +193,20 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       {"xys: four pairs, one a line, count 2",
        false,
        "XY1 1 2\n0 0\n1 0\n2 0\n3 0\n",
-       {"counts 2 records in its header but holds 4",
-        "  Line 4 goes on after the 2 records: \"2 0\""}},
+       {"counts 2 records on line 1 but holds more: line 4 goes on after them: \"2 0\"",
+        "  Give on line 1 the number of records the file holds"}},
       {"xys: three pairs on one line, count 2",
        false,
        "XYS 1 2\n0 1 1 2 2 3\n",
-       {"counts 2 records in its header but holds 3",
-        "  Line 2 goes on after the 2 records: \"0 1 1 2 2 3\""}},
+       {"counts 2 records on line 1 but holds more: line 2 goes on after them: \"0 1 1 2 2 3\""}},
       {"xys: a pair after a comment line",
        false,
        "XYS 1 1\n0 1\n! more\n1 2\n",
-       {"counts 1 records in its header but holds 2", "  Line 4 goes on"}},
+       {"counts 1 records on line 1 but holds more: line 4 goes on"}},
       {"tsd: three records, count 2",
        true,
        tsd_head + "0 1\n1 2\n\n2 3\n",
-       {"counts 2 records in its header but holds 3",
-        "  Line 5 goes on after the 2 records: \"2 3\""}},
+       {"counts 2 records on line 1 but holds more: line 5 goes on after them: \"2 3\""}},
       {"tsd: a decimal comma",
        true,
        tsd_head + "0 1\n3600 1,5\n",
@@ -268,6 +266,22 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
        tsd_head + "0 1\n3600 1.5 7\n",
        {"ERROR: Record 2 on line 3 of ", "more.tsd holds more values than it takes: 7\n",
         "  Line 3 of ", "more.tsd: 3600 1.5 7\n"}},
+      // The first fault of a line names that line and the one rule it breaks: a units word
+      // after the last pair is no count's fault, and a record one value short is its own line's.
+      {"xys: a units word after the last pair",
+       false,
+       "XY1 1 4\n0 0\n1 0\n2 0\n3 0 knots\n",
+       {"ERROR: Pair 4 on line 5 of ", "more.xys takes no units word: knots\n"}},
+      {"xys: a units word after the pairs on one line",
+       false,
+       "XY1 1 2\n0 0 1 0 m\n",
+       {"ERROR: Pair 2 on line 2 of ", "more.xys takes no units word: m\n"}},
+      {"tsd: a record one value short",
+       true,
+       "\"t\" \"n\" 3 3 \"01/01/2000 00:00:00\"\n0 1 2\n3600 1\n7200 1 2\n",
+       {"ERROR: Could not read a record of 3 values (one line) in file ",
+        "more.tsd, line 3: "
+        "\"3600 1\""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,7 +304,7 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       ASSERT_NE(at, std::string::npos) << "missing: " << e << "\n" << out;
     }
     // Only a count below the records blames the header.
-    EXPECT_EQ(out.find("ERROR: Time series file " + f + " counts") != std::string::npos,
+    EXPECT_EQ(out.find("ERROR: The file " + f + " counts") != std::string::npos,
               c.expect.front().starts_with("counts"))
         << out;
   }
@@ -305,12 +319,19 @@ TEST_F(TseriesRead, MalformedTextStopsNamingFileAndLine) {
   };
   const std::vector<Case> cases = {
       {"a word among the pairs", false, "XYS 1 3\n0 1\n1 abc\n2 3\n", "Line 3"},
-      {"count larger than the pairs", false, "XYS 1 3\n0 1 1 2\n", "ends after line 2"},
+      {"count larger than the pairs", false, "XYS 1 3\n0 1 1 2\n",
+       "counts 3 records on line 1 but holds 2: it ends after line 2"},
       {"count not an integer", false, "XYS 1 2.5\n0 1 1 2\n", "Line 1"},
       {"negative count", false, "XYS 1 -2\n", "Line 1"},
       {"empty file", false, "", "ends after line 0"},
       {"tsd: fewer records than the header", true,
-       "\"t\" \"n\" 2 3 \"01/01/2000 00:00:00\"\n0 1\n1 2\n", "ends after line 3"},
+       "\"t\" \"n\" 2 3 \"01/01/2000 00:00:00\"\n0 1\n1 2\n",
+       "counts 3 records on line 1 but holds 2: it ends after line 3"},
+      // A time no series has (held in hours; a tsd file's in seconds) stops at its line.
+      {"a time of 1e30 h", false, "XYS 1 2\n0 1\n1e30 2\n",
+       "The time of pair 2 of " + std::string("@") + " is out of range: 1e30\n  Line 3 of "},
+      {"tsd: a time of 1e30 s", true, "\"t\" \"n\" 2 2 \"01/01/2000 00:00:00\"\n0 1\n1e30 2\n",
+       "The time of record 2 of @ is out of range: 1e30\n  Line 3 of "},
       {"tsd: date not in the layout", true, "\"t\" \"n\" 2 1 \"2000-01-01 00:00:00\"\n0 1\n",
        "\"2000-01-01 00:00:00\" is not MM/DD/YYYY HH:MM:SS"},
       {"tsd: date without quotes", true, "\"t\" \"n\" 2 1 01/01/2000 00:00:00\n0 1\n",
@@ -332,10 +353,11 @@ TEST_F(TseriesRead, MalformedTextStopsNamingFileAndLine) {
       else
         zor::TSERIES_READ(f, n, t, v);
     });
-    EXPECT_NE(out.find("ERROR: Could not read time series file " + f), std::string::npos)
-        << c.what << "\n"
-        << out;
-    EXPECT_NE(out.find(c.expect), std::string::npos) << c.what << "\n" << out;
+    EXPECT_NE(out.find("ERROR: "), std::string::npos) << c.what << "\n" << out;
+    EXPECT_NE(out.find(f), std::string::npos) << c.what << "\n" << out;
+    std::string expect = c.expect;
+    if (const auto at = expect.find('@'); at != std::string::npos) expect.replace(at, 1, f);
+    EXPECT_NE(out.find(expect), std::string::npos) << c.what << "\n" << out;
   }
 }
 

@@ -82,7 +82,11 @@ struct UnitRow {
 };
 
 // Rows of a block: `begin` the block's first lines, `end` its last.
-const std::string kCulvert = "CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n";
+// A culvert block with the cards it needs (the manual gives them no default); a row's card after
+// them gives its value.
+const std::string kCulvert =
+    "CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n  CELLS 50 90\n  WIDTH 1\n  HEIGHT 1\n  LENGTH 20\n"
+    "  INVERT_ELEVATIONS -1 -1\n  OUTFLOW_ANGLES 0 180\n";
 const std::string kCulvertEnd = "CULVERT_END\n";
 const std::string kWse = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n";
 const std::string kWseEnd = "  WSE_END\nBOUNDARY_END\n";

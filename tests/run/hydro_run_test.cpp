@@ -201,7 +201,7 @@ TEST_F(HydroRun, CardValuesThatCannotBeMeantEndTheRunWithStatusOne) {
       {"DRYING_DEPTH -2 cm", "ERROR: Invalid value -2 cm for card DRYING_DEPTH"},
       {"WATER_DENSITY 0",
        "ERROR: Invalid value 0 for card WATER_DENSITY\n"
-       "  The water density must be above 0 kg/m^3"},
+       "  A water density must lie between 900 and 1300 kg/m^3"},
       {"WATER_DENSITY -1025 kg/m^3", "ERROR: Invalid value -1025 kg/m^3 for card WATER_DENSITY"},
       {"WATER_TEMPERATURE -300",
        "ERROR: Invalid value -300 for card WATER_TEMPERATURE\n"

@@ -760,9 +760,9 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       {.what = "a series header counting fewer records than follow",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
-       .shown = {"ERROR: Time series file <dir>/tide.xys counts 2 records in its header but holds "
-                 "4\n"
-                 "  Line 4 goes on after the 2 records: \"2 0\"\n"},
+       .shown = {"ERROR: The file <dir>/tide.xys counts 2 records on line 1 but holds more: line 4 "
+                 "goes on after them: \"2 0\"\n"
+                 "  Give on line 1 the number of records the file holds\n"},
        .absent = {"ntime="},
        .wse_extra = "    WSE_CURVE tide.xys\n",
        .files = {{"tide.xys", "XY1 1 2\n0 0\n1 0\n2 0\n3 0\n"}}},

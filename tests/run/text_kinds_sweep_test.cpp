@@ -1243,8 +1243,31 @@ class TextKindsSweep : public test::WaveProgramRun {
     fs::current_path(dir.path());
     return status;
   }
+  // Reads the row's file as the `lines` given: empty when the read stops naming the file and a
+  // line that `named_ok` takes, else what went wrong.
+  std::string stop_fault(const KindRow& row, const std::vector<std::string>& lines,
+                         const std::function<bool(int)>& named_ok) {
+    std::string body, console;
+    for (const auto& x : lines) body += x + "\n";
+    const int status = read(row, body, console);
+    const auto at = console.find("ERROR");
+    if (status != 1 || at == std::string::npos) return "read without a stop";
+    const std::string error = console.substr(at);
+    const std::vector<int> named = named_lines(error);
+    if (error.find(row.file) == std::string::npos ||
+        std::none_of(named.begin(), named.end(), named_ok))
+      return "the stop does not name the file and the line: " + error.substr(0, error.find('\n'));
+    return {};
+  }
   int count_ = 0;
 };
+
+// The faults of a sweep, one a line.
+std::string joined(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const auto& f : faults) all += f + "\n";
+  return all;
+}
 
 TEST_F(TextKindsSweep, EveryLineChangedStopsNamingFileAndLine) {
   std::vector<std::string> faults;
@@ -1388,28 +1411,157 @@ TEST_F(TextKindsSweep, SeriesTimesThatGoBackStopNamingFileAndLine) {
       std::vector<std::string> l = lines_of(row.files.at(row.file));
       ASSERT_LE(t.line, static_cast<int>(l.size())) << t.kind;
       l[static_cast<std::size_t>(t.line - 1)] = t.text;
-      std::string body, console;
-      for (const auto& x : l) body += x + "\n";
-      const int status = read(row, body, console);
-      const std::string where =
-          row.kind + " " + row.file + " line " + std::to_string(t.line) + " \"" + t.text + "\": ";
-      const auto at = console.find("ERROR");
-      if (status != 1 || at == std::string::npos) {
-        faults.push_back(where + "read without a stop");
-        continue;
-      }
-      const std::string error = console.substr(at);
-      const std::vector<int> named = named_lines(error);
-      if (error.find(row.file) == std::string::npos ||
-          std::none_of(named.begin(), named.end(), [&](int m) { return m >= t.line; }))
-        faults.push_back(where + "the stop does not name the file and the line: " +
-                         error.substr(0, error.find('\n')));
+      const std::string fault = stop_fault(row, l, [&](int m) { return m >= t.line; });
+      if (!fault.empty())
+        faults.push_back(row.kind + " " + row.file + " line " + std::to_string(t.line) + " \"" +
+                         t.text + "\": " + fault);
     }
   }
   EXPECT_EQ(changed.size(), time_back_lines().size()) << "a time-back line matches no row";
-  std::string all;
-  for (const auto& f : faults) all += f + "\n";
-  EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n" << all;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n"
+                              << joined(faults);
+}
+
+// ---- A count read from the file against the records it governs
+
+// A record line of a kind whose count (read from the file: a header's record count, a grid's
+// size, a node count) governs it: the kind and file of the rows it changes (every route of the
+// kind) and the line. The line is written twice (a record more than the count) and left out (a
+// record fewer); the first and last record of a count are changed, where the fault shows
+// least.
+struct CountedLine {
+  std::string kind, file;
+  int line;
+};
+
+const std::vector<CountedLine>& counted_lines() {
+  static const std::vector<CountedLine> lines = {
+      {"xys", "river.xys", 2},
+      {"xys", "river.xys", 4},
+      {"tsd", "wind.tsd", 3},
+      {"tsd", "wind.tsd", 5},
+      {"pressure-curve", "pres.dat", 2},
+      {"pressure-curve", "pres.dat", 4},
+      // The constituent line and the first node's level line (the nodes after the last one
+      // wanted are not read).
+      {"tdb", "bay.tdb", 2},
+      {"tdb", "bay.tdb", 4},
+      // The first and the last line of the rows: a line of a block of 30 values.
+      {"tide-grid", "M2.legi", 6},
+      {"tide-grid", "M2.legi", 17},
+      {"tide-grid", "M2_fes2004.asc", 6},
+      {"tide-grid", "M2_fes2004.asc", 19},
+      {"wave-blocks", "block.dat", 2},
+      {"wave-structures", "run.struct", 2},
+      {"wave-structures", "struct.dat", 2},
+      {"wave-depth", "run.dep", 2},
+      {"wave-depth", "run.dep", 4},
+      {"wave-cell-fields", "run.fric", 2},
+      {"wave-cell-fields", "run.fric", 4},
+      {"wave-fields", "run.cur", 3},
+      {"wave-fields", "run.cur", 5},
+      // Node lines, each of its own number (a grid's lines after its elements are its boundary
+      // lists, which are not read).
+      {"adcirc-grid", "fort.14", 3},
+      {"adcirc-grid", "fort.14", 6},
+      {"tel-grid", "grid.tel", 3},
+      {"tel-grid", "grid.tel", 7},
+      {"parent-tel", "parent.tel", 7},
+      {"bid", "west.bid", 3},
+      {"bid", "west.bid", 5},
+      {"fort63", "fort.63", 4},
+      {"fort63", "fort.63", 5},
+      {"fort64", "fort.64", 4},
+      {"fort64", "fort.64", 5},
+      {"grid-depth", "depths.txt", 3},
+  };
+  return lines;
+}
+
+// Every route of a kind whose records a count governs stops on a record more or fewer than the
+// count, naming the file and a line.
+TEST_F(TextKindsSweep, ARecordMoreOrFewerThanItsCountStopsNamingFileAndLine) {
+  std::vector<std::string> faults;
+  std::set<std::string> changed;
+  for (const KindRow& row : sweep_rows()) {
+    for (const CountedLine& c : counted_lines()) {
+      if (c.kind != row.kind || c.file != row.file) continue;
+      changed.insert(c.kind + " " + c.file);
+      for (const bool twice : {true, false}) {
+        std::vector<std::string> l = lines_of(row.files.at(row.file));
+        ASSERT_LE(c.line, static_cast<int>(l.size())) << c.kind;
+        const auto at = l.begin() + (c.line - 1);
+        if (twice)
+          l.insert(at, *at);
+        else
+          l.erase(at);
+        // The fault shows where the records and the count part: any line of the file.
+        const std::string fault = stop_fault(row, l, [](int) { return true; });
+        if (!fault.empty())
+          faults.push_back(row.kind + " " + row.file + " line " + std::to_string(c.line) +
+                           (twice ? " written twice: " : " left out: ") + fault);
+      }
+    }
+  }
+  std::set<std::string> listed;
+  for (const CountedLine& c : counted_lines()) listed.insert(c.kind + " " + c.file);
+  EXPECT_EQ(changed, listed) << "a counted line matches no row";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " records against their count not refused:\n"
+                              << joined(faults);
+}
+
+// ---- A record's own number against its place
+
+// A record that carries its own number (a node, a cell) changed: the number of one record made
+// 3000 (beyond every grid here), or two numbered records swapped. The kind and file of the rows
+// it changes (every route of the kind), the lines replaced and the line the stop must name.
+struct NumberedLines {
+  std::string kind, file;
+  std::map<int, std::string> lines;
+  int named;
+};
+
+const std::vector<NumberedLines>& numbered_lines() {
+  static const std::vector<NumberedLines> lines = {
+      {"fort63", "fort.63", {{4, "3000 0.5"}}, 4},
+      {"fort63", "fort.63", {{4, "2 0.6"}, {5, "1 0.5"}}, 4},
+      {"fort64", "fort.64", {{4, "3000 0.1 0.2"}}, 4},
+      {"fort64", "fort.64", {{4, "2 0.1 0.3"}, {5, "1 0.1 0.2"}}, 4},
+      {"adcirc-grid", "fort.14", {{3, "3000 0.0 0.0 5.0"}}, 3},
+      {"adcirc-grid", "fort.14", {{3, "2 10.0 0.0 5.0"}, {4, "1 0.0 0.0 5.0"}}, 3},
+      {"tel-grid", "grid.tel", {{3, "3000 10 10 20 20   4 5  2 3  0 0  0 0     3"}}, 3},
+      {"parent-tel", "parent.tel", {{3, "3000 10 10 20 20   4 5  2 3  0 0  0 0     3"}}, 3},
+      {"mesh", "case.2dm", {{2, "ND 3000 0.0 0.0 5.0"}}, 2},
+      {"tdb", "bay.tdb", {{4, "3000 0.5 10.0"}}, 4},
+  };
+  return lines;
+}
+
+// Every route of a kind whose records carry their own number stops on a number out of its
+// place or beyond the grid, naming the file and the record's line.
+TEST_F(TextKindsSweep, ARecordsOwnNumberOutOfPlaceStopsNamingFileAndLine) {
+  std::vector<std::string> faults;
+  std::set<std::string> changed;
+  for (const KindRow& row : sweep_rows()) {
+    for (const NumberedLines& c : numbered_lines()) {
+      if (c.kind != row.kind || c.file != row.file) continue;
+      changed.insert(c.kind + " " + c.file);
+      std::vector<std::string> l = lines_of(row.files.at(row.file));
+      for (const auto& [n, text] : c.lines) {
+        ASSERT_LE(n, static_cast<int>(l.size())) << c.kind;
+        l[static_cast<std::size_t>(n - 1)] = text;
+      }
+      const std::string fault = stop_fault(row, l, [&](int m) { return m == c.named; });
+      if (!fault.empty())
+        faults.push_back(row.kind + " " + row.file + " \"" + c.lines.begin()->second +
+                         "\" on line " + std::to_string(c.lines.begin()->first) + ": " + fault);
+    }
+  }
+  std::set<std::string> listed;
+  for (const NumberedLines& c : numbered_lines()) listed.insert(c.kind + " " + c.file);
+  EXPECT_EQ(changed, listed) << "a numbered line matches no row";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " numbers out of their place not refused:\n"
+                              << joined(faults);
 }
 
 // ---- The kinds opened against the manual's table

@@ -2,6 +2,7 @@
 // boundary-ID files with their salinity series written by the test, and the state the run
 // leaves behind checked against conservation, a uniform field, the erfc solution of a
 // diffusing step and a salt front carried by a channel flow.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -306,11 +307,11 @@ TEST_F(SalRun, SalinitiesNoWaterHasStopWhereTheyAreRead) {
       {1.0e8f,
        "",
        {"ERROR: Value 1e+08 is out of range", "  Entry 1 of property River/Salinity",
-        "  File: " + d + "ch_bid.h5", "  A salinity must lie between 0 and 500"}},
+        "  File: " + d + "ch_bid.h5", "  A salinity must lie between 0 and 500 ppt"}},
       {-1.0e6f,
        "",
        {"ERROR: Value -1e+06 is out of range", "  Entry 1 of property River/Salinity",
-        "  File: " + d + "ch_bid.h5", "  A salinity must lie between 0 and 500"}},
+        "  File: " + d + "ch_bid.h5", "  A salinity must lie between 0 and 500 ppt"}},
       {0.0f,
        "WATER_SALINITY -5 ppt\n",
        {"ERROR: Invalid value -5 ppt for card WATER_SALINITY",
@@ -327,6 +328,27 @@ TEST_F(SalRun, SalinitiesNoWaterHasStopWhereTheyAreRead) {
       EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << console;
       if (at != std::string::npos) from = at;
     }
+    EXPECT_EQ(console.find("ntime="), std::string::npos) << console;
+  }
+}
+
+// A salinity dataset is held to the salinity's range as a card is: -5 or 600 ppt in a cell of
+// the initial condition stops the run naming the dataset's entry, the file and the range.
+TEST_F(SalRun, SalinityDatasetsNoWaterHasStop) {
+  for (const float bad : {-5.0f, 600.0f}) {
+    SCOPED_TRACE(bad);
+    std::vector<float> columns(12, 30.0f);
+    columns[2] = bad;
+    std::filesystem::remove(d + "ch_grid.h5");
+    grid(12, 4, 2.0f, columns);
+    strings(12, 4, 0.0f, 30.0f);
+    EXPECT_EQ(run(river_and_sea("2.0"), 0.1, 36.0), 1) << console;
+    for (const std::string line :
+         {fmt::format("ERROR: Value {:g} is out of range", bad),
+          std::string("  Entry 3 of dataset Grid/Datasets/Salinity, time step 1"),
+          "  File: " + d + "ch_grid.h5",
+          std::string("  A salinity must lie between 0 and 500 ppt")})
+      EXPECT_NE(console.find(line + "\n"), std::string::npos) << line << "\n" << console;
     EXPECT_EQ(console.find("ntime="), std::string::npos) << console;
   }
 }

@@ -46,7 +46,29 @@ class StructCards : public ::testing::Test {
   std::vector<std::string> console;
 };
 
-constexpr const char* kBlockHead = "CULVERT_BEGIN\n  NUMBER_CULVERTS 4\n";
+// The cards a culvert block needs, for n culverts of 1 m by 1 m and 10 m long between cells 1
+// and 2, inverts at -1 m, flowing out east at end 1 and west at end 2 (the manual gives none of
+// them a default).
+std::string culvert_cards(int n) {
+  std::string cells, ones, lengths, inverts, angles;
+  for (int k = 0; k < n; ++k) {
+    cells += " 1 2";
+    ones += " 1";
+    lengths += " 10";
+    inverts += " -1 -1";
+    angles += " 0 180";
+  }
+  return "  CELLS" + cells + "\n  WIDTH" + ones + "\n  HEIGHT" + ones + "\n  LENGTH" + lengths +
+         "\n  INVERT_ELEVATIONS" + inverts + "\n  OUTFLOW_ANGLES" + angles + "\n";
+}
+std::string culvert_block(int n) {
+  return "CULVERT_BEGIN\n  NUMBER_CULVERTS " + std::to_string(n) + "\n" + culvert_cards(n) +
+         "CULVERT_END\n";
+}
+
+// Four culverts of width 2 m (radius 1 m) with every card the block needs.
+const std::string kBlockHead =
+    "CULVERT_BEGIN\n  NUMBER_CULVERTS 4\n" + culvert_cards(4) + "  WIDTH 2 2 2 2\n";
 
 TEST_F(StructCards, BlockWordsGiveBarrelTypesAndFlapGates) {
   offer(std::string(kBlockHead) +
@@ -69,20 +91,20 @@ TEST_F(StructCards, BlockValuesWithDefaultsAndLowerLimits) {
     float radius, width, darcy, manning, entry1, exit2;
   };
   const Case cases[] = {
-      // only the count: the block defaults
-      {"", 0.0f, 0.0f, 0.04f, 0.02f, 0.5f, 0.5f},
-      {"  RADIUS 0.5 0.5 0.5 0.5\n", 0.5f, 1.0f, 0.04f, 0.02f, 0.5f, 0.5f},
+      // only the cards without defaults: the block defaults
+      {"", 1.0f, 2.0f, 0.04f, 0.02f, 0.5f, 0.5f},
       // the later of RADIUS and WIDTH decides both
-      {"  RADIUS 0.5 0.5 0.5 0.5\n  WIDTH 2.0 2.0 2.0 2.0\n", 1.0f, 2.0f, 0.04f, 0.02f, 0.5f, 0.5f},
-      {"  DARCY_FRICTION_FACTOR 0 0 0 0\n  MANNINGS_COEFFICIENT 0 0 0 0\n", 0.0f, 0.0f, 0.001f,
+      {"  RADIUS 0.5 0.5 0.5 0.5\n", 0.5f, 1.0f, 0.04f, 0.02f, 0.5f, 0.5f},
+      {"  RADIUS 0.5 0.5 0.5 0.5\n  WIDTH 3.0 3.0 3.0 3.0\n", 1.5f, 3.0f, 0.04f, 0.02f, 0.5f, 0.5f},
+      {"  DARCY_FRICTION_FACTOR 0 0 0 0\n  MANNINGS_COEFFICIENT 0 0 0 0\n", 1.0f, 2.0f, 0.001f,
        0.001f, 0.5f, 0.5f},
       // the upper edges of the friction ranges are taken
-      {"  DARCY_FRICTION_FACTOR 1 1 1 1\n  MANNINGS_COEFFICIENT 0.2 0.2 0.2 0.2\n", 0.0f, 0.0f,
+      {"  DARCY_FRICTION_FACTOR 1 1 1 1\n  MANNINGS_COEFFICIENT 0.2 0.2 0.2 0.2\n", 1.0f, 2.0f,
        1.0f, 0.2f, 0.5f, 0.5f},
       // losses at the edges of their range (0 to 100) are taken; below 0 they stop the run
       {"  ENTRY_HEAD_LOSSES 0 0.3 0 0.3 0 0.3 0 0.3\n"
        "  EXIT_HEAD_LOSSES 0.7 100 0.7 100 0.7 100 0.7 100\n",
-       0.0f, 0.0f, 0.04f, 0.02f, 0.0f, 100.0f},
+       1.0f, 2.0f, 0.04f, 0.02f, 0.0f, 100.0f},
   };
   for (const auto& c : cases) {
     STRUCT_DEFAULTS();
@@ -111,6 +133,7 @@ TEST_F(StructCards, BlockCellsInvertsAndAnglesInRadians) {
       "  OUTFLOW_ANGLES 90 270 0 180\n"
       "  HEIGHT 1 2\n"
       "  LENGTH 20 30\n"
+      "  WIDTH 1 1\n"
       "CULVERT_END\n");
   const auto& s = struct_def;
   EXPECT_EQ(s.cvcell(1, 1), 12);
@@ -128,8 +151,9 @@ TEST_F(StructCards, BlockCellsInvertsAndAnglesInRadians) {
 TEST_F(StructCards, LongBlockIsReadToItsEndAndUnknownWordsOnlyWarn) {
   std::string text = "CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n";
   for (int i = 0; i < 20; ++i) text += "! padding comment\n";
-  text += "  BARREL_SHAPE ROUND\n  HEIGHT 0.8\nCULVERT_END\nMANNING_N 0.02\n";
-  // 25 lines from CULVERT_BEGIN to CULVERT_END, all read; the card after the block is the loop's
+  text +=
+      "  BARREL_SHAPE ROUND\n" + culvert_cards(1) + "  HEIGHT 0.8\nCULVERT_END\nMANNING_N 0.02\n";
+  // 31 lines from CULVERT_BEGIN to CULVERT_END, all read; the card after the block is the loop's
   const auto unclaimed = offer(text);
   EXPECT_EQ(unclaimed, std::vector<std::string>{"MANNING_N"});
   EXPECT_FLOAT_EQ(struct_def.cvheight(1), 0.8f);
@@ -137,6 +161,50 @@ TEST_F(StructCards, LongBlockIsReadToItsEndAndUnknownWordsOnlyWarn) {
   EXPECT_EQ(console[0], "WARNING: Card BARREL_SHAPE not found");
   EXPECT_EQ(console[1], "  Line 23 of levee.zrcards:   BARREL_SHAPE ROUND");
   EXPECT_EQ(console[2], "  The line is passed over");
+}
+
+// A culvert block that leaves out a card the manual gives no default for stops the run naming
+// the block, its line and the card; WIDTH and RADIUS each give the culverts' size.
+TEST_F(StructCards, BlockWithoutACardItNeedsStopsNamingBlockLineAndCard) {
+  const std::string cards = culvert_cards(2);
+  const char* const needed[] = {"CELLS",         "WIDTH", "HEIGHT", "LENGTH", "INVERT_ELEVATIONS",
+                                "OUTFLOW_ANGLES"};
+  for (const char* card : needed) {
+    SCOPED_TRACE(card);
+    // The block's cards without the line of `card`.
+    std::string without;
+    std::size_t at = 0;
+    while (at < cards.size()) {
+      const std::size_t end = cards.find('\n', at) + 1;
+      const std::string line = cards.substr(at, end - at);
+      if (line.rfind("  " + std::string(card) + " ", 0) != 0) without += line;
+      at = end;
+    }
+    STRUCT_DEFAULTS();
+    const std::string msg = stop_message("ZOR_VERSION 4\nCULVERT_BEGIN\n  NUMBER_CULVERTS 2\n" +
+                                         without + "CULVERT_END\n");
+    EXPECT_NE(msg.find(std::string("ERROR: The culvert block has no ") + card + " card"),
+              std::string::npos)
+        << msg;
+    EXPECT_NE(msg.find("Block of line 2 of levee.zrcards: CULVERT_BEGIN"), std::string::npos)
+        << msg;
+    if (std::string(card) == "WIDTH") {
+      // The radius gives the size as well.
+      STRUCT_DEFAULTS();
+      EXPECT_EQ(stop_message("CULVERT_BEGIN\n  NUMBER_CULVERTS 2\n" + without +
+                             "  RADIUS 0.5 0.5\nCULVERT_END\n"),
+                "");
+    }
+  }
+  // A block without its count defines no culvert: it names the count.
+  STRUCT_DEFAULTS();
+  const std::string msg = stop_message("CULVERT_BEGIN\nCULVERT_END\n");
+  EXPECT_NE(msg.find("ERROR: The culvert block has no NUMBER_CULVERTS card"), std::string::npos)
+      << msg;
+  // The whole block is taken.
+  STRUCT_DEFAULTS();
+  EXPECT_EQ(stop_message(culvert_block(2)), "");
+  EXPECT_EQ(struct_def.nculvert, 2);
 }
 
 TEST_F(StructCards, BlockWithoutEndStopsNamingFileAndFirstLine) {
@@ -258,7 +326,8 @@ TEST_F(StructCards, FaultyCardsStopNamingCardLineAndValue) {
       {"circular too high", "CULVERT 1 12 57 1 0 1 1.2 0 0 20 .5 .5 .5 .5 .04 .02 0 0\n",
        "Circular culvert 1"},
       {"circular too high in block",
-       "CULVERT_BEGIN\nNUMBER_CULVERTS 1\nTYPE CIRCULAR\nRADIUS 0.5\nHEIGHT 1.5\nCULVERT_END\n",
+       "CULVERT_BEGIN\nNUMBER_CULVERTS 1\n" + culvert_cards(1) +
+           "TYPE CIRCULAR\nRADIUS 0.5\nHEIGHT 1.5\nCULVERT_END\n",
        "Circular culvert 1"},
       {"porosity zero", "RUBBLE_MOUND 1  1  5  0.5 0.0 1\n", "porosity"},
       {"porosity above one", "RUBBLE_MOUND 1  1  5  0.5 1.5 1\n", "porosity"},
@@ -339,14 +408,14 @@ TEST_F(StructSetup, InactiveOrMissingReferencesStop) {
 
 TEST_F(StructSetup, SummaryCountsGatesWeirsAndCulvertsOnly) {
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
       {"", {"  Structures                    OFF"}},
       {"RUBBLE_MOUND 1  1  10  0.5 0.4 1\n", {"  Structures                    OFF"}},
-      {"TIDE_GATE 1  1  4  1  1 0.6 0.6 1.0 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
-       "CULVERT_BEGIN\nNUMBER_CULVERTS 12\nCULVERT_END\n",
+      {"TIDE_GATE 1  1  4  1  1 0.6 0.6 1.0 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n" +
+           culvert_block(12),
        {"  Structures                    ON", "    Number of Tidal Gates:  1",
         "    Number of Culverts: 12"}},
       {"WEIR 1  1  6  1  1 0 1 1 -2.0 1\n",

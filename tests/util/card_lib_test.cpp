@@ -218,7 +218,9 @@ TEST_F(CardLib, ValueWithUnitsOfAnotherTypeStops) {
   EXPECT_EQ(cap.lines(),
             (Lines{"ERROR: To and From Units do not match", " To Units: sec", " From Units: m",
                    "  Line 1 of case.zrcards: TIME_STEP 5 m",
-                   "  Card TIME_STEP takes a time (s, sec, min, minute, minutes, h, hr, hrs, hour, "
+                   "  Card TIME_STEP takes a time (s, sec, secs, second, seconds, min, mins, "
+                   "minute, minutes, h, "
+                   "hr, hrs, hour, "
                    "hours, d, dy, day, days, w, wk, week, weeks, y, yr, yrs, year, years); m is a "
                    "length",
                    " Press any key to continue"}));
@@ -233,7 +235,9 @@ TEST_F(CardLib, ValueWithAnUnknownUnitStopsNamingTheLine) {
   EXPECT_EQ(cap.lines(),
             (Lines{"ERROR: Unit Conversion error", " Unknown unit type: fortnights",
                    "  Line 1 of case.zrcards: TIME_STEP 5 fortnights",
-                   "  Card TIME_STEP takes a time: s, sec, min, minute, minutes, h, hr, hrs, hour, "
+                   "  Card TIME_STEP takes a time: s, sec, secs, second, seconds, min, mins, "
+                   "minute, minutes, h, "
+                   "hr, hrs, hour, "
                    "hours, d, dy, day, days, w, wk, week, weeks, y, yr, yrs, year, years",
                    "  A comment after the value begins with ! or # (after the units word any word "
                    "is one)",

@@ -601,5 +601,78 @@ TEST_F(RecordReadTest, MissingFileDoesNotOpen) {
   EXPECT_FALSE(is_input_file(dir / "none.txt"));
 }
 
+namespace counted {
+
+// A file of a count on line 1 and that many records of two values, one a line, then perhaps a
+// header of the next part (a line of one value): what a reader of it meets. The count governs
+// its records: a record more before the next part or the end, or a record fewer, stops the
+// read naming the file, the count's line and the count.
+struct Case {
+  const char* what;
+  const char* text;
+  bool next_part;       // the reader knows a line of one value as the next part
+  const char* message;  // the stop's first line with @ for the file (empty: none)
+};
+
+bool one_value(const std::vector<ListItem>& items) { return items.size() == 1; }
+
+// Reads the file as such a reader does; the console's output ("" when it read through).
+std::string read_counted(const std::string& file, bool next_part) {
+  ConsoleCapture con("\n");
+  try {
+    RecordReader r;
+    r.open(file, "wave-blocks");
+    int n = 0;
+    r.read_values(&n, 1, "the count");
+    r.count_begins(n, "pairs");
+    for (int k = 1; k <= n; ++k) {
+      int v[2];
+      if (r.at_end()) r.count_short(k - 1);
+      std::string line;
+      r.next_line(line);
+      if (next_part && one_value(r.line_items())) r.count_short(k - 1);
+      r.back_one_line();
+      r.read_columns(v, 2, "a pair");
+    }
+    r.count_end(next_part ? one_value : nullptr);
+  } catch (const FatalStop&) {
+    return con.output();
+  }
+  return "";
+}
+
+}  // namespace counted
+
+TEST_F(RecordReadTest, ACountGovernsTheRecordsThatFollowIt) {
+  using counted::Case;
+  const Case cases[] = {
+      {"as many as the count", "2\n1 2\n3 4\n", false, ""},
+      {"blank lines and a note after them", "2\n1 2\n3 4\n\nend of pairs\n", false, ""},
+      {"the next part after them", "2\n1 2\n3 4\n5\n", true, ""},
+      {"a line written twice", "2\n1 2\n3 4\n3 4\n", false,
+       "ERROR: The file @ counts 2 pairs on line 1 but holds more: line 4 goes on after them: "
+       "\"3 4\""},
+      {"a record more before the next part", "1\n1 2\n3 4\n5\n", true,
+       "ERROR: The file @ counts 1 pairs on line 1 but holds more: line 3 goes on after them: "
+       "\"3 4\""},
+      {"a record fewer at the end", "3\n1 2\n3 4\n\n", false,
+       "ERROR: The file @ counts 3 pairs on line 1 but holds 2: it ends after line 4"},
+      {"a record fewer before the next part", "3\n1 2\n3 4\n5\n", true,
+       "ERROR: The file @ counts 3 pairs on line 1 but holds 2 before line 4: \"5\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = write(c.text);
+    const std::string out = counted::read_counted(file, c.next_part);
+    if (*c.message == '\0') {
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    EXPECT_NE(out.find(with_file(c.message, file)), std::string::npos) << out;
+    EXPECT_NE(out.find("  Give on line 1 the number of pairs the file holds"), std::string::npos)
+        << out;
+  }
+}
+
 }  // namespace
 }  // namespace zor

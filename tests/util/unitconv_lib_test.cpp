@@ -192,6 +192,15 @@ TEST(UnitConv, RightAndOlderSpellingsConvertAlike) {
       {"celcius", 20.0, "kelvin", 293.15},
       {"f", 68.0, "celsius", 20.0},
       {"k", 293.15, "celsius", 20.0},
+      // The common spellings of the times and angles the manual lists.
+      {"seconds", 90.0, "min", 1.5},
+      {"secs", 90.0, "minutes", 1.5},
+      {"second", 3600.0, "hours", 1.0},
+      {"mins", 90.0, "s", 5400.0},
+      {"hours", 1.5, "mins", 90.0},
+      {"degrees", 180.0, "rad", 3.14159265358979324},
+      {"degree", 90.0, "radians", 1.57079632679489662},
+      {"radian", 1.0, "deg", 57.2957795130823209},
   };
   for (const auto& c : cases) {
     double v = c.value;

@@ -469,8 +469,8 @@ TEST_F(StructureFile, OpeningRules) {
     wave_open_structures();
     wave_read_structures();
   });
-  EXPECT_NE(short_file.find("ERROR: The structure file struct.dat gives 2 cell records on line 1 "
-                            "but ends at line 2 after 1"),
+  EXPECT_NE(short_file.find("ERROR: The file struct.dat counts 2 cell records on line 1 but holds "
+                            "1: it ends after line 2"),
             std::string::npos)
       << short_file;
 

@@ -333,7 +333,12 @@ TEST_F(PressureCurve, MissingOrMalformedFilesStop) {
     std::string text, line;
   };
   for (const Case& c :
-       {Case{"p 0 2\n0 1010\n1 abc\n", "Line 3"}, Case{"p 0 3\n0 1010\n1 1009\n", "Line 3"},
+       {Case{"p 0 2\n0 1010\n1 abc\n", "Line 3"},
+        // the header's count governs its records: a record fewer or more stops naming the count
+        Case{"p 0 3\n0 1010\n1 1009\n",
+             "counts 3 records on line 1 but holds 2: it ends after line 3"},
+        Case{"PRESSURE 0 2\n0 1010\n2 1005\n4 995\n6 990\n",
+             "counts 2 records on line 1 but holds more: line 4 goes on after them: \"4 995\""},
         Case{"p 0\n", "Line 1"}, Case{"p 0 2\n1 1010\n1 1009\n", "pres"},
         // the header takes a word, an integer and the count: a number more, or a decimal comma
         Case{"PRESSURE 0 2 7\n0 1010\n1 1009\n", "The header on line 1 of "},

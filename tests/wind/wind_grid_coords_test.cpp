@@ -73,6 +73,14 @@ TEST_F(WindGridCoords, OceanweatherHeaderPlacesTheGrid) {
       // Without a decimal point the last four digits of a field are decimals.
       {"implied decimals", owi_file("5", "3", "5000", "2500", "300000", "-80000"), 5, 3, 31.0f,
        -8.0f, 0.25f, 0.5f},
+      // Blank lines may stand before a header, the first and the file header's too.
+      {"blank lines before the headers",
+       "\n  \n" +
+           [] {
+             std::string f = owi_file("41", "61", "0.2500", "0.2500", "22.00000", "-82.0000");
+             return f.insert(f.find('\n') + 1, "\n\t\n");
+           }(),
+       41, 61, 32.0f, -82.0f, 0.25f, 0.25f},
   };
   grid_def.gridproj = geographic();
   for (const auto& c : cases) {
