@@ -195,5 +195,48 @@ TEST_F(ShelfDrying, BasinKeepsItsWaterAndSaltWhereTheShelfDrainsThroughEveryStru
   }
 }
 
+// Steps accepted short of convergence: at most six outer iterations and residual maxima of 1, so
+// that no step is recalculated and every step ends where its iterations stopped, with whatever
+// continuity residual it had. The levels follow from the fluxes each step applied, so the basin
+// keeps its water in every step all the same. (Before, the levels were the last iterate's: the
+// culvert basin at 120 s steps changed its water by up to 2.6e-5 in a step.)
+TEST_F(ShelfDrying, StepsAcceptedShortOfConvergenceKeepTheWater) {
+  const std::string culvert =
+      "CULVERT_BEGIN\n NUMBER_CULVERTS 1\n CELLS 7 9\n TYPE BOX\n WIDTH 1\n HEIGHT 1\n"
+      " LENGTH 10\n INVERT_ELEVATIONS 0.3 0.3\n OUTFLOW_ANGLES 0 180\nCULVERT_END\n";
+  const std::string loose =
+      "HYDRO_MAX_ITERATIONS 6\nPRESSURE_MAX_RESIDUAL 1.0\nVELOCITY_MAX_RESIDUAL 1.0\n";
+  struct Case {
+    const char* name;
+    std::string cards;
+    bool dike;
+    double water0;
+  };
+  const Case cases[] = {{"no structure", loose, false, 10620.0},
+                        {"culvert", loose + culvert, true, 10020.0}};
+  for (const auto& c : cases) {
+    make_shelf(c.dike);
+    for (const double dt : {30.0, 120.0}) {
+      const std::string what = std::string(c.name) + " at " + std::to_string(dt) + " s";
+      double before = c.water0, worst_step = 0.0;
+      Budget last;
+      const int status = run_shelf(
+          c.cards, dt,
+          [&](const Array1<float>& pores) {
+            const Budget b = budget_of_state(pores);
+            worst_step = std::max(worst_step, std::fabs(b.water - before) / c.water0);
+            before = b.water;
+          },
+          [&](const Array1<float>& pores) { last = budget_of_state(pores); });
+      ASSERT_EQ(status, 0) << what << console;
+      // A level whose balance closes within the rounding of its single-precision terms keeps
+      // its solved value: that rounding shows as up to 1.4e-8 of the basin in a step here.
+      EXPECT_LT(worst_step, 2e-8) << what << ": a step changed the basin's water";
+      EXPECT_NEAR(last.water / c.water0, 1.0, 1e-7) << what;
+      EXPECT_GE(last.least_depth, -1e-6) << what << ": a cell ends below its bed";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
