@@ -181,7 +181,7 @@ TEST_F(TimeUnits, WordsThatAreNoTimeUnitStopAtTheLine) {
     const char* message;
   } cases[] = {
       {"HOT_START_TIME 2 comment", " Unknown unit type: comment"},
-      {"HOT_START_INTERVAL 2 mins", " Unknown unit type: mins"},
+      {"HOT_START_INTERVAL 2 mns", " Unknown unit type: mns"},
       {"INITIAL_CONDITION_TIME 2 m", "ERROR: To and From Units do not match"},
       {"FLOW_STATISTICS 0 30 10 minuts", " Unknown unit type: minuts"},
       {"SED_STATISTICS 0 30 10 ft", "ERROR: To and From Units do not match"},
