@@ -20,13 +20,13 @@
 //
 //   theta Out <= W + In_lb,        theta = min(1, max(0, W + In_lb) / Out),
 //
-// In_lb being a lower bound of what flows in: a first pass counts no inflow, a second counts
-// the inflow of each giving neighbour scaled by that neighbour's first-pass share. Shares only
-// grow from the first pass to the second, so the inflow each cell finally receives is at least
-// In_lb and no cell ends below its bed (the draining time step of Bollermann et al. 2011, in
-// its two-pass form). A structure takes the least share of the cells it takes water from, so
-// that the water each of them gives through it is one discharge per unit face length, as the
-// salinity and the sediment carry it.
+// In_lb being a lower bound of what flows in: a first pass counts no inflow from other cells,
+// each later pass the inflow of each giving neighbour scaled by that neighbour's share of the
+// pass before, until no share rises. Shares only grow from pass to pass, so the inflow each
+// cell finally receives is at least In_lb and no cell ends below its bed (the draining time
+// step of Bollermann et al. 2011, passed on from cell to cell). A structure takes the least share
+// of the cells it takes water from, so that the water each of them gives through it is one
+// discharge per unit face length, as the salinity and the sediment carry it.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,6 +46,12 @@ namespace {
 // single-precision evaluation can close: a few roundings of the sum of the face fluxes and of
 // the storage term.
 constexpr double kContinuityRounding = 4.0;
+
+// Passes of the shares at most. A through-flow that carries more water across a cell in a
+// step than the cell holds (a volume Courant number above 1) needs about that number of passes
+// before its shares reach 1; every pass gives shares that are safe, so a cell past the last
+// pass gives no more than it holds, only perhaps less than it could.
+constexpr int kSharePasses = 64;
 
 // Scratch of the closure, sized to the grid at the first call.
 struct VolumeWork {
@@ -126,17 +132,24 @@ void transfers() {
   struct_moved_volumes(out, in, &theta);
 }
 
-// theta = min(1, max(0, W + In) / Out) for every computational cell.
-void shares() {
+// theta = min(1, max(0, W + In) / Out) for every computational cell; returns the number of
+// cells whose share rose.
+int shares() {
   auto& theta = vwork.theta;
   const auto& out = vwork.out;
   const auto& in = vwork.in;
   const int nc = grid_def.ncells;
-#pragma omp parallel for schedule(static)
+  int rose = 0;
+#pragma omp parallel for schedule(static) reduction(+ : rose)
   for (int i = 1; i <= nc; ++i) {
     const double held = std::max(0.0, storage_of(i).held + in(i));
-    theta(i) = out(i) > held ? static_cast<float>(held / out(i)) : 1.0f;
+    const float share = out(i) > held ? static_cast<float>(held / out(i)) : 1.0f;
+    if (share > theta(i)) {
+      theta(i) = share;
+      ++rose;
+    }
   }
+  return rose;
 }
 
 }  // namespace
@@ -148,14 +161,14 @@ void close_step_volumes() {
   auto& theta = vwork.theta;
   const int nc = g.ncells, nt = g.ncellstot;
   // Shares of the outflows: first against the water held and what the boundaries bring in
-  // (every computational cell's share 0 for the count), then with the inflow that the first
-  // shares let through.
+  // (every computational cell's share 0 for the count), then, pass by pass, with the inflow
+  // the shares of the pass before let through, until no share rises.
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) theta(i) = i <= nc ? 0.0f : 1.0f;
-  transfers();
-  shares();
-  transfers();
-  shares();
+  for (int pass = 1; pass <= kSharePasses; ++pass) {
+    transfers();
+    if (shares() == 0) break;
+  }
 
   // Each face is scaled once, by its owner, with the share of the cell the water leaves.
   auto& flux = f.flux;
