@@ -18,6 +18,7 @@
 #include "salinity/sal_def.h"
 #include "structures/feature.h"
 #include "support/run_fixture.h"
+#include "support/salt_basin.h"
 #include "support/test_constants.h"
 
 namespace zor {
@@ -68,31 +69,8 @@ class ShelfDrying : public test::RunTest {
   }
 
   void make_shelf(bool dike) {
-    std::string depths, salt;
-    for (int j = 1; j <= 3; ++j) {
-      for (int i = 1; i <= 24; ++i) {
-        depths += (dike && i == 8) ? "-999 " : (i <= 7 ? "-0.3 " : "2.0 ");
-        salt += i <= 7 ? "30 " : "0 ";
-      }
-      depths += "\n";
-      salt += "\n";
-    }
-    test::write_file(d + "depth.txt", depths);
-    test::write_file(d + "salt.txt", salt);
-    ConsoleCapture con;
-    ASSERT_EQ(grid_make_initcond_main({"--out",        d + "sh_grid.h5",
-                                       "--ni",         "24",
-                                       "--nj",         "3",
-                                       "--dx",         "10",
-                                       "--dy",         "10",
-                                       "--depth-file", d + "depth.txt",
-                                       "--dataset",    "Salinity",
-                                       d + "salt.txt", "--force",
-                                       "--init-file",  d + "sh_init.h5",
-                                       "--level-step", "72",
-                                       "0.5",          "0.0"}),
-              0)
-        << con.output();
+    test::make_salt_basin_24x3(
+        d, "sh", [&](int i) { return dike && i == 8 ? "-999" : (i <= 7 ? "-0.3" : "2.0"); });
   }
 
   // Runs the shelf for an hour; `step` sees the budget after every step, `end` at the end.

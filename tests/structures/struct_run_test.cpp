@@ -23,6 +23,7 @@
 #include "structures/feature.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
+#include "support/salt_basin.h"
 #include "support/test_constants.h"
 
 namespace zor {
@@ -768,33 +769,7 @@ TEST_F(StructRun, ClosedBasinKeepsItsSaltAndWaterThroughEveryStructureKindForAnH
   const double steps[] = {10.0, 30.0, 60.0, 120.0, 600.0};
   const char* const schemes[] = {"", "TEMPORAL_SCHEME THREE-LEVEL\n"};
   for (const auto& c : cases) {
-    std::string depths, salt;
-    for (int j = 1; j <= 3; ++j) {
-      for (int i = 1; i <= 24; ++i) {
-        depths += (c.dike && i == 8) ? "-999 " : "2.0 ";
-        salt += i < 8 ? "30 " : "0 ";
-      }
-      depths += "\n";
-      salt += "\n";
-    }
-    test::write_file(d + "depth.txt", depths);
-    test::write_file(d + "salt.txt", salt);
-    {
-      ConsoleCapture con;
-      ASSERT_EQ(grid_make_initcond_main({"--out",        d + "ch_grid.h5",
-                                         "--ni",         "24",
-                                         "--nj",         "3",
-                                         "--dx",         "10",
-                                         "--dy",         "10",
-                                         "--depth-file", d + "depth.txt",
-                                         "--dataset",    "Salinity",
-                                         d + "salt.txt", "--force",
-                                         "--init-file",  d + "ch_init.h5",
-                                         "--level-step", "72",
-                                         "0.5",          "0.0"}),
-                0)
-          << con.output();
-    }
+    test::make_salt_basin_24x3(d, "ch", [&](int i) { return c.dike && i == 8 ? "-999" : "2.0"; });
     const double structure_water =
         c.dike || c.dry_structure ? 0.0 : 3 * 100.0 * c.structure_depth * c.porosity;
     const double water0 = 21 * 100.0 * 2.5 + 48 * 100.0 * 2.0 + structure_water;
