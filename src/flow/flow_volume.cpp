@@ -32,7 +32,6 @@
 #include <limits>
 
 #include "flow/feature.h"
-#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
@@ -53,7 +52,7 @@ constexpr double kContinuityRounding = 4.0;
 // pass gives no more than it holds, only perhaps less than it could.
 constexpr int kSharePasses = 64;
 
-// Scratch of the closure, sized to the grid at the first call.
+// Scratch of the closure, sized to the grid at its first call.
 struct VolumeWork {
   Array1<double> out, in;  // outflow and inflow of each cell (m^3/s)
   Array1<float> theta;     // share of its outflow a cell gives (1 for ghost cells)

@@ -278,6 +278,19 @@ void BOUND_SAL() {
 
 namespace {
 
+// The source of the salinity rows at the salinity as it stands: the assembled part, then the
+// deferred correction of the advection scheme (from the salinity's gradient where the grid is
+// not uniform).
+void source_at_salinity(bool uniform) {
+  auto& f = flow_def;
+  auto& s = sal_def;
+  const auto& dd = der_def;
+  source_from_susal();
+  if (!uniform) GRADXY(f.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
+  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly,
+                                f.su);
+}
+
 // The salt of the step, kept whatever residual the salinity solve stopped at. The row of a wet
 // cell is the salt balance with the flow's continuity put in it: at the salinity S of the last
 // iterate,
@@ -294,12 +307,8 @@ void close_salt_balance(bool uniform) {
   const auto& g = grid_def;
   auto& f = flow_def;
   auto& s = sal_def;
-  const auto& dd = der_def;
   const auto& hy = hydro_def;
-  source_from_susal();
-  if (!uniform) GRADXY(f.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
-  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly,
-                                f.su);
+  source_at_salinity(uniform);
   const auto& links = struct_def.translinks;
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
   const auto& zb = flow_step_bed();
@@ -334,10 +343,9 @@ void SAL_IMP() {
   auto& f = flow_def;
   auto& r = run_def;
   auto& s = sal_def;
-  const int advscheme = f.advscheme;
 
   SALBND_UPDATE();
-  COEFFSOURCESINK_SAL(transport_face_coefficient(advscheme));
+  COEFFSOURCESINK_SAL(transport_face_coefficient(f.advscheme));
   BOUND_SAL();
 
   if (r.debugmode) {
@@ -349,14 +357,10 @@ void SAL_IMP() {
   // Residual of the last solve at its start value (100 before the first).
   float res = 100.0f;
   const bool uniform = g.ncellsreg == g.ncells;
-  const auto& dd = der_def;
   int n = 0;
   for (int it = 1; it <= s.maxitersal; ++it) {
     n = it;
-    source_from_susal();
-    if (!uniform) GRADXY(flow_def.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
-    transport_deferred_correction(flow_faces(), f.skewcor, advscheme, s.sal, s.dsalx, s.dsaly,
-                                  f.su);
+    source_at_salinity(uniform);
     // The structures couple the cells across them beside the faces.
     const SolveOutcome out =
         SOLVE(f.iwet, f.acoef, f.su, f.sp, s.ressal, s.sal, 5, struct_def.translinks);

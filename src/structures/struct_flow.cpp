@@ -478,8 +478,8 @@ namespace {
 // The cells a structure moves water between in the last outer iteration: the givers (the side
 // the water leaves) and the takers, each with the share of the discharge that crosses it (the
 // face length for a gate or weir cell, whose discharge is per unit length; 1 for a culvert),
-// and the discharge, positive from the givers to the takers. Calls fn(givers, n_g, takers, n_t,
-// discharge, scale) where scale(q) is the structure's own moved discharge to multiply.
+// the discharge, positive from the givers to the takers, and the structure's own moved
+// discharge, which a limit scales.
 struct MovedWater {
   const int* give;
   const float* len_give;
@@ -491,6 +491,11 @@ struct MovedWater {
   float& moved;  // the discharge the structure keeps for the step (signed)
 };
 
+// A culvert's discharge crosses each of its two cells whole.
+constexpr float kWholeDischarge = 1.0f;
+
+// Calls fn(MovedWater) for every open discharge-formula gate or weir cell and every culvert that
+// moved water in the last outer iteration.
 template <class Fn>
 void for_each_moved(Fn fn) {
   auto& s = struct_def;
@@ -503,16 +508,15 @@ void for_each_moved(Fn fn) {
     else
       fn(MovedWater{sd.d, sd.len_d, sd.n_d, sd.o, sd.len_o, sd.n_o, -x.qmoved, x.qmoved});
   });
-  static const float kWhole = 1.0f;
   for (int k = 1; k <= s.nculvert; ++k) {
     const float q = s.cvqmoved(k);
     if (q == 0.0f || s.cvcell(k, 1) == s.cvcell(k, 2)) continue;
     const int* c1 = &s.cvcell(k, 1);
     const int* c2 = &s.cvcell(k, 2);
     if (q > 0.0f)
-      fn(MovedWater{c1, &kWhole, 1, c2, &kWhole, 1, q, s.cvqmoved(k)});
+      fn(MovedWater{c1, &kWholeDischarge, 1, c2, &kWholeDischarge, 1, q, s.cvqmoved(k)});
     else
-      fn(MovedWater{c2, &kWhole, 1, c1, &kWhole, 1, -q, s.cvqmoved(k)});
+      fn(MovedWater{c2, &kWholeDischarge, 1, c1, &kWholeDischarge, 1, -q, s.cvqmoved(k)});
   }
 }
 
