@@ -63,6 +63,8 @@ void build(int n) {
   solver_def.niterslv(5) = solver_def.niterslvset(5) = 3;
 
   for (auto* a : {&f.h, &f.h1, &f.h2, &f.su, &f.sp}) a->resize(nt, 5.0f);
+  // Levels (pressure, m^2/s^2) at the datum over a bed 5 m down: the water the cells hold.
+  for (auto* a : {&f.p, &f.p1, &f.p2}) a->resize(nt, 0.0f);
   for (auto* a : {&f.hk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
   // Face fluxes from a stream function on the cell corners: a gyre filling the basin.
   const double L = 10.0 * n;
