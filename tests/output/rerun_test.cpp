@@ -56,6 +56,13 @@ class ReRun : public test::RunTest {
     cards.replace(at, card.size(), "MANNINGS_N_CONSTANT " + n);
     test::write_file(folder / "dambreak.zrcards", cards);
   }
+  // Adds `cards` to the card file before its END_PARAMETERS; returns the new text.
+  static std::string add_cards(const fs::path& card, const std::string& cards) {
+    std::string text = test::read_file(card);
+    text.replace(text.find("END_PARAMETERS"), 14, cards + "END_PARAMETERS");
+    test::write_file(card, text);
+    return text;
+  }
   int run(const fs::path& card) { return test::run_program(card.string(), console); }
   // Runs the card file while another program holds `file` with its lock, when `held`.
   int run_held(const fs::path& card, const fs::path& file, bool held) {
@@ -235,11 +242,7 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
 // its name; no output may name an input of the run, the initial-condition file among them.
 TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
   const fs::path prep = copy_example("prep");
-  {
-    std::string cards = test::read_file(prep / "dambreak.zrcards");
-    cards.replace(cards.find("END_PARAMETERS"), 14, "HOT_START_TIME 1 min\nEND_PARAMETERS");
-    test::write_file(prep / "dambreak.zrcards", cards);
-  }
+  add_cards(prep / "dambreak.zrcards", "HOT_START_TIME 1 min\n");
   ASSERT_EQ(run(prep / "dambreak.zrcards"), 0) << console;
   const std::string hot_start = test::read_file(prep / "Hot_Start.h5");
   const std::string earlier_output = test::read_file(prep / "dambreak_wse.h5");
@@ -293,9 +296,7 @@ TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     const fs::path a = copy_example("p_" + std::to_string(&row - rows.data()));
-    std::string cards = test::read_file(a / "dambreak.zrcards");
-    cards.replace(cards.find("END_PARAMETERS"), 14, row.cards + "END_PARAMETERS");
-    test::write_file(a / "dambreak.zrcards", cards);
+    add_cards(a / "dambreak.zrcards", row.cards);
     test::write_file(a / "dambreak_wse.h5", earlier_output);
     const fs::path left = a / row.file;
     if (row.bytes) test::write_file(left, *row.bytes);
@@ -329,9 +330,7 @@ TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
 // at its start, and its first hot-start write (at 1.5 min) replaces it.
 TEST_F(ReRun, HotStartFileOfAChainIsReplacedAtItsFirstWrite) {
   const fs::path a = copy_example("chain");
-  std::string cards = test::read_file(a / "dambreak.zrcards");
-  cards.replace(cards.find("END_PARAMETERS"), 14, "HOT_START_TIME 1 min\nEND_PARAMETERS");
-  test::write_file(a / "dambreak.zrcards", cards);
+  std::string cards = add_cards(a / "dambreak.zrcards", "HOT_START_TIME 1 min\n");
   ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
   const std::string start_card =
       "INITIAL_CONDITION_FILE dambreak_init.h5\nINITIAL_CONDITION_TIME 0.0\n";
@@ -366,13 +365,10 @@ TEST_F(ReRun, OutputOfAnotherRunGoingOnStopsTheRun) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     const fs::path a = copy_example(std::string("o_") + std::to_string(&row - rows));
-    std::string cards = test::read_file(a / "dambreak.zrcards");
-    cards.replace(cards.find("END_PARAMETERS"), 14, "HOT_START_TIME 1 min\nEND_PARAMETERS");
-    test::write_file(a / "dambreak.zrcards", cards);
+    add_cards(a / "dambreak.zrcards", "HOT_START_TIME 1 min\n");
     ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
-    std::string again = test::read_file(a / "dambreak.zrcards");
-    again.replace(again.find("END_PARAMETERS"), 14, std::string(row.cards) + "END_PARAMETERS");
-    test::write_file(a / "again.zrcards", again);
+    fs::copy_file(a / "dambreak.zrcards", a / "again.zrcards");
+    add_cards(a / "again.zrcards", row.cards);
     // The folder's files but its diagnostic file and the other run's lock file.
     auto files = [&a] {
       std::map<std::string, std::string> m;
