@@ -15,9 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fatal.h"
 #include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
+#include "output/plov_write_stop.h"
 #include "plov/plov_binding.h"
 #include "support/run_fixture.h"
 #include "support/stopped_child.h"
@@ -29,6 +31,8 @@ namespace fs = std::filesystem;
 
 // The largest file the child may write (bytes): the outputs below are several times larger.
 constexpr rlim_t kFileSizeLimit = 64 * 1024;
+// A limit below the header of a new PLOV file.
+constexpr rlim_t kHeaderTooLarge = 64;
 
 // Four steps (0, 1, 2 and 3 h) of 20000 values each, values that do not compress: 320 kB.
 void write_plov_output(const std::string& file) {
@@ -68,10 +72,10 @@ class FullDisk : public test::RunTest {
   // Runs `cut` in a child process whose files may not grow past the limit; returns what it
   // printed.
   template <class Cut>
-  std::string cut_in_full_disk(Cut cut) {
+  std::string cut_in_full_disk(Cut cut, rlim_t largest = kFileSizeLimit) {
     return test::console_of_stopped_child(dir.path() / "console.txt", [&] {
       std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+      const rlimit limit{largest, largest};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(3);
       cut();
     });
@@ -121,6 +125,25 @@ TEST_F(FullDisk, CutOfAContinuedTextOutputLeavesItAsItWas) {
             std::string::npos)
       << console;
   EXPECT_EQ(test::read_file(out), text);
+  EXPECT_EQ(left_beside(out), std::vector<std::string>{});
+}
+
+// A new PLOV output is made under a temporary name and renamed when its header is whole: a
+// disk too full for the header (64 bytes: the HDF5 superblock alone takes 96) leaves neither
+// the temporary file nor a file under the name.
+TEST_F(FullDisk, NewPlovOutputThatCannotBeMadeLeavesNoFile) {
+  const fs::path out = dir.path() / "new" / "case_wse.h5";
+  fs::create_directories(out.parent_path());
+  const std::string console = cut_in_full_disk(
+      [&] {
+        hid_t fid = -1, gid = -1;
+        NewFile fresh = NewFile::no;
+        const PlovOpen opened = plov_open_dataset_group(out.string(), "Dataset", fid, gid, fresh);
+        fatal_stop({opened == PlovOpen::file_not_created ? "not created" : "opened"}, ToDiag::no);
+      },
+      kHeaderTooLarge);
+  EXPECT_NE(console.find("not created"), std::string::npos) << console;
+  EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(left_beside(out), std::vector<std::string>{});
 }
 
