@@ -85,7 +85,8 @@ void distribute(flux_bnd_type& b) {
     fl.iwet(gh) = fl.iwet(i);
   }
   float S = weigh(b, c, s, true);
-  if (S == 0.0f && Q * direction_measure(b, c, s) < 0.0f) S = weigh(b, c, s, false);
+  b.dryshare = S == 0.0f && Q * direction_measure(b, c, s) < 0.0f;
+  if (b.dryshare) S = weigh(b, c, s, false);
 
   // No discharge (the start of the ramp): still water behind every face.
   const float scale = Q == 0.0f ? 0.0f : Q / std::max(std::fabs(S), 1.0e-6f);
@@ -112,24 +113,20 @@ void distribute(flux_bnd_type& b) {
   }
 }
 
-// Face fluxes of a cross-shore string from its ghost velocities as they stand; a dry boundary
-// cell passes nothing.
-void faceflux(const xshore_bnd_type& b) {
-  const auto& g = grid_def;
-  const auto& fl = flow_def;
-  for (int k = 1; k <= b.ncells; ++k) {
-    const int i = b.cells(k), f = b.faces(k), gh = g.cell2cell(i, f);
-    store_face_flux(i, f, gh, static_cast<float>(fl.iwet(i)) * ghost_face_flux(i, f, gh));
-  }
-}
+// Whether boundary cell i of a string passes what its ghost velocity carries: a wet cell, and
+// a dry cell of a river whose cells are all dry (the distribution shares it over them).
+bool carries(const xshore_bnd_type&, int i) { return flow_def.iwet(i) != 0; }
+bool carries(const flux_bnd_type& b, int i) { return b.dryshare || flow_def.iwet(i) != 0; }
 
-// Face fluxes of a flux string from its ghost velocities as they stand: the distribution gives
-// a dry cell a ghost velocity only where the river enters it.
-void faceflux(const flux_bnd_type& b) {
+// Face fluxes of one string from its ghost velocities as they stand; a dry boundary cell
+// passes nothing, unless the river enters it.
+template <class Record>
+void faceflux(const Record& b) {
   const auto& g = grid_def;
   for (int k = 1; k <= b.ncells; ++k) {
     const int i = b.cells(k), f = b.faces(k), gh = g.cell2cell(i, f);
-    store_face_flux(i, f, gh, ghost_face_flux(i, f, gh));
+    const float F = ghost_face_flux(i, f, gh);
+    store_face_flux(i, f, gh, carries(b, i) ? F : 0.0f * F);
   }
 }
 

@@ -73,6 +73,7 @@ class BoundaryDelivery : public test::RunTest {
     const std::string card = write(b);
     ConsoleCapture con;
     test::set_up_program(card);
+    diag_set_path(dir.path() / "ZOR_DIAG.txt");
     if (console) *console = con.output();
   }
   // Water above the bed of every computational cell, wet or dry (m^3).
@@ -166,7 +167,7 @@ TEST_F(BoundaryDelivery, RiversBringInEveryCubicMetreTheCardsGive) {
       {"0.03 m deep", [](int i) { return i == 20 ? -0.03 : -1.0; }, "5.0 m^3/s", 5.0, false, 1e-3,
        true},
       {"mouth that dries", [](int i) { return -1.0 + 1.2 * (i - 1) / 19.0; }, "0.5 m^3/s", 0.5,
-       true, 1e-3, false},
+       true, 1e-3, true},
       {"wet cells", [](int) { return -1.0; }, "5.0 m^3/s", 5.0, false, 2e-4, false},
   };
   for (const Row& row : rows) {
@@ -306,10 +307,10 @@ TEST_F(BoundaryDelivery, OneUnitsWordPerDischarge) {
       EXPECT_THROW(test::set_up_program(card), FatalStop);
       const std::string out = con.output();
       EXPECT_NE(out.find("ERROR: Two units words for one discharge"), std::string::npos) << out;
-      const std::string l1 = "  Line " + std::to_string(row.first) + " of " + card + ": " +
-                             row.word1 + "\n";
-      const std::string l2 = "  Line " + std::to_string(row.second) + " of " + card + ": " +
-                             row.word2 + "\n";
+      const std::string l1 =
+          "  Line " + std::to_string(row.first) + " of " + card + ": " + row.word1 + "\n";
+      const std::string l2 =
+          "  Line " + std::to_string(row.second) + " of " + card + ": " + row.word2 + "\n";
       EXPECT_NE(out.find(l1), std::string::npos) << l1 << out;
       EXPECT_NE(out.find(l2), std::string::npos) << l2 << out;
       continue;
@@ -336,13 +337,15 @@ TEST_F(BoundaryDelivery, ALevelCurveIsImposedWithinItsRecords) {
     const char* order_line;
     int order;
   };
-  const Row rows[] = {{"default order", "", 2}, {"order 1", "  TIME_INTERP_ORDER 1\n", 1},
+  const Row rows[] = {{"default order", "", 2},
+                      {"order 1", "  TIME_INTERP_ORDER 1\n", 1},
                       {"order 3", "  TIME_INTERP_ORDER 3\n", 3}};
   const double times[] = {0.0, 4.0, 8.0, 12.0}, levels[] = {0.0, 0.6, 0.2, 0.2};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     RunTest::SetUp();
-    test::write_file(dir.path().string() + "/level.xys", "XY1 1 4 level\n0 0\n4 0.6\n8 0.2\n12 0.2\n");
+    test::write_file(dir.path().string() + "/level.xys",
+                     "XY1 1 4 level\n0 0\n4 0.6\n8 0.2\n12 0.2\n");
     Basin b{10, 3, [](int) { return -3.0; }, {west_cells(10, 3)}, ""};
     b.cards = std::string("DURATION_RUN 12.0 hrs\nHYDRO_TIMESTEP 600 sec\n") +
               "BOUNDARY_BEGIN\n CELLSTRING basin.bid 1\n WSE_BEGIN\n  WSE_CURVE level.xys\n" +
@@ -352,6 +355,7 @@ TEST_F(BoundaryDelivery, ALevelCurveIsImposedWithinItsRecords) {
     const auto& sea = bnd_def.wsebnd(1);
     EXPECT_EQ(sea.order, row.order);
     int flat = 0;
+    bool at_six = false;
     run_to_end([&](double) {
       const double t = run_def.timehrs, level = sea.wsebc(1);
       int j = 0;
@@ -374,9 +378,11 @@ TEST_F(BoundaryDelivery, ALevelCurveIsImposedWithinItsRecords) {
                           0.2 * (6 - 0) * (6 - 4) / ((8 - 0.0) * (8 - 4));
         EXPECT_NEAR(l6, 0.525, 1e-12);
         EXPECT_NEAR(level, l6, 1e-5);
+        at_six = true;
       }
     });
     EXPECT_GE(flat, 20);
+    EXPECT_EQ(at_six, row.order == 2);
   }
 }
 
