@@ -749,7 +749,7 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
        .shown = {"ERROR: The count line of string 2 on line 4 of <dir>/basin.bid holds more values "
-                 "than it takes: 12\n"
+                 "than it takes: 12 18\n"
                  "  It holds the string's number of ids alone\n"
                  "  Line 4 of <dir>/basin.bid: 6 12 18\n"},
        .absent = {"ntime="},
