@@ -1583,6 +1583,9 @@ const std::vector<QuantityLine>& quantity_lines() {
       // The case record's wind speed (negative: it ran as calm) and direction.
       {"wave-spectrum", "run.spc", 3, "1 -8.0 0.0 0.125 0.0"},
       {"wave-spectrum", "run.spc", 3, "1 5.0 400.0 0.125 0.0"},
+      // The wind speed of a nesting file's point and of the second spectrum file's first point.
+      {"wave-nest", "run.spc", 3, "1 -8.0 0.0 0.125 0.0 0.0 15.0 0.5"},
+      {"wave-spectrum", "run2.spc", 3, "1 -8.0 0.0 0.125 0.0 0.0 15.0 0.5"},
       // A depth deeper than any sea.
       {"wave-depth", "run.dep", 2, "5 5 5 2e4"},
       // A wind velocity component beyond any wind's.
