@@ -200,7 +200,9 @@ TEST_F(BoundaryDelivery, RiversBringInEveryCubicMetreTheCardsGive) {
       EXPECT_EQ(below, "") << "at " << run_def.timehrs << " h";
     });
     EXPECT_NEAR(entered, row.q * elapsed, row.tolerance * row.q * elapsed);
-    if (!row.tide) EXPECT_NEAR(water() - v0, row.q * elapsed, row.tolerance * row.q * elapsed);
+    if (!row.tide) {
+      EXPECT_NEAR(water() - v0, row.q * elapsed, row.tolerance * row.q * elapsed);
+    }
     EXPECT_EQ(count(out, "Problem distributing"), 0) << out.substr(0, 2000);
     // The rows show what they claim: the river's cells stood dry in some steps (the mouth: at
     // low water) and wet in others (the dry bed once the river filled its cells).

@@ -343,7 +343,7 @@ TEST_F(SalRun, SalinityDatasetsNoWaterHasStop) {
     grid(12, 4, 2.0f, columns);
     strings(12, 4, 0.0f, 30.0f);
     EXPECT_EQ(run(river_and_sea("2.0"), 0.1, 36.0), 1) << console;
-    for (const std::string line :
+    for (const std::string& line :
          {fmt::format("ERROR: Value {:g} is out of range", bad),
           std::string("  Entry 3 of dataset Grid/Datasets/Salinity, time step 1"),
           "  File: " + d + "ch_grid.h5",
