@@ -220,13 +220,7 @@ class MirrorSymmetry : public test::RunTest, public ::testing::WithParamInterfac
     r.dtime = r.dtime0 = r.dtime1 = kStep;
     r.timeend = 1.0e9;
     if (c.three_levels) r.wtsch = 1.0f;
-    BND_INIT();
-    SOLVER_ALLOC();
-    HYDRO_INIT();
-    INTP_SETUP();
-    DERIV_INIT();
-    FRIC_INIT();
-    WIND_INIT();
+    test::init_flow_modules();
     fric_def.coefman.fill(0.0f);
     const auto& g = grid_def;
     auto& f = flow_def;

@@ -48,13 +48,7 @@ class DebugStep : public test::RunTest {
     auto& g = grid_def;
     for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = -1.0f;
     g.zbk.resize(g.ncellstot, g.nmaxfaces, 0.0f);
-    BND_INIT();
-    SOLVER_ALLOC();
-    HYDRO_INIT();
-    INTP_SETUP();
-    DERIV_INIT();
-    FRIC_INIT();
-    WIND_INIT();
+    test::init_flow_modules();
     fric_def.coefman.fill(0.025f);
     fric_def.coefman(nan_cell) = std::numeric_limits<float>::quiet_NaN();
     auto& f = flow_def;

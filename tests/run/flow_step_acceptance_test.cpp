@@ -65,13 +65,7 @@ class FlowSteps : public test::RunTest {
     auto& g = grid_def;
     for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = zb(g.x(i), g.y(i));
     g.zbk.resize(g.ncellstot, g.nmaxfaces, 0.0f);
-    BND_INIT();
-    SOLVER_ALLOC();
-    HYDRO_INIT();
-    INTP_SETUP();
-    DERIV_INIT();
-    FRIC_INIT();
-    WIND_INIT();
+    test::init_flow_modules();
     fric_def.coefman.fill(manning);
 
     auto& f = flow_def;
