@@ -199,12 +199,7 @@ class MirrorSymmetry : public test::RunTest, public ::testing::WithParamInterfac
     run_def = RunDef{};
     grid_def = GridDef{};
     flow_def = FlowDef{};
-    HYDRO_DEFAULTS();
-    SOLVER_DEFAULTS();
-    FRIC_DEFAULTS();
-    BND_DEFAULTS();
-    WIND_DEFAULTS();
-    DERIV_DEFAULTS();
+    test::flow_module_defaults();
     omp_set_num_threads(threads);
     run_def.nthreads = threads;
     GRID_DEFAULTS();

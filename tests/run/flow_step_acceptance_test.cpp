@@ -44,14 +44,7 @@ class FlowSteps : public test::RunTest {
   }
 
   // Defaults of the modules the flow step uses; the grid comes next.
-  void defaults() {
-    HYDRO_DEFAULTS();
-    SOLVER_DEFAULTS();
-    FRIC_DEFAULTS();
-    BND_DEFAULTS();
-    WIND_DEFAULTS();
-    DERIV_DEFAULTS();
-  }
+  void defaults() { test::flow_module_defaults(); }
 
   // Start-up on the grid in grid_def with bed zb(x, y) and water level eta(x, y): the module
   // initialisations, the initial state as an initial-condition file would give it, and its

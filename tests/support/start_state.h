@@ -1,6 +1,6 @@
 // The start of a flow run for tests that build the grid and set the levels and velocities by
-// hand: the initialisations of the modules a flow step uses, then the start state as the time
-// loop completes it before the first step: wet flags, bed slopes and face elevations, face
+// hand: the defaults and initialisations of the modules a flow step uses, then the start state as
+// the time loop completes it before the first step: wet flags, bed slopes and face elevations, face
 // values, friction, eddy viscosity and face fluxes, then the old-level copies.
 #pragma once
 
@@ -16,6 +16,16 @@
 #include "wind/feature.h"
 
 namespace zor::test {
+
+// The defaults of the modules a flow step uses, before the grid is built.
+inline void flow_module_defaults() {
+  HYDRO_DEFAULTS();
+  SOLVER_DEFAULTS();
+  FRIC_DEFAULTS();
+  BND_DEFAULTS();
+  WIND_DEFAULTS();
+  DERIV_DEFAULTS();
+}
 
 // The initialisations of the boundaries, solvers, flow arrays, face weights, derivative
 // stencils, friction and wind, in the order of the run's start-up, on the grid in grid_def.
