@@ -30,12 +30,13 @@ struct Comp {
 // F = flux(i,k), a = acoef(i,k), w = fintp(i,k). In the low-order outflow (a + F) multiplies
 // phi_i and -a multiplies phi_n.
 //
-// Skewness S and corrected values phi' (gradients along the face, rp):
-//   joint, east/west face:  |rpy(i,k)| > 1e-6:  S = (a + F) dphi/dy_i rpy(i,k),
-//                                               phi'_i = phi_i + dphi/dy_i rpy(i,k)
-//                           else |rpy(n,kk)| > 1e-6: S = -a dphi/dy_n rpy(n,kk),
-//                                               phi'_n = phi_n + dphi/dy_n rpy(n,kk)
-//   joint, north/south face: the same with rpx and dphi/dx
+// Skewness S and corrected values phi' (gradients along the face, rp), on the side of the
+// larger cell along the face (skew_side):
+//   joint, east/west face:  i larger:  S = (a + F) dphi/dy_i rpy(i,k),
+//                                      phi'_i = phi_i + dphi/dy_i rpy(i,k)
+//                           n larger:  S = -a dphi/dy_n rpy(n,kk),
+//                                      phi'_n = phi_n + dphi/dy_n rpy(n,kk)
+//   joint, north/south face: the same with dx, rpx and dphi/dx
 //   polygon:  g1 = grad phi_i . rp(i,k),  g2 = grad phi_n . rp(n,kk),
 //             S = (a + F) g1 - a g2,  phi'_i = phi_i + g1,  phi'_n = phi_n + g2
 // Convection, with C the upwind and D the downwind cell (by the sign of F), (c, kc) the
@@ -59,11 +60,13 @@ inline float face_correction(Cls cls, bool ew, PsiFunction psi, const Comp& c, i
   if (cls == Cls::joint) {
     const auto& rp = ew ? g.rpy : g.rpx;
     const auto& gr = ew ? gy : gx;
-    const float r1 = rp(i, k), r2 = rp(n, kk);
-    if (std::fabs(r1) > kTiny) {
+    const SkewSide side = skew_side(i, k, n, kk, rp, ew ? g.dy : g.dx);
+    if (side == SkewSide::own) {
+      const float r1 = rp(i, k);
       S = (a + F) * gr(i) * r1;
       pi += gr(i) * r1;
-    } else if (std::fabs(r2) > kTiny) {
+    } else if (side == SkewSide::neighbour) {
+      const float r2 = rp(n, kk);
       S = -a * gr(n) * r2;
       pn += gr(n) * r2;
     }

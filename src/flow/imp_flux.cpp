@@ -37,6 +37,7 @@ struct FaceAxis {
   const Array1<float>& dcoef_t;   // dcoefy or dcoefx
   const Array1<float>& dp_t;      // dpy or dpx
   const Array2<float>& rp;        // tangential offset of the cell at the face: rpy or rpx
+  const Array1<float>& size;      // cell size along the face: dy or dx
   const Array2<float>& fn;        // fnx or fny
 };
 
@@ -71,8 +72,8 @@ void regular_fluxes(int i, const FaceAxis& ax) {
 }
 
 // Predicted flux through the owned faces of one direction of a joint cell. Where the two
-// centres are offset along the face, the values are carried along the tangent to the face's
-// normal line, on the side whose offset r is non-zero:
+// centres are offset along the face, the values of the larger cell are carried along the
+// tangent to the face's normal line (skew_side), by its offset r = rp(i,k) or s = rp(nb,l):
 //   own side:        dp = (p_nb - p_i - dp/dt_i r)/dn,   phi_i -> phi_i + dphi/dt_i r
 //   neighbour side:  dp = (p_nb + dp/dt_nb s - p_i)/dn,  phi_nb -> phi_nb + dphi/dt_nb s
 // Ghost faces take the regular form.
@@ -98,13 +99,15 @@ void joint_fluxes(int i, const FaceAxis& ax) {
         D = dcoef(i);
         U = uhat(i);
       } else {
+        const int l = g.llec2llec(i, k);
         const float r = ax.rp(i, k);
-        const float s = ax.rp(nb, g.llec2llec(i, k));
-        if (std::fabs(r) > 1.0e-6f) {
+        const float s = ax.rp(nb, l);
+        const SkewSide side = skew_side(i, k, nb, l, ax.rp, ax.size);
+        if (side == SkewSide::own) {
           dp = (p(nb) - p(i) - ax.dp_t(i) * r) / dn;
           D = fw * dcoef(nb) + (1.0f - fw) * (dcoef(i) + ax.dcoef_t(i) * r);
           U = fw * uhat(nb) + (1.0f - fw) * (uhat(i) + ax.duhat_t(i) * r);
-        } else if (std::fabs(s) > 1.0e-6f) {
+        } else if (side == SkewSide::neighbour) {
           dp = (p(nb) + ax.dp_t(nb) * s - p(i)) / dn;
           D = fw * (dcoef(nb) + ax.dcoef_t(nb) * s) + (1.0f - fw) * dcoef(i);
           U = fw * (uhat(nb) + ax.duhat_t(nb) * s) + (1.0f - fw) * uhat(i);
@@ -182,8 +185,8 @@ void FLOW_IMP_FLUX_SKEW() {
               f.dvhaty);
     GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
   }
-  const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, f.dpy, g.rpy, g.fnx};
-  const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, f.dpx, g.rpx, g.fny};
+  const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, f.dpy, g.rpy, g.dy, g.fnx};
+  const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, f.dpx, g.rpx, g.dx, g.fny};
   // A mesh lists no east/west and north/south faces: all its cells are polygon cells.
   const bool structured = !g.is_mesh();
 #pragma omp parallel

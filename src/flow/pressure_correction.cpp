@@ -19,11 +19,12 @@ namespace {
 
 // Deferred skewness term of the correction on the owned faces of one direction of a wet
 // joint cell, from the gradient of the previous correction (dpp/dt = dppy or dppx), with
-// a = acoef, the face coefficient of the correction assembled by COEFSOURCESINK_PP:
+// a = acoef, the face coefficient of the correction assembled by COEFSOURCESINK_PP, on the
+// side of the larger cell (skew_side; size = dy or dx):
 //   own offset r:        t = -dpp/dt_i a r
 //   neighbour offset s:  t =  dpp/dt_nb a s
 void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, const Array2<float>& rp,
-                      const Array1<float>& dpp_t) {
+                      const Array1<float>& size, const Array1<float>& dpp_t) {
   const auto& g = grid_def;
   auto& f = flow_def;
   for (int j = 1; j <= n(i); ++j) {
@@ -31,12 +32,12 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
     const int nb = g.cell2cell(i, k);
     if (f.iwet(nb) == 0) continue;
     const int l = g.llec2llec(i, k);
-    const float r = rp(i, k), s = rp(nb, l);
+    const SkewSide side = skew_side(i, k, nb, l, rp, size);
     float t;
-    if (std::fabs(r) > 1.0e-6f)
-      t = -dpp_t(i) * f.acoef(i, k) * r;
-    else if (std::fabs(s) > 1.0e-6f)
-      t = f.acoef(i, k) * dpp_t(nb) * s;
+    if (side == SkewSide::own)
+      t = -dpp_t(i) * f.acoef(i, k) * rp(i, k);
+    else if (side == SkewSide::neighbour)
+      t = f.acoef(i, k) * dpp_t(nb) * rp(nb, l);
     else
       continue;
     f.ppskew(i, k) = t;
@@ -206,9 +207,9 @@ void COEFSOURCESINK_PP() {
   {
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) continuity(i);
-    // Deferred skewness terms of joint and polygon cells from the previous correction's
-    // gradient and the correction's face coefficients acoef assembled above; a face owned by
-    // a regular cell contributes none.
+      // Deferred skewness terms of joint and polygon cells from the previous correction's
+      // gradient and the correction's face coefficients acoef assembled above; a face owned by
+      // a regular cell contributes none.
 #pragma omp for schedule(static)
     for (int m = 1; m <= g.ncellsjnt; ++m) {
       const int i = g.idjnt(m);
@@ -221,8 +222,8 @@ void COEFSOURCESINK_PP() {
     for (int m = 1; m <= g.ncellsjnt; ++m) {
       const int i = g.idjnt(m);
       if (iwet(i) == 0) continue;
-      joint_skew_terms(i, g.kxface, g.nxface, g.rpy, f.dppy);
-      joint_skew_terms(i, g.kyface, g.nyface, g.rpx, f.dppx);
+      joint_skew_terms(i, g.kxface, g.nxface, g.rpy, g.dy, f.dppy);
+      joint_skew_terms(i, g.kyface, g.nyface, g.rpx, g.dx, f.dppx);
     }
 #pragma omp for schedule(static)
     for (int i = 1; i <= g.ncellspoly; ++i) {

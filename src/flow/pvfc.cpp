@@ -49,12 +49,14 @@ void for_xshore_faces(Fn fn) {
 
 // Skewness part of the flux correction on the owned faces of one direction of a wet joint
 // cell, with the new gradient dpp/dt along the face (dppy for east/west faces, dppx for
-// north/south ones), applied on the side whose tangential offset is non-zero (a = acoef, the
-// face coefficient of the pressure-correction system just solved):
+// north/south ones), applied on the side of the larger cell (skew_side; size = dy or dx), by
+// its tangential offset (a = acoef, the face coefficient of the pressure-correction system
+// just solved):
 //   own offset r:        F += dpp/dt_i a r
 //   neighbour offset s:  F -= a dpp/dt_nb s
 void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
-                           const Array2<float>& rp, const Array1<float>& dpp_t) {
+                           const Array2<float>& rp, const Array1<float>& size,
+                           const Array1<float>& dpp_t) {
   const auto& g = grid_def;
   auto& f = flow_def;
   for (int j = 1; j <= n(i); ++j) {
@@ -62,11 +64,11 @@ void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
     const int nb = g.cell2cell(i, k);
     if (nb > g.ncells || f.iwet(nb) == 0) continue;
     const int l = g.llec2llec(i, k);
-    const float r = rp(i, k), s = rp(nb, l);
-    if (std::fabs(r) > 1.0e-6f)
-      f.flux(i, k) = f.flux(i, k) + dpp_t(i) * f.acoef(i, k) * r;
-    else if (std::fabs(s) > 1.0e-6f)
-      f.flux(i, k) = f.flux(i, k) - f.acoef(i, k) * dpp_t(nb) * s;
+    const SkewSide side = skew_side(i, k, nb, l, rp, size);
+    if (side == SkewSide::own)
+      f.flux(i, k) = f.flux(i, k) + dpp_t(i) * f.acoef(i, k) * rp(i, k);
+    else if (side == SkewSide::neighbour)
+      f.flux(i, k) = f.flux(i, k) - f.acoef(i, k) * dpp_t(nb) * rp(nb, l);
     else
       continue;
     f.flux(nb, l) = -f.flux(i, k);
@@ -151,8 +153,8 @@ void PVFC() {
       for (int m = 1; m <= g.ncellsjnt; ++m) {
         const int i = g.idjnt(m);
         if (iwet(i) == 0) continue;
-        joint_skew_correction(i, g.kxface, g.nxface, g.rpy, dppy);
-        joint_skew_correction(i, g.kyface, g.nyface, g.rpx, dppx);
+        joint_skew_correction(i, g.kxface, g.nxface, g.rpy, g.dy, dppy);
+        joint_skew_correction(i, g.kyface, g.nyface, g.rpx, g.dx, dppx);
       }
       // F += a (dpp_i . rp_i - dpp_nb . rp_nb) on faces between wet polygon cells.
 #pragma omp for schedule(static)

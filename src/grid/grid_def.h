@@ -192,6 +192,29 @@ struct GridDef {
 };
 inline GridDef grid_def;
 
+// The side of face k of cell i (neighbour nb, the same face numbered l there) whose value a
+// one-sided skewness correction carries along the face, on a Cartesian or telescoping grid:
+//
+//        +-----------+-----+        A large cell i meets two small cells on its east side.
+//        |           |  n1 |        Each small cell spans its whole face, so the normal line
+//        |     i  o  +-----+        through the face centre passes through its centre; the
+//        |           |  n2 |        large cell's centre lies off that line by its offset
+//        +-----------+-----+        rp(i,k) (= y(n2) - y(i) on the face to n2).
+//
+// The larger cell along the face (size: dy on east and west faces, dx on north and south ones)
+// is the one carried, by its offset rp (rpy or rpx): a choice made by the geometry alone, not by
+// which of the two cells owns the face, so the mirror image of a grid gets the mirror image of
+// the scheme. Cells of one size along a face have aligned centres and carry nothing, nor does a
+// face whose larger cell has no offset.
+enum class SkewSide { none, own, neighbour };
+inline SkewSide skew_side(int i, int k, int nb, int l, const Array2<float>& rp,
+                          const Array1<float>& size) {
+  constexpr float kNoOffset = 1.0e-6f;  // m, an offset below this is alignment
+  if (size(i) > size(nb) && std::fabs(rp(i, k)) > kNoOffset) return SkewSide::own;
+  if (size(nb) > size(i) && std::fabs(rp(nb, l)) > kNoOffset) return SkewSide::neighbour;
+  return SkewSide::none;
+}
+
 // Resets grid_def to its defaults: counts 0, nmaxfaces 4, nstencx = nstency = 2,
 // nmaxcellnode 4, the direction tables, grid type 0, angle, origin, latitude and
 // modification number 0, blank dataset paths and descriptions, gridproj LOCAL in metres with

@@ -250,6 +250,40 @@ TEST_F(TelGrid, RefinedCellFacesGhostsAndGeometry) {
   EXPECT_EQ((V{g.nfaceown(1), g.nfaceown(2), g.nfaceown(3), g.nfaceown(4)}), (V{6, 3, 2, 3}));
 }
 
+// A one-sided skewness correction carries the larger cell of a face along it, seen from
+// either side, so the owner of the face (the lower-numbered cell) does not decide it. Worked
+// by hand on the refined cell: A (20 m) against B, C (east, 10 m) and E (north, 10 m) carries
+// A by its offset to the small cell's centre line (rpy = y(B) - y(A) = +5, y(C) - y(A) = -5,
+// rpx = x(E) - x(A) = +5); B and C, of one size and aligned, carry nothing.
+TEST_F(TelGrid, SkewnessIsCarriedOnTheLargerCellSeenFromEitherSide) {
+  read(test::kRefinedTel);
+  GRID_GEOMETRY_CART();
+  const auto& g = grid_def;
+  const struct {
+    int i, k;
+    bool ew;
+    SkewSide side;
+    const char* what;
+  } cases[] = {
+      {1, 3, true, SkewSide::own, "A towards B"},
+      {2, 4, true, SkewSide::neighbour, "B towards A"},
+      {1, 4, true, SkewSide::own, "A towards C"},
+      {3, 4, true, SkewSide::neighbour, "C towards A"},
+      {1, 2, false, SkewSide::own, "A towards E"},
+      {4, 3, false, SkewSide::neighbour, "E towards A"},
+      {2, 3, false, SkewSide::none, "B towards C"},
+      {3, 1, false, SkewSide::none, "C towards B"},
+  };
+  for (const auto& c : cases) {
+    const int nb = g.cell2cell(c.i, c.k), l = g.llec2llec(c.i, c.k);
+    EXPECT_EQ(skew_side(c.i, c.k, nb, l, c.ew ? g.rpy : g.rpx, c.ew ? g.dy : g.dx), c.side)
+        << c.what;
+  }
+  EXPECT_FLOAT_EQ(g.rpy(1, 3), 5.0f);
+  EXPECT_FLOAT_EQ(g.rpy(1, 4), -5.0f);
+  EXPECT_FLOAT_EQ(g.rpx(1, 2), 5.0f);
+}
+
 // A side whose two slots both name land cells gets one full-size ghost, not two.
 TEST_F(TelGrid, SideOfTwoLandHalvesGetsOneFullGhost) {
   //   [2] 20 m, active

@@ -31,12 +31,7 @@ class DebugStep : public test::RunTest {
   // A closed 6 x 4 basin of 1 m cells, 1 m deep, a 0.1 m step in the level at x = 3 m; one cell
   // whose Manning's n is NaN, so its bottom friction puts a NaN into the momentum diagonal.
   void start(bool debug) {
-    HYDRO_DEFAULTS();
-    SOLVER_DEFAULTS();
-    FRIC_DEFAULTS();
-    BND_DEFAULTS();
-    WIND_DEFAULTS();
-    DERIV_DEFAULTS();
+    test::flow_module_defaults();
     test::make_cartesian(std::vector<double>(6, 1.0), std::vector<double>(4, 1.0));
     auto& r = run_def;
     r.runmode = 2;
@@ -48,13 +43,7 @@ class DebugStep : public test::RunTest {
     auto& g = grid_def;
     for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = -1.0f;
     g.zbk.resize(g.ncellstot, g.nmaxfaces, 0.0f);
-    BND_INIT();
-    SOLVER_ALLOC();
-    HYDRO_INIT();
-    INTP_SETUP();
-    DERIV_INIT();
-    FRIC_INIT();
-    WIND_INIT();
+    test::init_flow_modules();
     fric_def.coefman.fill(0.025f);
     fric_def.coefman(nan_cell) = std::numeric_limits<float>::quiet_NaN();
     auto& f = flow_def;

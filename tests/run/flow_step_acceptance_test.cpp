@@ -44,14 +44,7 @@ class FlowSteps : public test::RunTest {
   }
 
   // Defaults of the modules the flow step uses; the grid comes next.
-  void defaults() {
-    HYDRO_DEFAULTS();
-    SOLVER_DEFAULTS();
-    FRIC_DEFAULTS();
-    BND_DEFAULTS();
-    WIND_DEFAULTS();
-    DERIV_DEFAULTS();
-  }
+  void defaults() { test::flow_module_defaults(); }
 
   // Start-up on the grid in grid_def with bed zb(x, y) and water level eta(x, y): the module
   // initialisations, the initial state as an initial-condition file would give it, and its
@@ -65,13 +58,7 @@ class FlowSteps : public test::RunTest {
     auto& g = grid_def;
     for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = zb(g.x(i), g.y(i));
     g.zbk.resize(g.ncellstot, g.nmaxfaces, 0.0f);
-    BND_INIT();
-    SOLVER_ALLOC();
-    HYDRO_INIT();
-    INTP_SETUP();
-    DERIV_INIT();
-    FRIC_INIT();
-    WIND_INIT();
+    test::init_flow_modules();
     fric_def.coefman.fill(manning);
 
     auto& f = flow_def;

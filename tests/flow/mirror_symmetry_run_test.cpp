@@ -1,0 +1,294 @@
+// A mirror-symmetric start stays mirror-symmetric: a closed basin whose grid, bed and start
+// level are mirror images about the line x = 80 m keeps u antisymmetric and v and the level
+// symmetric about that line, whichever cell of a face owns it and in whichever order the
+// cells are numbered. The grid is read from a telescoping file the test writes (20 m cells
+// with a block cut into 10 m cells, and a uniform grid of 10 m cells for comparison) and is
+// checked mirror-symmetric itself before the run, so that a fault of the grid is told from a
+// fault of the discretisation. Both time schemes; one and four threads give the same bits.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "boundary/feature.h"
+#include "discretisation/feature.h"
+#include "flow/feature.h"
+#include "flow/flow_def.h"
+#include "grid/feature.h"
+#include "grid/grid_def.h"
+#include "grid/grid_lib.h"
+#include "grid/intp_face_lib.h"
+#include "physics/feature.h"
+#include "physics/fric_def.h"
+#include "run/feature.h"
+#include "solvers/feature.h"
+#include "support/run_fixture.h"
+#include "support/start_state.h"
+#include "support/test_support.h"
+#include "util/run_def.h"
+#include "wind/feature.h"
+
+namespace zor {
+namespace {
+
+constexpr double kLength = 160.0, kWidth = 80.0;  // basin (m)
+constexpr double kMirrorX = 80.0;                 // mirror line
+constexpr double kStep = 10.0;                    // s
+constexpr int kSteps = 90;                        // a quarter of an hour
+
+// A cell of the basin: lower-left corner and size (m).
+struct Box {
+  double x0, y0, w, h;
+};
+
+// 20 m cells, the block 40 < x < 120, 20 < y < 60 cut into 10 m cells (refined = true), or
+// 10 m cells everywhere; listed row by row from the south-west, so that the cells west of the
+// mirror line have the lower numbers and own the faces they share with their eastern
+// neighbours, and those east of it share theirs with the lower-numbered western cells.
+std::vector<Box> basin_cells(bool refined) {
+  std::vector<Box> cells;
+  if (!refined) {
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 16; ++c) cells.push_back({10.0 * c, 10.0 * r, 10, 10});
+    return cells;
+  }
+  for (int r = 0; r < 4; ++r)
+    for (int half = 0; half < 2; ++half)
+      for (int c = 0; c < 8; ++c) {
+        const double x0 = 20.0 * c, y0 = 20.0 * r;
+        const bool fine = x0 >= 40.0 && x0 < 120.0 && y0 >= 20.0 && y0 < 60.0;
+        if (fine) {
+          for (int b = 0; b < 2; ++b) cells.push_back({x0 + 10.0 * b, y0 + 10.0 * half, 10, 10});
+        } else if (half == 0) {
+          cells.push_back({x0, y0, 20, 20});
+        }
+      }
+  std::stable_sort(cells.begin(), cells.end(), [](const Box& a, const Box& b) {
+    return a.y0 < b.y0 || (a.y0 == b.y0 && a.x0 < b.x0);
+  });
+  return cells;
+}
+
+// Bed (m below the datum) 2 to 2.8 m deep, a pseudo-random function of the distance from the
+// mirror line and of y, so that a cell and its mirror image have the same depth.
+double basin_depth(const Box& b) {
+  const auto a =
+      static_cast<std::uint32_t>(std::lround(2.0 * std::fabs(b.x0 + 0.5 * b.w - kMirrorX)));
+  const auto c = static_cast<std::uint32_t>(std::lround(2.0 * (b.y0 + 0.5 * b.h)));
+  std::uint32_t h = a * 2654435761u ^ (c * 40503u + 17u);
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return 2.0 + 0.8 * (h % 1000) / 1000.0;
+}
+
+// The telescoping file of the cells: per cell its centre, size, eight neighbour slots (two per
+// side, clockwise from the north-west: a side with one neighbour of equal or larger size names
+// it in the first slot of the side) and depth.
+std::string tel_file(const std::vector<Box>& cells) {
+  const double eps = 1e-9;
+  // Neighbours of cell c on one side, ordered by the slot order of that side.
+  const auto side = [&](int c, int dir) {
+    const Box& r = cells[c];
+    std::vector<std::pair<double, int>> found;
+    for (int o = 0; o < static_cast<int>(cells.size()); ++o) {
+      const Box& q = cells[o];
+      if (o == c) continue;
+      bool touch;
+      double key;
+      if (dir == kNorth || dir == kSouth) {
+        const double line = dir == kNorth ? r.y0 + r.h : r.y0;
+        const double other = dir == kNorth ? q.y0 : q.y0 + q.h;
+        touch = std::fabs(line - other) < eps &&
+                std::min(r.x0 + r.w, q.x0 + q.w) - std::max(r.x0, q.x0) > eps;
+        key = dir == kNorth ? q.x0 : -q.x0;  // north: west half first; south: east half first
+      } else {
+        const double line = dir == kEast ? r.x0 + r.w : r.x0;
+        const double other = dir == kEast ? q.x0 : q.x0 + q.w;
+        touch = std::fabs(line - other) < eps &&
+                std::min(r.y0 + r.h, q.y0 + q.h) - std::max(r.y0, q.y0) > eps;
+        key = dir == kEast ? -q.y0 : q.y0;  // east: north half first; west: south half first
+      }
+      if (touch) found.push_back({key, o + 1});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<int> slots{0, 0};
+    for (std::size_t m = 0; m < found.size() && m < 2; ++m) slots[m] = found[m].second;
+    return slots;
+  };
+  std::ostringstream out;
+  out << "mirror-symmetric basin\n0 0 0 " << cells.size() << "\n";
+  for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+    const Box& b = cells[c];
+    out << c + 1 << ' ' << b.x0 + 0.5 * b.w << ' ' << b.y0 + 0.5 * b.h << ' ' << b.w << ' ' << b.h;
+    for (int dir : {kNorth, kEast, kSouth, kWest})
+      for (int n : side(c, dir)) out << ' ' << n;
+    out << ' ' << basin_depth(b) << "\n";
+  }
+  return out.str();
+}
+
+// Mirror image of every cell (ghosts included) and of every face of an active cell.
+struct MirrorMap {
+  std::vector<int> cell;               // cell[i]: the cell whose centre is i's mirrored
+  std::vector<std::vector<int>> face;  // face[i][k]: the face of cell[i] towards cell[nb]
+};
+
+// Builds the map and checks that the grid is a mirror image of itself: centres, sizes,
+// depths, neighbours, face lengths and distances, normals, offsets along the face and face
+// weights. Returns false (with the failures reported) when it is not.
+bool mirror_grid(MirrorMap& m) {
+  const auto& g = grid_def;
+  const auto& fintp = intp_lib.fintp;
+  m.cell.assign(g.ncellstot + 1, 0);
+  for (int i = 1; i <= g.ncellstot; ++i)
+    for (int j = 1; j <= g.ncellstot; ++j)
+      if (std::fabs(g.x(j) - (2.0 * kMirrorX - g.x(i))) < 1e-3 && std::fabs(g.y(j) - g.y(i)) < 1e-3)
+        m.cell[i] = j;
+  bool ok = true;
+  for (int i = 1; i <= g.ncellstot; ++i) {
+    const int j = m.cell[i];
+    EXPECT_GT(j, 0) << "cell " << i << " at (" << g.x(i) << ", " << g.y(i) << ") has no mirror";
+    if (j == 0) return false;
+    EXPECT_EQ(g.dx(i), g.dx(j)) << "cells " << i << ", " << j;
+    EXPECT_EQ(g.dy(i), g.dy(j)) << "cells " << i << ", " << j;
+    EXPECT_EQ(g.zb(i), g.zb(j)) << "cells " << i << ", " << j;
+    EXPECT_EQ((i <= g.ncells), (j <= g.ncells)) << "cells " << i << ", " << j;
+    ok = ok && g.dx(i) == g.dx(j) && g.dy(i) == g.dy(j) && g.zb(i) == g.zb(j);
+  }
+  m.face.assign(g.ncells + 1, std::vector<int>(g.nmaxfaces + 1, 0));
+  for (int i = 1; i <= g.ncells; ++i) {
+    const int j = m.cell[i];
+    EXPECT_EQ(g.ncface(i), g.ncface(j)) << "cells " << i << ", " << j;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      for (int kk = 1; kk <= g.ncface(j); ++kk)
+        if (g.cell2cell(j, kk) == m.cell[nb]) m.face[i][k] = kk;
+      const int kk = m.face[i][k];
+      EXPECT_GT(kk, 0) << "face " << k << " of cell " << i << " has no mirror";
+      if (kk == 0) return false;
+      const bool same = g.ds(i, k) == g.ds(j, kk) && g.dn(i, k) == g.dn(j, kk) &&
+                        g.fnx(i, k) == -g.fnx(j, kk) && g.fny(i, k) == g.fny(j, kk) &&
+                        g.rpx(i, k) == -g.rpx(j, kk) && g.rpy(i, k) == g.rpy(j, kk) &&
+                        std::fabs(fintp(i, k) - fintp(j, kk)) < 1e-6f;
+      EXPECT_TRUE(same) << "face " << k << " of cell " << i << " and face " << kk << " of cell "
+                        << j;
+      ok = ok && same;
+    }
+  }
+  return ok;
+}
+
+struct SymmetryCase {
+  const char* name;
+  bool refined;
+  bool three_levels;
+};
+
+class MirrorSymmetry : public test::RunTest, public ::testing::WithParamInterface<SymmetryCase> {
+ protected:
+  // Reads the basin's grid and starts the flow at rest: level 0.3 m where |x - 80| < 25 m,
+  // 0 elsewhere, no friction, a closed basin (ponding keeps its water).
+  void start(const SymmetryCase& c, int threads) {
+    run_def = RunDef{};
+    grid_def = GridDef{};
+    flow_def = FlowDef{};
+    test::flow_module_defaults();
+    omp_set_num_threads(threads);
+    run_def.nthreads = threads;
+    GRID_DEFAULTS();
+    grid_def.telfile = (dir.path() / "basin.tel").string();
+    test::write_file(grid_def.telfile, tel_file(basin_cells(c.refined)));
+    {
+      ConsoleCapture quiet;
+      GRID_READ_TEL();
+      GRID_GEOMETRY_CART();
+    }
+    auto& r = run_def;
+    r.runmode = 2;
+    r.dtime = r.dtime0 = r.dtime1 = kStep;
+    r.timeend = 1.0e9;
+    if (c.three_levels) r.wtsch = 1.0f;
+    test::init_flow_modules();
+    fric_def.coefman.fill(0.0f);
+    const auto& g = grid_def;
+    auto& f = flow_def;
+    for (int i = 1; i <= g.ncellstot; ++i)
+      f.p(i) = std::fabs(g.x(i) - kMirrorX) < 25.0 ? 9.81f * 0.3f : 0.0f;
+    hydro_def.ponding = true;
+    test::complete_start_state();
+  }
+
+  void run() {
+    ConsoleCapture quiet;
+    for (int s = 0; s < kSteps; ++s) {
+      FLOW_TIME_ADVANCE();
+      FLOW_IMP();
+      UPDATE();
+    }
+  }
+};
+
+TEST_P(MirrorSymmetry, VelocitiesAndLevelsMirrorEachOther) {
+  const SymmetryCase c = GetParam();
+  std::vector<float> one_thread;
+  for (int threads : {1, 4}) {
+    start(c, threads);
+    MirrorMap m;
+    ASSERT_TRUE(mirror_grid(m)) << c.name << ": the grid itself is not mirror-symmetric";
+    if (c.refined) {
+      ASSERT_GT(grid_def.ncellsjnt, 0) << "the block meets the 20 m cells";
+    }
+    run();
+    ASSERT_NEAR(run_def.timesec, kSteps * kStep, 1e-9);
+
+    const auto& g = grid_def;
+    const auto& f = flow_def;
+    float top = 0.0f, du = 0.0f, dv = 0.0f, dl = 0.0f;
+    int worst = 1;
+    for (int i = 1; i <= g.ncells; ++i) {
+      const int j = m.cell[i];
+      ASSERT_EQ(f.iwet(i), 1) << "cell " << i;
+      top = std::max({top, std::fabs(f.u(i)), std::fabs(f.v(i))});
+      const float d = std::fabs(f.u(i) + f.u(j));
+      if (d > du) {
+        du = d;
+        worst = i;
+      }
+      dv = std::max(dv, std::fabs(f.v(i) - f.v(j)));
+      dl = std::max(dl, std::fabs(f.p(i) - f.p(j)) / 9.81f);
+    }
+    // The start's step of 0.3 m leaves the basin sloshing at about a mm/s after a quarter hour.
+    ASSERT_GT(top, 2e-4f) << c.name << ": the water moves";
+    const float tol = std::max(1e-6f, 1e-3f * top);
+    const int w = m.cell[worst];
+    EXPECT_LT(du, tol) << c.name << ", " << threads << " threads: u of cell " << worst << " at ("
+                       << g.x(worst) << ", " << g.y(worst) << ") is " << f.u(worst)
+                       << ", of its mirror " << w << " " << f.u(w) << "; largest speed " << top;
+    EXPECT_LT(dv, tol) << c.name << ", " << threads << " threads; largest speed " << top;
+    EXPECT_LT(dl, 1e-6f) << c.name << ", " << threads << " threads";
+
+    std::vector<float> state;
+    for (int i = 1; i <= g.ncells; ++i) state.insert(state.end(), {f.u(i), f.v(i), f.p(i)});
+    if (threads == 1)
+      one_thread = state;
+    else
+      EXPECT_EQ(state, one_thread) << c.name << ": four threads differ from one";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Basins, MirrorSymmetry,
+                         ::testing::Values(SymmetryCase{"telescoping_two_levels", true, false},
+                                           SymmetryCase{"telescoping_three_levels", true, true},
+                                           SymmetryCase{"uniform_two_levels", false, false},
+                                           SymmetryCase{"uniform_three_levels", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zor
