@@ -24,28 +24,8 @@
 namespace zor {
 namespace {
 
-using test::kG;
-
-// The water and salt of the basin in the model's state: over every computational cell,
-//   water = sum phi A d,   salt = sum phi A d S,   d = p/g - zb (the water the cell holds),
-// phi the share of the cell open to the water (a rubble mound's porosity, 1 elsewhere), and the
-// least depth of any cell.
-struct Budget {
-  double water = 0.0, salt = 0.0, least_depth = 1e30;
-};
-Budget budget_of_state(const Array1<float>& pores) {
-  const auto& g = grid_def;
-  const auto& f = flow_def;
-  Budget b;
-  for (int i = 1; i <= g.ncells; ++i) {
-    const double d = static_cast<double>(f.p(i)) / kG - g.zb(i);
-    const double v = pores(i) * g.areap(i) * d;
-    b.water += v;
-    b.salt += v * sal_def.sal(i);
-    b.least_depth = std::min(b.least_depth, d);
-  }
-  return b;
-}
+using Budget = test::BasinBudget;
+Budget budget_of_state(const Array1<float>& pores) { return test::basin_budget_of_state(&pores); }
 
 // The shelf: 24 x 3 cells of 10 m (full ids 1..24 in the south row, 25..48, 49..72), closed;
 // columns 1-7 a shelf with its bed 0.3 m above the datum under 0.2 m of water at 30 ppt
