@@ -193,7 +193,11 @@ void close_step_volumes() {
   // 20 m cells at 300 s steps) that the next step's first correction has to take out again.
   // Everywhere else (a share below 1, a step ended above the rounding of its continuity) the
   // level follows the fluxes. What a cell keeps from the solve is within that rounding, of
-  // either sign: the water is kept to round-off.
+  // either sign: the water is kept to round-off. With three levels every level follows the
+  // fluxes: the scheme carries what a level differs from its continuity on into the steps after
+  // it (by half as much again, c2/(c - c2)), and the kept roundings, mostly of one sign where a
+  // shelf drains, added up to 2e-6 of a basin's water in an hour.
+  const bool keep_solved = run_def.ntlev == 1;
   auto& out = vwork.out;
   auto& in = vwork.in;
   out.fill(0.0);
@@ -214,7 +218,7 @@ void close_step_volumes() {
     double p = st.p_star + (in(i)-out(i) - net) / st.s;
     const double rounding =
         kContinuityRounding * kEps * (moved + st.s * (std::fabs(p_solved) + std::fabs(st.p_star)));
-    if (st.s * std::fabs(p - p_solved) <= rounding) continue;
+    if (keep_solved && st.s * std::fabs(p - p_solved) <= rounding) continue;
     // A cell emptied to its bed: the share leaves it within rounding of the bed, never below.
     const double p_bed = kGrav * static_cast<double>(zb(i));
     if (p < p_bed && st.held >= 0.0) p = p_bed;

@@ -260,11 +260,18 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
   // bounded; one side wet -> extrapolation from that side by its full r; neither -> v.
   // On a mesh the geometry sets rp = r - |r| n: it vanishes when r is normal to the face and
   // otherwise also holds a small part along the normal, not only the offset along the face.
+  // Under option 1 a face between a wet and a dry computational cell keeps the wet side's value,
+  // as the option gives it: the dry cell closes the face until it wets. Extrapolated by the wet
+  // cell's own gradient, the face value would feed that gradient back into itself (over a
+  // closed polygon sum_k (grad phi . r_k) ds_k n_k / A = grad phi), so that a cell whose faces
+  // lead to dry cells but one kept whatever gradient it had, and the current it drove.
+  const bool dry_closes = iopt == 1;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncellspoly; ++i) {
     for_owned_faces(i, [&](int k, int n, int kk) {
       const float f = fintp(i, k);
       const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
+      if (dry_closes && wet_i != wet_n && n <= g.ncells) return;
       float v = phik(i, k);
       if (wet_i && wet_n)
         v = within(v + (1.0f - f) * (gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k)) +

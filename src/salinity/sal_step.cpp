@@ -316,12 +316,25 @@ void close_salt_balance(bool uniform) {
   const double rdt = 1.0 / run_def.dtime;
   auto& change = s.susal;  // free once the solve is done: the next step assembles it anew
   const int nc = g.ncells;
+  const bool three = run_def.ntlev == 2;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    change(i) = 0.0f;
-    if (f.iwet(i) != 1) continue;
     const float area = pores != nullptr ? (*pores)(i)*g.areap(i) : g.areap(i);
     const double storage = c * area * held_depth(f.p(i), zb(i)) * rdt;
+    if (f.iwet(i) != 1) {
+      // A dry cell that holds water takes part in no solve, yet with three levels its water
+      // goes on changing by the scheme's memory of its last change, c h = c1 h1 - c2 h2 with
+      // no flux; its salt follows the same balance, c h S = c1 h1 S1 - c2 h2 S2 (the row's
+      // source), so that the salt it holds changes as its water does.
+      change(i) = 0.0f;
+      if (!three || !(storage > 0.0)) continue;
+      const double salt = area * rdt *
+                          (static_cast<double>(hy.ctl1) * held_depth(f.p1(i), zb(i)) * s.sal1(i) -
+                           static_cast<double>(hy.ctl2) * held_depth(f.p2(i), zb(i)) * s.sal2(i));
+      change(i) = static_cast<float>(salt / storage) - s.sal(i);
+      continue;
+    }
+    change(i) = 0.0f;
     if (!(storage > 0.0)) continue;
     double sum_a = 0.0, r = f.su(i);
     for (int k = 1; k <= g.ncface(i); ++k) {

@@ -24,28 +24,8 @@
 namespace zor {
 namespace {
 
-using test::kG;
-
-// The water and salt of the basin in the model's state: over every computational cell,
-//   water = sum phi A d,   salt = sum phi A d S,   d = p/g - zb (the water the cell holds),
-// phi the share of the cell open to the water (a rubble mound's porosity, 1 elsewhere), and the
-// least depth of any cell.
-struct Budget {
-  double water = 0.0, salt = 0.0, least_depth = 1e30;
-};
-Budget budget_of_state(const Array1<float>& pores) {
-  const auto& g = grid_def;
-  const auto& f = flow_def;
-  Budget b;
-  for (int i = 1; i <= g.ncells; ++i) {
-    const double d = static_cast<double>(f.p(i)) / kG - g.zb(i);
-    const double v = pores(i) * g.areap(i) * d;
-    b.water += v;
-    b.salt += v * sal_def.sal(i);
-    b.least_depth = std::min(b.least_depth, d);
-  }
-  return b;
-}
+using Budget = test::BasinBudget;
+Budget budget_of_state(const Array1<float>& pores) { return test::basin_budget_of_state(&pores); }
 
 // The shelf: 24 x 3 cells of 10 m (full ids 1..24 in the south row, 25..48, 49..72), closed;
 // columns 1-7 a shelf with its bed 0.3 m above the datum under 0.2 m of water at 30 ppt
@@ -161,13 +141,15 @@ TEST_F(ShelfDrying, BasinKeepsItsWaterAndSaltWhereTheShelfDrainsThroughEveryStru
         // step, and the salt with it: over the hour up to 1.2e-7 of the basin (the weir's
         // shelf at 60 s, a cell emptied to its bed set on it where the rounding of its new
         // level left it below). Three levels carry each cell's rounding on in the memory of
-        // their time derivative (up to 2.3e-6 of the basin's water in the hour here, and
-        // 3.8e-5 of its salt, which moves with that water).
+        // their time derivative: up to 1.5e-7 of the basin's water in the hour here (the same
+        // weir), and 6.5e-6 of its salt. (Before every three-level level followed the fluxes,
+        // the levels kept within rounding of their solve lost 2.3e-6 of the water, and 3.8e-5
+        // of the salt.)
         const bool three = scheme[0] != '\0';
-        EXPECT_NEAR(last.water / water0, 1.0, three ? 5e-6 : 2e-7)
+        EXPECT_NEAR(last.water / water0, 1.0, three ? 3e-7 : 2e-7)
             << what << ": the basin's water went from " << water0 << " to " << last.water;
-        EXPECT_LT(worst_step, three ? 5e-8 : 1e-8) << what << ": a step changed the basin's water";
-        EXPECT_NEAR(last.salt / salt0, 1.0, three ? 5e-5 : 1e-5)
+        EXPECT_LT(worst_step, 1e-8) << what << ": a step changed the basin's water";
+        EXPECT_NEAR(last.salt / salt0, 1.0, 1e-5)
             << what << ": the basin's salt went from " << salt0 << " to " << last.salt;
         EXPECT_GE(last.least_depth, -1e-6) << what << ": a cell ends below its bed";
       }

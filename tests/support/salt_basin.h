@@ -5,14 +5,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
+#include "base/array.h"
 #include "base/console.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
 #include "output/initcond_file.h"
+#include "salinity/sal_def.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 
 namespace zor::test {
+
+// The water and salt of a basin in the model's state: over every computational cell,
+//   water = sum phi A d,   salt = sum phi A d S,   d = p/g - zb (the water the cell holds),
+// phi the share of the cell open to the water (a rubble mound's porosity; 1 without `pores`),
+// with the least depth and the greatest speed of any cell.
+struct BasinBudget {
+  double water = 0.0, salt = 0.0, least_depth = 1e30, fastest = 0.0;
+};
+inline BasinBudget basin_budget_of_state(const Array1<float>* pores = nullptr) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  BasinBudget b;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const double d = static_cast<double>(f.p(i)) / kG - g.zb(i);
+    const double v = (pores != nullptr ? (*pores)(i) : 1.0) * g.areap(i) * d;
+    b.water += v;
+    b.salt += v * sal_def.sal(i);
+    b.least_depth = std::min(b.least_depth, d);
+    b.fastest = std::max(b.fastest, std::hypot(static_cast<double>(f.u(i)), f.v(i)));
+  }
+  return b;
+}
 
 // Writes <dir><stem>_grid.h5 (depths, and the salinity as the dataset "Salinity") and
 // <dir><stem>_init.h5, the depth of each column (1..24, m below the datum; "-999" an inactive

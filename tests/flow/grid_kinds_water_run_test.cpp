@@ -1,0 +1,277 @@
+// A closed basin of 160 x 80 m on each grid kind (a Cartesian grid of 10 m cells, a telescoping
+// grid of 20 m cells with a block cut into 10 m cells, a mesh of 10 m squares cut into
+// triangles with a few quadrilaterals), with both time schemes, run for an hour at 10 s steps:
+// a lake at rest over a rough bed with a dry island, a shelf that drains dry into deep water,
+// and a tilted start that runs up and down a beach. Whatever the grid and the scheme, the basin
+// keeps its water and its salt, summed from the model's state over every cell, wet or dry, and
+// the run gives the same state bit for bit on one thread and on four.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flow/flow_def.h"
+#include "flow/step_fixture.h"
+#include "grid/grid_def.h"
+#include "output/initcond_file.h"
+#include "run/feature_table.h"
+#include "salinity/sal_def.h"
+#include "support/plov_scalar_file.h"
+#include "support/run_fixture.h"
+#include "support/salt_basin.h"
+
+namespace zor {
+namespace {
+
+using test::GridKind;
+
+constexpr double kLength = 160.0;
+
+// A basin: bed elevation, start level and salinity at a point (x, y) of the grid frame (m).
+struct Basin {
+  const char* name;
+  std::function<double(double, double)> bed, level, salt;
+};
+
+// A rough bed about 1.5 m deep, from a few fixed waves, with an island 0.5 m above the datum
+// around (110, 40).
+double rough_bed(double x, double y) {
+  if (std::hypot(x - 110.0, y - 40.0) < 16.0) return 0.5;
+  return -1.5 + 0.3 * std::sin(0.21 * x + 0.7) * std::cos(0.17 * y) + 0.1 * std::sin(0.53 * x * y);
+}
+
+const Basin kBasins[] = {
+    {"lake at rest", rough_bed, [](double, double) { return 0.0; },
+     [](double x, double) { return x < 80.0 ? 30.0 : 10.0; }},
+    // A shelf 0.3 m above the datum west of x = 60 m under 0.2 m of salt water; 2 m deep and
+    // fresh east of it.
+    {"draining shelf", [](double x, double) { return x < 60.0 ? 0.3 : -2.0; },
+     [](double x, double) { return x < 60.0 ? 0.5 : 0.0; },
+     [](double x, double) { return x < 60.0 ? 30.0 : 0.0; }},
+    // 1 m deep west of x = 80 m, rising to 0.5 m above the datum at the east wall; the start
+    // level tilts from 0.3 m at the west wall to -0.3 m at the east wall.
+    {"beach", [](double x, double) { return x < 80.0 ? -1.0 : -1.0 + 1.5 * (x - 80.0) / 80.0; },
+     [](double x, double) { return 0.3 - 0.6 * x / kLength; },
+     [](double x, double) { return 30.0 - 20.0 * x / kLength; }},
+};
+
+// A cell of a telescoping grid file: centre and size.
+struct TelCell {
+  double x, y, d;
+};
+
+// The telescoping grid: 8 x 4 cells of 20 m, those with centres in 40 < x < 120, 20 < y < 60
+// cut into four cells of 10 m each, listed row of coarse cells by row. Each side names the
+// cells across its two halves (one cell of equal or larger size, or two half-size ones).
+std::vector<TelCell> tel_cells() {
+  std::vector<TelCell> c;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 8; ++i) {
+      const double x = 20.0 * i + 10.0, y = 20.0 * j + 10.0;
+      if (x > 40.0 && x < 120.0 && y > 20.0 && y < 60.0) {
+        for (const double oy : {-5.0, 5.0})
+          for (const double ox : {-5.0, 5.0}) c.push_back({x + ox, y + oy, 10.0});
+      } else {
+        c.push_back({x, y, 20.0});
+      }
+    }
+  return c;
+}
+
+std::string tel_file(const std::vector<TelCell>& cells, const Basin& b) {
+  const auto at = [&](double x, double y) {
+    for (std::size_t n = 0; n < cells.size(); ++n)
+      if (std::fabs(x - cells[n].x) < 0.5 * cells[n].d &&
+          std::fabs(y - cells[n].y) < 0.5 * cells[n].d)
+        return static_cast<int>(n + 1);
+    return 0;
+  };
+  std::string s = "basin\n0 0 0 " + std::to_string(cells.size()) + "\n";
+  for (std::size_t n = 0; n < cells.size(); ++n) {
+    const auto [x, y, d] = cells[n];
+    const double q = 0.25 * d, o = 0.5 * d + 1.0;
+    // Slots: north west/east half, east north/south, south east/west, west south/north.
+    const double probe[8][2] = {{-q, o}, {q, o},   {o, q},   {o, -q},
+                                {q, -o}, {-q, -o}, {-o, -q}, {-o, q}};
+    s += std::to_string(n + 1) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+         std::to_string(d) + " " + std::to_string(d);
+    for (int side = 0; side < 4; ++side) {
+      const int a = at(x + probe[2 * side][0], y + probe[2 * side][1]);
+      const int b2 = at(x + probe[2 * side + 1][0], y + probe[2 * side + 1][1]);
+      s += " " + std::to_string(a) + " " + std::to_string(b2 == a ? 0 : b2);
+    }
+    s += " " + std::to_string(-b.bed(x, y)) + "\n";
+  }
+  return s;
+}
+
+// The mesh: 17 x 9 nodes 10 m apart; every fifth square stays a quadrilateral, the others are cut
+// into two triangles, alternately along either diagonal.
+std::string mesh_file(const Basin& b) {
+  const int ni = 17, nj = 9;
+  std::string m = "MESH2D\n";
+  for (int j = 0; j < nj; ++j)
+    for (int i = 0; i < ni; ++i)
+      m += "ND " + std::to_string(j * ni + i + 1) + " " + std::to_string(10 * i) + " " +
+           std::to_string(10 * j) + " " + std::to_string(-b.bed(10.0 * i, 10.0 * j)) + "\n";
+  int e = 0;
+  const auto el = [&](std::initializer_list<int> nodes) {
+    m += (nodes.size() == 3 ? "E3T " : "E4Q ") + std::to_string(++e);
+    for (const int n : nodes) m += " " + std::to_string(n);
+    m += " 1\n";
+  };
+  for (int j = 0; j + 1 < nj; ++j)
+    for (int i = 0; i + 1 < ni; ++i) {
+      const int n1 = j * ni + i + 1, n2 = n1 + 1, n3 = n2 + ni, n4 = n1 + ni;
+      if ((i + 3 * j) % 5 == 0) {
+        el({n1, n2, n3, n4});
+      } else if ((i + j) % 2 == 0) {
+        el({n1, n2, n4});
+        el({n2, n3, n4});
+      } else {
+        el({n1, n2, n3});
+        el({n1, n3, n4});
+      }
+    }
+  return m;
+}
+
+using Budget = test::BasinBudget;
+Budget basin_budget() { return test::basin_budget_of_state(); }
+
+class GridKindsWater : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+  }
+  void TearDown() override {
+    omp_set_num_threads(1);
+    RunTest::TearDown();
+  }
+
+  // Writes the grid, start level and salinity files of the basin on the grid kind and returns
+  // the grid cards.
+  std::string write_basin(GridKind kind, const Basin& b) {
+    std::vector<float> level, salt;
+    std::string cards;
+    // A telescoping grid file beside the card file would be read in place of any other grid.
+    std::filesystem::remove(d + "b.tel");
+    if (kind == GridKind::cartesian) {
+      std::string depths;
+      for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 16; ++i) {
+          const double x = 10.0 * i + 5.0, y = 10.0 * j + 5.0;
+          depths += std::to_string(-b.bed(x, y)) + " ";
+          level.push_back(static_cast<float>(b.level(x, y)));
+          salt.push_back(static_cast<float>(b.salt(x, y)));
+        }
+        depths += "\n";
+      }
+      test::write_file(d + "depth.txt", depths);
+      ConsoleCapture con;
+      EXPECT_EQ(
+          grid_make_initcond_main({"--out", d + "b_grid.h5", "--ni", "16", "--nj", "8", "--dx",
+                                   "10", "--dy", "10", "--depth-file", d + "depth.txt", "--force"}),
+          0)
+          << con.output();
+      cards =
+          "GRID_FILE b_grid.h5\nBATHYMETRY_DATASET b_grid.h5 \"Grid/Datasets/Depth\"\n"
+          "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+    } else if (kind == GridKind::telescoping) {
+      const auto cells = tel_cells();
+      for (const auto& c : cells) {
+        level.push_back(static_cast<float>(b.level(c.x, c.y)));
+        salt.push_back(static_cast<float>(b.salt(c.x, c.y)));
+      }
+      test::write_file(d + "b.tel", tel_file(cells, b));
+      cards = "TELESCOPING b.tel\n";
+    } else {
+      for (int j = 0; j < 9; ++j)
+        for (int i = 0; i < 17; ++i) {
+          level.push_back(static_cast<float>(b.level(10.0 * i, 10.0 * j)));
+          salt.push_back(static_cast<float>(b.salt(10.0 * i, 10.0 * j)));
+        }
+      test::write_file(d + "b.2dm", mesh_file(b));
+      cards = "GRID_FILE b.2dm\n";
+    }
+    EXPECT_EQ(initcond_write_file(d + "b_init.h5", level), "");
+    test::write_scalar_datasets(d + "b_sal.h5", {{"Salinity", salt}});
+    return cards;
+  }
+
+  // Runs the basin for an hour at 10 s steps on `threads` threads; the budget at the start and
+  // at the end, and the final state in `state`.
+  int run_basin(const std::string& grid_cards, bool three, int threads, Budget& start, Budget& end,
+                std::vector<float>& state) {
+    const std::string cards = grid_cards +
+                              "INITIAL_CONDITION_FILE b_init.h5\n"
+                              "INITIAL_CONDITION_TIME 0.0\n"
+                              "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                              "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 10 sec\n"
+                              "MANNINGS_N_CONSTANT 0.025\n"
+                              "CALC_SALINITY ON\n"
+                              "SALINITY_IC_DATASET b_sal.h5 \"Datasets/Salinity\"\n" +
+                              (three ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") + "END_PARAMETERS\n";
+    test::write_file(d + "b.zrcards", cards);
+    omp_set_num_threads(threads);
+    return test::run_program_with(d + "b.zrcards", console, [&](FeatureTable& t) {
+      t.initialise = FeatureCall{"water at the start", [&] {
+                                   FLOW_INIT();
+                                   start = basin_budget();
+                                 }};
+      t.flow_dealloc = FeatureCall{
+          "water at the end", [&] {
+            end = basin_budget();
+            state.clear();
+            for (int i = 1; i <= grid_def.ncells; ++i)
+              for (const auto* a : {&flow_def.p, &flow_def.u, &flow_def.v, &sal_def.sal})
+                state.push_back((*a)(i));
+          }};
+    });
+  }
+
+  std::string d, console;
+};
+
+TEST_F(GridKindsWater, EveryGridKindAndSchemeKeepsTheWaterAndSaltOfTheBasin) {
+  for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
+    for (const Basin& b : kBasins) {
+      const std::string grid = write_basin(kind, b);
+      for (const bool three : {false, true}) {
+        const std::string what =
+            test::kind_name(kind) + ", " + b.name + (three ? ", three levels" : ", two levels");
+        Budget start, end, start4, end4;
+        std::vector<float> state1, state4;
+        ASSERT_EQ(run_basin(grid, three, 1, start, end, state1), 0) << what << console;
+        // The shelf holds 60 m x 80 m x 0.2 m + 100 m x 80 m x 2 m = 16960 m^3 at the start on
+        // the grids whose cells have the bed and level of their centres (a mesh takes them
+        // from its nodes).
+        if (kind != GridKind::mesh && std::string(b.name) == "draining shelf")
+          EXPECT_NEAR(start.water, 16960.0, 1e-3) << what;
+        EXPECT_NEAR(end.water / start.water, 1.0, 1e-7)
+            << what << ": the basin's water went from " << start.water << " to " << end.water;
+        // The salt to the rounding of its single-precision terms: with three levels the
+        // scheme carries that rounding on, up to 1.1e-5 of the salt where the shelf drains
+        // (3e-8 of it a step).
+        EXPECT_NEAR(end.salt / start.salt, 1.0, three ? 2e-5 : 1e-5)
+            << what << ": the basin's salt went from " << start.salt << " to " << end.salt;
+        // After an hour of friction the beach is near rest: a few mm/s where the tilted start
+        // moved up to 0.5 m/s. (A mesh cell beside the dry beach kept 0.3 m/s, driven by a
+        // level gradient that its faces towards the dry cells fed back into itself.)
+        if (std::string(b.name) == "beach")
+          EXPECT_LT(end.fastest, 0.02) << what << ": the beach is still moving";
+        ASSERT_EQ(run_basin(grid, three, 4, start4, end4, state4), 0) << what << console;
+        EXPECT_TRUE(state1 == state4) << what << ": four threads end in another state than one";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
