@@ -242,10 +242,35 @@ void series_card(const BndBlockValues& blk, std::string& file, std::string& path
 
 }  // namespace
 
+namespace {
+
+// The discharge's units word of a FLUX block: the block's default until a line gives one. A
+// second word that means other units (the value's word against a FLUX_UNITS line, in either
+// order) stops the run naming both lines; one that means the same units is taken.
+struct FluxUnitsWord {
+  std::string word = "m^3/s/cell";
+  int line = 0;  // card line that gave the word (0: the block's default)
+  void give(const std::string& w, const std::string& where) {
+    const int here = card_current_line_number();
+    if (line != 0 && flux_units_code(w, where) != flux_units_code(word, where))
+      fatal_stop({"ERROR: Two units words for one discharge in a flux block",
+                  fmt::format("  Line {} of {}: {}", line, card_file.path.string(), word),
+                  fmt::format("  Line {} of {}: {}", here, card_file.path.string(), w),
+                  "  Give the discharge's units once: after the value or on a FLUX_UNITS line"},
+                 ToDiag::no);
+    word = w;
+    line = here;
+  }
+};
+
+}  // namespace
+
 void BND_FLUX_BLOCK(BndBlockValues& blk) {
   Block b({"FLUX_BOUNDARY_END", "FLUX_END"}, true);
   blk.kind = 0;
-  std::string unitword = "m^3/s/cell";
+  FluxUnitsWord units;
+  const std::string where =
+      fmt::format("  The FLUX_BEGIN block on line {} of {}", b.line(), card_file.path.string());
   std::string w;
   while (b.next(w)) {
     if (is_one_of(w, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
@@ -254,10 +279,13 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
       card_value_check(in_range(kBoundaryDischarges, blk.fluxconst),
                        range_rule(kBoundaryDischarges) + " (in the block's flux units)");
       const auto items = list_items(card_current_line());
+      // A units word (not a comment) is the line's last value.
       if (items.size() >= 3 && !items[2].null) {
-        unitword = items[2].text;
-        // A units word (not a comment) is the line's last value.
-        if (unitword.empty() || (unitword[0] != '!' && unitword[0] != '#')) card_line_whole(3);
+        const std::string& u = items[2].text;
+        if (u.empty() || (u[0] != '!' && u[0] != '#')) {
+          card_line_whole(3);
+          units.give(u, where);
+        }
       }
       blk.fluxtype = 1;
       blk.kind = 1;
@@ -267,7 +295,7 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
       blk.kind = 1;
     } else if (w == "FLUX_UNITS") {
       const std::string u = second_word();
-      if (!u.empty()) unitword = u;
+      if (!u.empty()) units.give(u, where);
     } else if (is_one_of(w, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION",
                              "POSITIVE_FLOW_DIRECTION"})) {
       blk.inflowdir = card_number_units<float>("deg", "deg");
@@ -289,8 +317,7 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
                             "FLUX_CURVE",
                             b.line(), card_file.path.string())},
                ToDiag::no, " Press any key to continue.");
-  blk.units = flux_units_code(unitword, fmt::format("  The FLUX_BEGIN block on line {} of {}",
-                                                    b.line(), card_file.path.string()));
+  blk.units = flux_units_code(units.word, where);
 }
 
 void BND_WSE_BLOCK(BndBlockValues& blk) {

@@ -101,6 +101,9 @@ struct flux_bnd_type : bnd_string_fields {
   float inflowdir = kBndNotGiven;  // inflow direction, degrees, grid frame
   float fluxcur = 0.0f;            // flux at the current time (ramp applied), m^3/s
   std::int64_t warnstep = -1;      // flow step of the last flux-distribution warning
+  bool dryshare = false;           // a river whose cells are all dry: shared over them
+  double shortfall = 0.0;          // m^3 an intake could not draw, summed over the run
+  std::int64_t shortsteps = 0;     // flow steps in which it drew less than asked
   float fluxconst = 0.0f;          // constant flux (m^3/s for the boundary after set-up)
   Array1<double> times;            // hours
   Array1<float> values;            // flux (m^3/s for the boundary after set-up)

@@ -9,11 +9,14 @@
 //   database      S_j = offset + sum_k f_k A_jk cos(w_k (t + t0) + V_k - g_jk), currents
 //                 likewise, turned into the grid frame
 // r is the ramp and t0 the hours from 1 January of the start year to the start of the run.
-// Series are interpolated with Lagrange weights of the record's order over at most four points.
+// Series are interpolated with Lagrange weights of the record's order over at most four points;
+// a level is then held within the two records the time lies between (a quadratic through a
+// turn of the curve would otherwise overshoot it, or leave a flat stretch).
 //
 // The constituent sums use cos(a_k + lag_jk) = cos a_k cos lag_jk - sin a_k sin lag_jk: the
 // phase a_k is the same for every cell of a string, so a step costs one cosine and one sine per
 // constituent and a multiply-add per cell and constituent.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -60,6 +63,31 @@ double eval_column(const Window& win, const Array2<float>& v, int cell) {
   return s;
 }
 
+// A value s interpolated at t held within the two records of the window that t lies between,
+// times(j) <= t <= times(j + 1): min(v_j, v_j+1) <= s <= max(v_j, v_j+1). Outside the window's
+// times s stands as it is.
+template <class At>
+double within_records(const Window& win, const Array1<double>& times, double t, double s,
+                      At value) {
+  for (int j = win.k; j < win.k + win.d; ++j) {
+    if (times(j) <= t && t <= times(j + 1)) {
+      const double a = value(j), b = value(j + 1);
+      return std::clamp(s, std::min(a, b), std::max(a, b));
+    }
+  }
+  return s;
+}
+
+double level_at(const Window& win, const Array1<double>& times, double t, const Array1<float>& v) {
+  return within_records(win, times, t, eval(win, v), [&](int j) { return double(v(j)); });
+}
+
+double level_at(const Window& win, const Array1<double>& times, double t, const Array2<float>& v,
+                int cell) {
+  return within_records(win, times, t, eval_column(win, v, cell),
+                        [&](int j) { return double(v(j, cell)); });
+}
+
 void update_flux(flux_bnd_type& b, double t, float r) {
   double q = b.fluxconst;
   if (b.fluxtype == 2) q = eval(series_window(b.times, b.npts, b.order, b.ipt, t), b.values);
@@ -93,7 +121,8 @@ void update_tidal(tidal_bnd_type& b, double t, double t0, float r) {
 
 void update_wse(wse_bnd_type& b, double t, float r) {
   double f = b.wseconst;
-  if (b.npts > 0) f = eval(series_window(b.times, b.npts, b.order, b.ipt, t), b.values);
+  if (b.npts > 0)
+    f = level_at(series_window(b.times, b.npts, b.order, b.ipt, t), b.times, t, b.values);
   for (int j = 1; j <= b.ncells; ++j)
     b.wsebc(j) = static_cast<float>((1.0 - r) * b.eta0(j) + r * (f + b.offset + b.gradterm(j)));
 }
@@ -101,15 +130,15 @@ void update_wse(wse_bnd_type& b, double t, float r) {
 void update_mwse(mwse_bnd_type& b, double t, float r) {
   const Window win = series_window(b.times, b.npts, b.order, b.ipt, t);
   for (int j = 1; j <= b.ncells; ++j)
-    b.wsebc(j) =
-        static_cast<float>((1.0 - r) * b.eta0(j) + r * (eval_column(win, b.values, j) + b.offset));
+    b.wsebc(j) = static_cast<float>((1.0 - r) * b.eta0(j) +
+                                    r * (level_at(win, b.times, t, b.values, j) + b.offset));
 }
 
 void update_mwsevel(mwsevel_bnd_type& b, double t, float r) {
   const Window win = series_window(b.times, b.npts, b.order, b.ipt, t);
   for (int j = 1; j <= b.ncells; ++j) {
     b.wsebc(j) = static_cast<float>((1.0 - r) * b.eta0(j) +
-                                    r * (eval_column(win, b.wsevalues, j) + b.offset));
+                                    r * (level_at(win, b.times, t, b.wsevalues, j) + b.offset));
     b.ubc(j) = static_cast<float>((1.0 - r) * b.ubc0(j) + r * eval_column(win, b.uvalues, j));
     b.vbc(j) = static_cast<float>((1.0 - r) * b.vbc0(j) + r * eval_column(win, b.vvalues, j));
   }

@@ -159,6 +159,11 @@ void BND_PRINT();
 void BND_UPDATE();        // boundary values at the current model time
 void FLUX_DISTRIBUTE();   // total flux of each flux boundary over its cells
 void FLUXBND_FACEFLUX();  // face fluxes of the flux and cross-shore boundary faces
+// Once the step's face fluxes are final: each intake's outflow passed against the one asked;
+// the shortfall (m^3) summed per boundary, a warning at its first step short.
+void fluxbnd_record_shortfall();
+// At the end of the run: the shortfall of every intake that drew less than asked.
+void fluxbnd_shortfall_summary();
 
 // Constituent levels of the tidal strings at model time t (hours from the start of the run),
 // t0 the start's hours from 1 January of its year; the boundary update and the steering's tide

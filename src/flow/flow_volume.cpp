@@ -31,6 +31,7 @@
 #include <cmath>
 #include <limits>
 
+#include "boundary/feature.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
@@ -220,6 +221,9 @@ void close_step_volumes() {
     f.p(i) = static_cast<float>(p);
     f.h(i) = std::max(hmin, depth_of(f.p(i), zb(i)));
   }
+
+  // An intake bounded by the water of its cells passes less than asked: the shortfall is kept.
+  fluxbnd_record_shortfall();
 }
 
 }  // namespace zor

@@ -56,187 +56,6 @@ int id_from_text(const std::string& file, const std::string& idtext) {
   return v;
 }
 
-// A text file read as free-format lists: each read starts on a new line and takes items
-// over as many lines as it needs; the rest of its last line is ignored.
-class BidFile {
- public:
-  BidFile(std::string file, int id) : file_(std::move(file)), id_(id), cursor_(file_) {
-    // Every line is held to the item rules as it is read.
-    RecordReader in;
-    if (!in.open(file_, "bid"))
-      fatal_stop({"ERROR: Could not read Boundary ID File:", file_}, ToDiag::no);
-    register_input_file(file_);
-    std::string line;
-    while (in.next_line(line)) lines_.push_back(line);
-  }
-
-  // The next `count` integers.
-  std::vector<int> read(int count, const std::string& what) {
-    std::vector<int> v;
-    left_over_.clear();
-    left_count_ = 0;
-    v.reserve(static_cast<std::size_t>(std::clamp(count, 0, 1 << 16)));
-    while (static_cast<int>(v.size()) < count) {
-      if (next_ >= lines_.size())
-        fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file_,
-                                fmt::format("  The file ends before {} {} are read", count, what),
-                                last_line()},
-                               file_, id_),
-                   ToDiag::no);
-      cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
-      ++next_;
-      while (cursor_.more() && static_cast<int>(v.size()) < count) {
-        const auto& it = cursor_.next();
-        int x = 0;
-        // The last id must end its word: "102,5" is no id (a decimal comma).
-        const bool cut = cursor_.last_goes_on() && static_cast<int>(v.size()) + 1 == count;
-        if (it.null || cut || !list_parse(it.text, x))
-          fatal_stop(with_source(
-                         {"ERROR: Could not read Boundary ID File:", file_,
-                          fmt::format("  Line {}: \"{}\" is not an integer ({})", next_,
-                                      cut ? item_word(cursor_.items(), cursor_.pos() - 1) : it.text,
-                                      what)},
-                         file_, id_),
-                     ToDiag::no);
-        v.push_back(x);
-      }
-      if (static_cast<int>(v.size()) == count) note_left_over();
-    }
-    return v;
-  }
-
-  // Passes over the next `count` items without reading them as numbers; false when the file
-  // ends first.
-  bool skip(int count) {
-    int got = 0;
-    left_over_.clear();
-    left_count_ = 0;
-    while (got < count) {
-      if (next_ >= lines_.size()) return false;
-      cursor_.load(lines_[next_], static_cast<int>(next_) + 1);
-      ++next_;
-      const int need = count - got;
-      got += static_cast<int>(cursor_.items().size());
-      if (got >= count) {
-        cursor_.seek(static_cast<std::size_t>(need));
-        note_left_over();
-      }
-    }
-    return true;
-  }
-
-  // After a read or skip: the first number left on its last line after its items ("" when
-  // none), and that line's number and text.
-  const std::string& left_over() const { return left_over_; }
-  int left_over_count() const { return left_count_; }
-  int line_number() const { return static_cast<int>(next_); }
-  const std::string& line_text() const { return lines_[next_ - 1]; }
-
-  // The first line left that begins with a number (0 when none; blank lines and lines that
-  // begin with a word are let be).
-  int next_number_line() const {
-    for (std::size_t m = next_; m < lines_.size(); ++m)
-      if (!list_number_after(list_items(lines_[m]), 0).empty()) return static_cast<int>(m) + 1;
-    return 0;
-  }
-  const std::string& text_of(int line) const { return lines_[static_cast<std::size_t>(line) - 1]; }
-  const std::string& file() const { return file_; }
-  int id() const { return id_; }
-
-  // True when nothing but blank lines is left.
-  bool at_end() {
-    while (next_ < lines_.size() && list_items(lines_[next_]).empty()) ++next_;
-    return next_ >= lines_.size();
-  }
-
-  // Stops the run: the first line announced nstr strings, the file holds fewer; string s is the
-  // first one missing or cut short.
-  [[noreturn]] void short_of(int nstr, int s, bool cut) const {
-    fatal_stop(with_source({"ERROR: Boundary ID File holds fewer strings than its first line "
-                            "announces:",
-                            file_,
-                            fmt::format("  First line: {} strings; the file {} string {}", nstr,
-                                        cut ? "ends inside" : "ends before", s),
-                            last_line()},
-                           file_, id_),
-               ToDiag::no);
-  }
-
- private:
-  // The file's last line that holds an item, for a stop at the file's end.
-  std::string last_line() const {
-    std::size_t last = lines_.size();
-    while (last > 0 && list_items(lines_[last - 1]).empty()) --last;
-    if (last == 0) return "  The file holds no value";
-    return fmt::format("  Its last line is line {}: \"{}\"", last, lines_[last - 1]);
-  }
-
-  std::string file_;
-  int id_;
-  // The first number after the items taken of the line (the cursor's), and the numbers that
-  // follow in a row.
-  void note_left_over() {
-    left_over_ = cursor_.first_left_over();
-    left_count_ = 0;
-    if (left_over_.empty()) return;
-    const std::vector<ListItem>& items = cursor_.items();
-    for (std::size_t m = cursor_.pos(); m < items.size(); ++m) {
-      int x = 0;
-      if (items[m].null) continue;
-      if (!list_parse(items[m].text, x)) break;
-      ++left_count_;
-    }
-  }
-  LineCursor cursor_;  // the items of the line read last
-
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
-  std::string left_over_;
-  int left_count_ = 0;
-};
-
-// The stops of a Boundary ID file whose counts disagree with its lines: the count line of a
-// string (or the file's first line) holds more than its count, the ids of a string run on past
-// its count, or lines of ids follow the last string. Each would drop ids, or read ids as the
-// next string's count (a line written twice does that).
-[[noreturn]] void bid_count_stop(const BidFile& in, const std::string& what, int line,
-                                 const std::string& text) {
-  // A decimal comma ("21,5") splits an id in two: its rule is the cause, not the count's.
-  const bool comma = holds_decimal_comma(list_items(text));
-  fatal_stop(
-      with_source({"ERROR: " + what, fmt::format("  Line {} of {}: \"{}\"", line, in.file(), text),
-                   comma ? std::string("  ") + kDecimalCommaRule
-                         : std::string("  A string is a line holding its number of ids alone, "
-                                       "then that many ids; a line written twice, or a count "
-                                       "below the ids, shows here")},
-                  in.file(), in.id()),
-      ToDiag::no);
-}
-
-// The line a read or skip ended on holds no number after what it took. A units word there is
-// no count's fault: it stops as after any record's values (the ids are taken as written).
-void bid_line_used(const BidFile& in, const std::string& what) {
-  const std::string& left = in.left_over();
-  if (left.empty()) return;
-  double x = 0.0;
-  if (!list_parse(left, x)) {
-    // The line read again through the record reader, its items before the word taken as a
-    // record of that line: its end check names the word.
-    RecordReader again;
-    again.open(in.file(), "bid");
-    std::string line;
-    for (int m = 0; m < in.line_number(); ++m) again.next_line(line);
-    const auto& items = again.line_items();
-    std::size_t k = 0;
-    while (k < items.size() && items[k].text != left) ++k;
-    const std::string what = "A line of the Boundary ID file";
-    again.take_line(
-        static_cast<int>(k), what, [](int, const std::string&) { return true; },
-        RecordEnd::record_line(what));
-  }
-  bid_count_stop(in, what, in.line_number(), in.line_text());
-}
-
 bool is_open(int c, int k) { return grid_def.cell2cell(c, k) > grid_def.ncells; }
 
 // Whether face k of cell c continues the string of its neighbour nb: nb has an open face in
@@ -332,16 +151,29 @@ void require_open_faces(int ncells, const std::string& file, int id, const std::
 
 }  // namespace
 
+// The file: the number of strings alone on its first line, then each string: the number of its
+// ids alone on a line, then that many ids over as many lines as they need, each string from a
+// new line. The counts govern what follows them (RecordReader::count_begins): a string or an id
+// too few or too many, a line written twice, a number after a count, stops the run naming the
+// file and the line; so do the strings after the wanted one, whose ids are passed over unread.
 void BNDID_TEXT_READ(const std::string& file_in, int id, int& n, Array1<int>& ids) {
   const std::string file(trim_trailing(file_in));
   std::error_code ec;
   if (!std::filesystem::exists(file, ec))
     fatal_stop({"ERROR: Could not find the Boundary ID file:", file}, ToDiag::no);
-  BidFile in(file, id);
-  const int nstr = in.read(1, "string count")[0];
-  bid_line_used(in, fmt::format("The first line of the Boundary ID file gives {} strings and "
-                                "more numbers after the count",
-                                nstr));
+  RecordReader in;
+  if (!in.open(file, "bid"))
+    fatal_stop({"ERROR: Could not read Boundary ID File:", file}, ToDiag::no);
+  register_input_file(file);
+  int nstr = 0;
+  if (in.read_values(&nstr, 1, "the number of strings",
+                     RecordEnd::record_line("The first line of the Boundary ID file", 0,
+                                            "It holds the number of strings alone")) !=
+      RecordReader::ok)
+    fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file,
+                            "  The file holds no number of strings"},
+                           file, id),
+               ToDiag::no);
   if (id > nstr)
     fatal_stop(with_source({"ERROR: Boundary ID number is larger than the number of ",
                             "  strings in the Boundary ID File:", file},
@@ -350,45 +182,58 @@ void BNDID_TEXT_READ(const std::string& file_in, int id, int& n, Array1<int>& id
   if (nstr < 1 || id < 1)
     fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file}, file, id),
                ToDiag::no);
-  // Every string the first line announces must be in the file, also those after the one
-  // wanted: a shorter file was cut or its count is wrong, and its strings cannot be trusted.
-  auto string_count = [&](int s) {
-    if (in.at_end()) in.short_of(nstr, s, false);
-    const int count = in.read(1, "id count")[0];
+  const int strings_line = in.line_number();
+  in.count_begins(nstr, "strings");
+  std::vector<int> v;
+  for (int s = 1; s <= nstr; ++s) {
+    // Every string the first line counts must be in the file, those after the one wanted too: a
+    // shorter file was cut or its count is wrong, and its strings cannot be trusted.
+    if (in.at_end()) in.count_short(s - 1);
+    int count = 0;
+    const std::string counts = fmt::format("The count line of string {}", s);
+    if (in.read_values(&count, 1, fmt::format("the id count of string {}", s),
+                       RecordEnd::record_line(counts, 0,
+                                              "It holds the string's number of ids "
+                                              "alone")) != RecordReader::ok)
+      in.count_short(s - 1);
     if (count < 0)
+      fatal_stop(
+          with_source({"ERROR: Could not read Boundary ID File:", file,
+                       fmt::format("  String {} has {} ids (line {})", s, count, in.line_number())},
+                      file, id),
+          ToDiag::no);
+    in.count_begins(count, fmt::format("ids of string {}", s));
+    // The ids of the wanted string and those before it are read as numbers; after it only the
+    // layout matters.
+    const bool read = s <= id;
+    v.assign(static_cast<std::size_t>(read ? count : 0), 0);
+    int got = 0;
+    const std::string what = fmt::format("ids of string {}", s);
+    const auto status =
+        in.read_items(count, what,
+                      [&](int k, const std::string& text) {
+                        if (read && !list_parse(text, v[static_cast<std::size_t>(k)])) return false;
+                        got = k + 1;
+                        return true;
+                      },
+                      false, nullptr,
+                      {fmt::format("The ids of string {}", s),
+                       fmt::format("The string counts {} {} on line {}", count,
+                                   count == 1 ? "id" : "ids", in.line_number())});
+    if (status == RecordReader::bad_item)
       fatal_stop(with_source({"ERROR: Could not read Boundary ID File:", file,
-                              fmt::format("  String {} has {} ids", s, count)},
+                              fmt::format("  Line {}: \"{}\" is not an integer ({})",
+                                          in.line_number(), in.bad_item_text(), what)},
                              file, id),
                  ToDiag::no);
-    bid_line_used(in, fmt::format("The count line of string {} of the Boundary ID file holds "
-                                  "more numbers than its count {}",
-                                  s, count));
-    return count;
-  };
-  const auto more_ids = [&](int s, int count) {
-    return fmt::format("String {} of the Boundary ID file counts {} ids, but {} more follow them",
-                       s, count, in.left_over_count());
-  };
-  for (int s = 1; s <= nstr; ++s) {
-    const int count = string_count(s);
-    if (s > id) {  // after the wanted string only the layout matters
-      if (!in.skip(count)) in.short_of(nstr, s, true);
-      bid_line_used(in, more_ids(s, count));
-      continue;
-    }
-    std::vector<int> v = in.read(count, fmt::format("ids of string {}", s));
-    bid_line_used(in, more_ids(s, count));
-    if (s < id) continue;
+    if (status != RecordReader::items_ok) in.count_short(got);
+    in.count_begins(nstr, "strings", strings_line);
+    if (s != id) continue;
     ids.resize(count);
     for (int m = 1; m <= count; ++m) ids(m) = v[static_cast<std::size_t>(m - 1)];
     n = count;
   }
-  if (const int line = in.next_number_line(); line > 0)
-    bid_count_stop(in,
-                   fmt::format("The Boundary ID file holds more than the {} strings its first "
-                               "line counts",
-                               nstr),
-                   line, in.text_of(line));
+  in.count_end();
 }
 
 void BNDID_PLOV_READ(const std::string& file_in, const std::string& path_in, int& n,

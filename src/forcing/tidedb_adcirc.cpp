@@ -275,6 +275,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
     return items.size() == 1 || !list_parse(items[1].text, x);
   });
   const int nnodes = in.count("the number of nodes", "The number of nodes");
+  in.reader().count_begins(nnodes, "nodes");
   ncons = ncon;
 
   ampDB.resize(nsub, ncon);
@@ -288,8 +289,9 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   if (nsub < 1) return;
 
   // Node groups are matched in sequence with the wanted nodes (ascending); the lines of the
-  // others are held to their counts and passed over, and reading ends with the last wanted
-  // node.
+  // others are held to their counts and passed over. The node count governs the file's records
+  // to its end: the nodes after the last wanted one are passed over as well, so that a node
+  // more or fewer than the count, or one out of order, is found wherever it stands.
   std::vector<std::string> names;
   for (int k = 1; k <= ncon; ++k) names.push_back(fmt::format("Constituent {}", k));
   const PairLine level("water level amplitude and phase", 1, ncon, names);
@@ -309,38 +311,43 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   Array2<float>* vcurphase = currents ? vphaseDB : &passed_phase;
   const int quarter = nnodes / 4;
   int j = 1;
-  int last = 0;  // node number of the previous group
+  int last = 0;      // node number of the previous group
+  bool all = false;  // every wanted node read
   for (int i = 1; i <= nnodes; ++i) {
     int node = 0;
-    read_pairs(in, level, j, &ampDB, &phaseDB,
+    read_pairs(in, level, j, all ? nullptr : &ampDB, all ? nullptr : &phaseDB,
                [&](const std::string& text, bool& wanted, int& number) {
                  if (!list_parse(text, node)) return false;
                  number = node;
-                 wanted = node == nodemap(j);
+                 wanted = !all && node == nodemap(j);
                  return true;
                });
     if (node <= last)
       in.fail("Nodes out of order in Tidal Database File:",
               fmt::format("node {} follows node {}", node, last));
-    if (node > nodemap(j))
+    if (!all && node > nodemap(j))
       in.fail("Tidal Database File lacks a node of the boundary area:",
               fmt::format("node {} missing (node {} found in its place)", nodemap(j), node));
     last = node;
     if (quarter > 0 && i % quarter == 0)
       con_line(fmt::format("    Percent Read: {:5.1f}",
                            100.0f * static_cast<float>(i) / static_cast<float>(nnodes)));
-    const bool wanted = node == nodemap(j);
+    const bool wanted = !all && node == nodemap(j);
     const auto none = [](const std::string&, bool&, int&) { return true; };
     read_pairs(in, uline, j, wanted ? ucur : nullptr, wanted ? ucurphase : nullptr, none);
     read_pairs(in, vline, j, wanted ? vcur : nullptr, wanted ? vcurphase : nullptr, none);
     if (wanted) {
-      if (j == nsub) return;
-      ++j;
+      if (j == nsub)
+        all = true;
+      else
+        ++j;
     }
   }
-  fatal_stop({"ERROR: Tidal Database File lacks a node of the boundary area:", file,
-              fmt::format("  node {} missing ({} nodes listed)", nodemap(j), nnodes)},
-             ToDiag::no);
+  if (!all)
+    fatal_stop({"ERROR: Tidal Database File lacks a node of the boundary area:", file,
+                fmt::format("  node {} missing ({} nodes listed)", nodemap(j), nnodes)},
+               ToDiag::no);
+  in.reader().count_end();
 }
 
 void TIDEDB_INTERP(int np, const Array2<int>& coefnodes, const Array2<float>& coefweights,

@@ -81,6 +81,18 @@ class AdcircGridLines {
     return v;
   }
 
+  // After the element records: the element count of line `count_line` governs them, and what
+  // follows is the boundary lists, which begin with a line of one number (the count of open
+  // boundaries, a comment after it), notes that begin with a word, or the end of the file. A line
+  // of more numbers there (an element line written twice) is an element more than the count.
+  void elements_end(int ne, int count_line) {
+    rd_.count_begins(ne, "elements", count_line);
+    rd_.count_end([](const std::vector<ListItem>& items) {
+      double x = 0.0;
+      return items.size() == 1 || !list_parse(items[1].text, x);
+    });
+  }
+
   [[noreturn]] void fail(const std::string& first, const std::string& detail) const {
     fatal_stop({geom_text::line(first), geom_text::line(detail),
                 geom_text::line(fmt::format("File: {}  line {}", file_, rd_.line_number()))},
@@ -129,6 +141,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
   std::vector<std::string> it;
   rd.skip_line("the title");
   rd.record(2, "the element and node counts", "Count record", 1, it);
+  const int count_line = rd.line_number();
   const int ne = rd.to_int(it[0], "number of elements");
   const int np = rd.to_int(it[1], "number of nodes");
   if (ne < 0 || np < 0)
@@ -165,6 +178,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
       corners.push_back(n);
     }
   }
+  rd.elements_end(ne, count_line);
   mesh = TriMesh{};
   mesh.ne = ne;
   mesh.np = np;

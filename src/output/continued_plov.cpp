@@ -116,11 +116,11 @@ void cut_plov_steps(const std::string& file, const std::vector<KeptSteps>& cut) 
   std::error_code ec;
   const std::string partial = file + ".partial";
   fs::remove(partial, ec);
-  if (!fs::copy_file(file, partial, fs::copy_options::overwrite_existing, ec))
-    cut_stop(file, "the copy " + partial + " cannot be made (" + ec.message() + ")");
   std::string why;
   hid_t fid = -1;
-  if (plov::pvOpenFile(partial.c_str(), &fid, false) < 0) {
+  if (const std::string e = copy_to_new_file(file, partial); !e.empty()) {
+    why = "the copy " + partial + " cannot be made (" + e + ")";
+  } else if (plov::pvOpenFile(partial.c_str(), &fid, false) < 0) {
     why = "the copy " + partial + " cannot be opened";
   } else {
     for (const KeptSteps& k : cut) {

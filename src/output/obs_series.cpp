@@ -29,6 +29,7 @@
 #include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
+#include "output/output_files.h"
 #include "output/timeseries_format.h"
 #include "physics/feature.h"
 #include "physics/q3d_def.h"
@@ -51,6 +52,12 @@ struct ObsScratch {
 ObsScratch obs_scratch;
 
 constexpr std::int64_t kNoneYet = std::numeric_limits<std::int64_t>::min();
+
+// The file of variable j of a group: beside the card file, after the card file and the variable.
+std::string series_file_name(const ObsGroupType& grp, int j) {
+  const auto& rd = run_def;
+  return rd.flowpath + rd.flowname + "_" + grp.varnames(j) + ".txt";
+}
 
 // Whether the file of variable j of group g exists for the current switches.
 bool file_made(int g, int j) {
@@ -187,6 +194,17 @@ bool due(int g) {
 
 }  // namespace
 
+std::vector<std::string> series_output_files() {
+  std::vector<std::string> files;
+  for (int g = 1; g <= kNumObsGroups; ++g) {
+    const auto& grp = out_def.obsgrp(g);
+    if (!grp.on) continue;
+    for (int j = 1; j <= grp.nvar; ++j)
+      if (file_made(g, j)) files.push_back(series_file_name(grp, j));
+  }
+  return files;
+}
+
 void TIMESERIES_INIT() {
   const auto& rd = run_def;
   for (int g = 1; g <= kNumObsGroups; ++g) {
@@ -202,7 +220,7 @@ void TIMESERIES_INIT() {
     grp.files.resize(grp.nvar);
     for (int j = 1; j <= grp.nvar; ++j) {
       grp.units(j) = 50 + g * j;
-      grp.files(j) = rd.flowpath + rd.flowname + "_" + grp.varnames(j) + ".txt";
+      grp.files(j) = series_file_name(grp, j);
     }
     // The cell numbers as given head the columns; the writers use the computational cells.
     if (grp.ids.size() != grp.ncells) {

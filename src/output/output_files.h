@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -26,5 +27,9 @@ void warn_cut_short_output(const std::string& file, const std::string& card);
 // that name, stop the run with an "ERROR: " naming the file, the reason and the card, and stay
 // untouched. A missing file is no error.
 void delete_old_output(const std::string& file, const std::string& card);
+
+// The observation-cell series files the run writes (one per variable of each group that is on),
+// known from the cards before the series are set up.
+std::vector<std::string> series_output_files();
 
 }  // namespace zor

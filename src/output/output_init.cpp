@@ -2,8 +2,11 @@
 // processes allow, each group's own copy of its output times and its full file name, and at a
 // cold start the removal of an earlier run's output files. And the "Global Output" summary.
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,6 +16,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "base/run_lock.h"
 #include "coupling/roller_def.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
@@ -26,6 +30,7 @@
 #include "sediment/sed_def.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
+#include "wave/feature.h"
 #include "wind/wind_def.h"
 
 namespace zor {
@@ -259,15 +264,25 @@ bool hot_start_reached() {
 }
 
 // An output file the run will write, as the set-up knows it before anything is written.
+enum class OutputKind {
+  plov,       // a PLOV file the run creates or continues
+  hot_start,  // the hot-start output, replaced whole at every write
+  text,       // a text file the run creates or appends to
+};
 struct PlannedOutput {
   std::string file;
   std::string card;
-  bool hot_start = false;  // the hot-start output, replaced whole at every write
+  OutputKind kind = OutputKind::plov;
 };
+
+// The card that names the wave PLOV output of a coupled run.
+constexpr const char* kWavePlovOrigin = "the sim file's last line (the wave PLOV output)";
 
 // The outputs the run writes that the set-up knows: the solution file and the files of the
 // output groups that are on; the statistics file when the run makes it anew or writes
-// statistics into it; the hot-start output; the debug dataset file.
+// statistics into it; the hot-start output; the debug dataset file; the wave PLOV file of a
+// coupled run (the wave model's datasets and the roller's: its name is read from the sim file
+// now, before the wave model's set-up); the observation-cell series.
 std::vector<PlannedOutput> planned_outputs() {
   const auto& od = out_def;
   const auto& s = stat_def;
@@ -276,34 +291,66 @@ std::vector<PlannedOutput> planned_outputs() {
     if (od.outgrp(g).on) out.push_back({od.outgrp(g).file, kGroupFileCard[g]});
   const bool statistics = s.global.on || s.flow.on || s.sed.on || s.sal.on || s.wave.on;
   if (!output_continues() || statistics) out.push_back({s.statfile, kStatFileOrigin});
-  if (hot_start_reached()) out.push_back({hot_def.hotfile, "HOT_START_OUTPUT_FILE", true});
+  if (hot_start_reached())
+    out.push_back({hot_def.hotfile, "HOT_START_OUTPUT_FILE", OutputKind::hot_start});
   out.push_back({od.diagh5file, "the debug dataset file"});
+  if (run_def.runmode == 3) out.push_back({wave_plov_output_name(), kWavePlovOrigin});
+  if (od.tseries)
+    for (const std::string& f : series_output_files())
+      out.push_back({f, "the observation cell cards", OutputKind::text});
   return out;
 }
 
-// Stops, naming the file, the reason and the card, when an output the run will write is an
-// input of the run or a file the run may not write over: checked for every output before any
-// output file is cut, created or deleted, so that a refused file leaves every other untouched.
+// Why a text output may not be written: empty when it may (no file there, or a file the run
+// can write).
+std::string text_output_refusal(const std::string& file) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(st)) return {};
+  if (!std::filesystem::is_regular_file(st)) return "It is not a file (a folder or a device).";
+  if (access(file.c_str(), W_OK) != 0)
+    return std::string("It cannot be written: ") + std::strerror(errno) + ".";
+  return {};
+}
+
+// Stops, naming the file, the reason and the card, when an output the run will write is held
+// by another run going on, is an input of the run or a file the run may not write over:
+// checked for every output before any output file is cut, created or deleted, so that a
+// refused file leaves every other untouched. The holds are taken first (take_output_lock) and
+// kept to the end of the run, so that no run started meanwhile writes the same files.
 // A hot-start output may name the hot-start file the run continues from (a chain of runs: the
 // file is read whole before the first write replaces it); any other input may not be written.
 // A file already there may be written when it is empty, a PLOV file no other program holds, or
 // a PLOV file cut short (see old_output_refusal); the hot-start output's only when it is a
 // hot-start file of this program (or empty, or a PLOV file cut short), since each write
-// replaces it whole.
-void probe_planned_outputs() {
-  for (const PlannedOutput& o : planned_outputs()) {
+// replaces it whole; a text output's when it is a file the run can write.
+void probe_planned_outputs(const std::vector<PlannedOutput>& outputs) {
+  for (const PlannedOutput& o : outputs)
+    if (!o.file.empty() && !take_output_lock(o.file))
+      fatal_stop({"", "ERROR: Another run writes the output file " + o.file,
+                  "  The file is named by " + o.card +
+                      "; this run stops and leaves it as it is. Run it again when the other "
+                      "has ended.",
+                  ""});
+  for (const PlannedOutput& o : outputs) {
     if (o.file.empty()) continue;
     std::error_code ec;
-    const bool chain = o.hot_start && !hot_def.coldstart &&
+    const bool hot_start = o.kind == OutputKind::hot_start;
+    const bool chain = hot_start && !hot_def.coldstart &&
                        std::filesystem::equivalent(o.file, hot_def.initfile, ec) &&
                        is_hot_start_file(o.file);
     if (chain) continue;
     if (is_input_file(o.file)) access_stop(o.file, "It is an input file of this run.", o.card);
+    if (o.kind == OutputKind::text) {
+      if (const std::string refusal = text_output_refusal(o.file); !refusal.empty())
+        access_stop(o.file, refusal, o.card);
+      continue;
+    }
     if (!std::filesystem::exists(o.file, ec)) continue;
     bool cut_short = false;
     const std::string refusal = old_output_refusal(o.file, cut_short);
     if (!refusal.empty()) access_stop(o.file, refusal, o.card);
-    if (o.hot_start && !cut_short && std::filesystem::file_size(o.file, ec) > 0 &&
+    if (hot_start && !cut_short && std::filesystem::file_size(o.file, ec) > 0 &&
         !is_hot_start_file(o.file))
       access_stop(o.file,
                   "It is a PLOV file but no hot-start file (it holds no " + hot_def.hotpath +
@@ -315,10 +362,11 @@ void probe_planned_outputs() {
 // At a continued run: an output file the run continues that shows itself a PLOV file cut short
 // holds no step that can be read; it goes, with the warning that names it, and the run makes
 // the file anew.
-void remove_cut_short_outputs() {
-  for (const PlannedOutput& o : planned_outputs()) {
+void remove_cut_short_outputs(const std::vector<PlannedOutput>& outputs) {
+  for (const PlannedOutput& o : outputs) {
     std::error_code ec;
-    if (o.hot_start || o.file.empty() || !std::filesystem::exists(o.file, ec)) continue;
+    if (o.kind != OutputKind::plov || o.file.empty() || !std::filesystem::exists(o.file, ec))
+      continue;
     bool cut_short = false;
     if (old_output_refusal(o.file, cut_short).empty() && cut_short)
       delete_old_output(o.file, o.card);
@@ -410,7 +458,8 @@ void OUTPUT_INIT() {
   if (!od.outtotvel) od.outtotvelmag = false;
 
   // Old output files: every output is probed before any is deleted.
-  probe_planned_outputs();
+  const std::vector<PlannedOutput> outputs = planned_outputs();
+  probe_planned_outputs(outputs);
   if (!output_continues()) {
     std::vector<std::string> replaced;
     auto remove = [&replaced](const std::string& file, const std::string& card) {
@@ -424,7 +473,7 @@ void OUTPUT_INIT() {
     warn_replaced_outputs(replaced);
   } else {
     // A continued file cut short cannot be continued: it goes, as at a run from 0 h.
-    remove_cut_short_outputs();
+    remove_cut_short_outputs(outputs);
   }
   delete_old_output(od.diagh5file, "the debug dataset file");
 }

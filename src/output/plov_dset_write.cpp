@@ -150,7 +150,11 @@ void create_output_file(const std::string& file, hid_t& fid, hid_t& st) {
   fs::remove(partial, ec);
   hid_t made = -1;
   PV_CREATE_FILE(partial, 1, made, st);
-  if (st < 0) return;
+  if (st < 0) {
+    // A creation that failed part-way (a full disk) may have left the file begun.
+    fs::remove(partial, ec);
+    return;
+  }
   int cst = 0;
   PV_CLOSE_FILE(made, cst);
   if (cst < 0 || fs::exists(file, ec)) {

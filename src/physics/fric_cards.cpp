@@ -16,6 +16,7 @@
 #include "util/card_file.h"
 #include "util/card_lib.h"
 #include "util/card_values.h"
+#include "util/quantity.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
 
@@ -62,9 +63,13 @@ void read_dataset(const std::string& card, int ifric) {
   fr.fricconst = false;
 }
 
-void set_constant(const std::string& card, int ifric, std::string_view units = {}) {
+// A roughness constant of the bed (after its units word, in the model's units), held to its
+// quantity's range as the datasets of it are (`range`; none for the linear coefficient).
+void set_constant(const std::string& card, int ifric, const ReadRange* range,
+                  std::string_view units = {}) {
   auto& fr = fric_def;
   fr.fricval = read_constant(card, units);
+  if (range) card_value_range(*range, fr.fricval);
   fr.ifric = ifric;
   fr.fricconst = true;
 }
@@ -97,25 +102,20 @@ void FRIC_CARDS(const std::string& card, bool& found) {
   } else if (is_one_of(card, {"MANNINGS_N_DATASET", "MANNINGS_DATASET", "MANNNING_DATASET"})) {
     read_dataset(card, 2);
   } else if (is_one_of(card, {"MANNINGS_N_CONSTANT", "MANNINGS_N_VALUE"})) {
-    set_constant(card, 2);
-    // Natural beds, dense vegetation included, stay below n = 0.2 s/m^(1/3); one of 1 or more
-    // is a mistyped value.
-    constexpr float kLargestManningsN = 1.0f;
-    if (fr.fricval > kLargestManningsN)
-      card_value_stop(fmt::format("Manning's n must be at most {:g} s/m^(1/3)", kLargestManningsN));
+    set_constant(card, 2, &kManningsN);
   } else if (is_one_of(card, {"BOTTOM_FRICTION_COEF_DATASET", "BOTTOM_FRICTION_DATASET",
                               "FRICTION_COEFFICIENT_DATASET"})) {
     read_dataset(card, 1);
   } else if (is_one_of(card, {"BOTTOM_FRICTION_COEF_CONSTANT", "BOTTOM_FRICTION_CONSTANT",
                               "FRICTION_COEFFICIENT_CONSTANT"})) {
-    set_constant(card, 1);
+    set_constant(card, 1, &kDragCoefficients);
   } else if (is_one_of(card,
                        {"LINEAR_BOTTOM_FRICTION_COEF_CONSTANT", "LINEAR_FRICTION_COEF_CONSTANT"})) {
-    set_constant(card, 4, "1/s");
+    set_constant(card, 4, nullptr, "1/s");
   } else if (is_one_of(card, {"ROUGHNESS_HEIGHT_DATASET", "ROUGHNESS_DATASET"})) {
     read_dataset(card, 3);
   } else if (is_one_of(card, {"ROUGHNESS_HEIGHT_CONSTANT", "ROUGHNESS_CONSTANT"})) {
-    set_constant(card, 3, "m");
+    set_constant(card, 3, &kRoughnessHeights, "m");
   } else if (card == "BED_FRICTION_COEF") {
     std::string word;
     int value = 0;

@@ -11,6 +11,7 @@
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "physics/feature.h"
+#include "util/quantity.h"
 
 namespace zor {
 
@@ -23,11 +24,12 @@ void FRIC_DEFAULTS() {
 
 namespace {
 
-// The roughness of the active cells from the dataset. A value below zero would accelerate the
-// flow (the constant cards refuse one too) and one that is not a number spreads through the
-// whole solution: the first cell that holds one stops the run, naming the dataset, the cell
-// (its number in the grid file) and the card that gave the dataset.
-void read_roughness_dataset(Array1<float>& values, const char* quantity) {
+// The roughness of the active cells from the dataset, each value held to its quantity's range
+// (a value below zero would accelerate the flow, one that is not a number spreads through the
+// whole solution, one far above the range is a mistyped or wrongly scaled value): the first
+// cell at fault stops the run, naming the dataset, the cell (its number in the grid file), the
+// range and the card that gave the dataset.
+void read_roughness_dataset(Array1<float>& values, const ReadRange& range) {
   const auto& fr = fric_def;
   const auto& g = grid_def;
   int status = 0;
@@ -35,12 +37,13 @@ void read_roughness_dataset(Array1<float>& values, const char* quantity) {
   if (status < 0) FRIC_READ_DATASET(fr.fricfile, fr.fricpath);
   for (int i = 1; i <= g.ncells; ++i) {
     const float v = values(i);
-    if (v >= 0.0f && std::isfinite(v)) continue;
+    if (in_range(range, v)) continue;
+    std::string quantity(range.what);
+    quantity.erase(0, quantity.find(' ') + 1);  // without its article
     const int cell = i <= g.idfull.ubound() ? g.idfull(i) : i;
     fatal_stop({fmt::format("ERROR: Invalid {} {} in dataset {}", quantity, v, fr.fricpath),
                 "  File: " + fr.fricfile, fmt::format("  Cell: {} (the first cell at fault)", cell),
-                fmt::format("  The {} must be a number of at least 0", quantity),
-                "  Dataset given by card " + fr.friccard});
+                "  " + range_rule(range), "  Dataset given by card " + fr.friccard});
   }
 }
 
@@ -91,14 +94,14 @@ void FRIC_INIT() {
   } else {
     switch (fr.ifric) {
       case 1:
-        read_roughness_dataset(fr.cfrict, "drag coefficient");
+        read_roughness_dataset(fr.cfrict, kDragCoefficients);
         break;
       case 2:
-        read_roughness_dataset(fr.coefman, "Manning's n");
+        read_roughness_dataset(fr.coefman, kManningsN);
         break;
       case 3:
         // The dataset holds roughness heights ks (m), floored at 1e-5 m; z0 = ks / 30.
-        read_roughness_dataset(fr.zrough, "roughness height");
+        read_roughness_dataset(fr.zrough, kRoughnessHeights);
         for (int i = 1; i <= nt; ++i) fr.zrough(i) = std::max(fr.zrough(i), 1.0e-5f) / 30.0f;
         break;
       default:

@@ -73,7 +73,7 @@ void VEG_INIT() {
          "  Give the dataset of stems per m^2: VEGETATION_STEM_DENSITY file.h5 \"Path\"",
          vg.vegplace});
   int status = 0;
-  DATASET_READ_SCAL(vg.vegfile, vg.vegpath, vg.vegdens, status);
+  DATASET_READ_SCAL(vg.vegfile, vg.vegpath, vg.vegdens, status, kStemDensities);
   if (status < 0) {
     fatal_stop({"ERROR: Could not read the vegetation stem density dataset",
                 "       File: " + vg.vegfile, "       Path: " + vg.vegpath,

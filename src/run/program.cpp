@@ -44,6 +44,8 @@ void wave_only_run() {
 }  // namespace
 
 int zor_main(int argc, const char* const* argv) {
+  // The holds on the output files the run takes at its set-up go when it ends, however.
+  const OutputLocksRelease output_locks;
   try {
     flush_denormals();
     run_def = RunDef{};  // version data and defaults

@@ -28,6 +28,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "boundary/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
@@ -68,6 +69,7 @@ void flow_time_loop(const FeatureTable& t) {
       for (const auto& c : t.statistics) feature_call(c);
     UPDATE();
   }
+  fluxbnd_shortfall_summary();
   feature_call(t.flow_dealloc);
 }
 

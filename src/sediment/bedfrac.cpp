@@ -119,7 +119,7 @@ void BEDFRAC_FRACTIONS_DATASET() {
       for (int i = 1; i <= values.size(); ++i)
         values(i) = static_cast<float>(sed_layer_fraction(i, k, l));
       int status = 0;
-      sed_read_scal(s.fracfile, path, values, status);
+      sed_read_scal(s.fracfile, path, values, status, &kClassFractions);
       if (status < 0) PCT_DATASET_MISSING_STOP(s.fracfile, path);
       for (int i = 1; i <= values.size(); ++i) sed_layer_fraction(i, k, l) = values(i);
     }

@@ -6,8 +6,8 @@
 namespace zor {
 
 void sed_read_scal(const std::string& file, const std::string& path, Array1<float>& values,
-                   int& status) {
-  DATASET_READ_SCAL(file, path, values, status);
+                   int& status, const ReadRange* range) {
+  DATASET_READ_SCAL(file, path, values, status, range ? *range : kDatasetValues);
   if (status >= 0) register_input_file(file);
 }
 

@@ -14,6 +14,7 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "util/gravity.h"
+#include "util/quantity.h"
 
 namespace zor {
 
@@ -54,8 +55,8 @@ void SED_BEDLAYER_BLOCK();
 // A grain diameter (mm) of a card, block line or percentile dataset is at least 1e-4 mm, the
 // finest clay (0.1 micrometre; smaller particles are colloids that stay in the water), and at
 // most 1e4 mm, a boulder of 10 m: far larger ones overflow the grain-size formulas (D*^3).
-inline constexpr float kMinGrainDiameterMm = 1.0e-4f;
-inline constexpr float kMaxGrainDiameterMm = 1.0e4f;
+inline constexpr float kMinGrainDiameterMm = kGrainDiameters.lowest;
+inline constexpr float kMaxGrainDiameterMm = kGrainDiameters.limit;
 inline constexpr const char* kGrainDiameterRule =
     "A grain diameter must be at least 0.0001 mm (the finest clay) and at most 10000 mm (a "
     "boulder of 10 m)";
@@ -75,10 +76,10 @@ inline constexpr const char* kLayerThicknessRule =
     "A bed-layer thickness must be above 0 m and at most 10000 m";
 inline bool sed_thickness_ok(float t) { return t > 0.0f && t <= kMaxLayerThickness; }
 // A size-class fraction is the class's share of the bed layer, 0 to 1 (a value far above 1
-// would take the whole layer once the fractions are scaled to a sum of 1).
+// would take the whole layer once the fractions are scaled to a sum of 1): kClassFractions.
 inline constexpr const char* kClassFractionRule =
     "A size class fraction must lie between 0 and 1 (its share of the bed: 20 % is 0.2)";
-inline bool sed_fraction_ok(float f) { return f >= 0.0f && f <= 1.0f; }
+inline bool sed_fraction_ok(float f) { return in_range(kClassFractions, f); }
 
 // A list card (SEDIMENT_SIZE_CLASS_DIAMETERS, SEDIMENT_SIZE_CLASS_FRACTIONS, a block's
 // FRACTIONS) at `place` gives n values, not one per size class defined before it: stops the
@@ -96,9 +97,11 @@ void sed_unknown_option(const std::string& card, const std::string& word);
 std::string sed_input_file(const std::string& name);
 
 // Record 1 of a scalar dataset onto the active cells (DATASET_READ_SCAL); a file read without
-// error joins the run's list of input files, so that no output ever replaces it.
+// error joins the run's list of input files, so that no output ever replaces it. With `range`
+// the values that reach a cell are held to the quantity's range (a fraction to 0 .. 1), else
+// to any dataset's.
 void sed_read_scal(const std::string& file, const std::string& path, Array1<float>& values,
-                   int& status);
+                   int& status, const ReadRange* range = nullptr);
 
 // ---- Steps of the sediment initialisation ----
 

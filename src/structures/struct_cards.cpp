@@ -594,35 +594,16 @@ namespace culvert_block {
 
 // The cards of a culvert block that have no default: a culvert left without one would be
 // built of size, length, cells, levels or outflow directions of 0 (a barrel that never carries
-// water, or one whose levels and momentum are not the culvert's). Each entry is the card, or
-// either of two cards that set the same thing (RADIUS or WIDTH), and what it gives.
-struct Required {
-  const char* card;
-  const char* other;  // a card that gives the same (nullptr: none)
-  const char* gives;
+// water, or one whose levels and momentum are not the culvert's).
+const RequiredCard kRequired[] = {
+    {"NUMBER_CULVERTS", {}, "the number of culverts"},
+    {"CELLS", {}, "the two cells each culvert joins"},
+    {"WIDTH", {"RADIUS"}, "each culvert's width (or radius)"},
+    {"HEIGHT", {}, "each culvert's height"},
+    {"LENGTH", {}, "each culvert's length"},
+    {"INVERT_ELEVATIONS", {}, "each culvert's invert elevations at its two ends"},
+    {"OUTFLOW_ANGLES", {}, "each culvert's outflow angles at its two ends"},
 };
-constexpr Required kRequired[] = {
-    {"NUMBER_CULVERTS", nullptr, "the number of culverts"},
-    {"CELLS", nullptr, "the two cells each culvert joins"},
-    {"WIDTH", "RADIUS", "each culvert's width (or radius)"},
-    {"HEIGHT", nullptr, "each culvert's height"},
-    {"LENGTH", nullptr, "each culvert's length"},
-    {"INVERT_ELEVATIONS", nullptr, "each culvert's invert elevations at its two ends"},
-    {"OUTFLOW_ANGLES", nullptr, "each culvert's outflow angles at its two ends"},
-};
-
-// Stops the run when the block (`place`) left out a card it needs.
-void check_required(const std::vector<std::string>& given, const std::string& place) {
-  const auto has = [&](const char* card) {
-    return card && std::find(given.begin(), given.end(), card) != given.end();
-  };
-  for (const Required& r : kRequired) {
-    if (has(r.card) || has(r.other)) continue;
-    fatal_stop({std::string("ERROR: The culvert block has no ") + r.card + " card" +
-                    (r.other ? std::string(" (nor ") + r.other + ")" : std::string()),
-                place, std::string("  The block must give ") + r.gives + "; it has no default"});
-  }
-}
 
 }  // namespace culvert_block
 
@@ -630,7 +611,6 @@ void CULVERT_BLOCK() {
   auto& s = struct_def;
   CardBlock block({"CULVERT_END"});
   bool counted = false;
-  std::vector<std::string> given;  // the block's culvert keywords, as read
   std::string word;
   while (block.next(word)) {
     static const char* const kKeys[] = {"CELLS",
@@ -660,7 +640,6 @@ void CULVERT_BLOCK() {
       const int n = line.next_count("count");
       line.done();
       culvert_alloc(n);
-      given.push_back(word);
       continue;
     }
     if (!known) {
@@ -670,7 +649,6 @@ void CULVERT_BLOCK() {
     }
     if (!counted)
       line.stop({"ERROR: Culvert block keyword " + word + " comes before NUMBER_CULVERTS"});
-    given.push_back(word);
     const int n = s.nculvert;
     if (word == "CELLS") {
       line.need(2 * n);
@@ -710,7 +688,7 @@ void CULVERT_BLOCK() {
     }
     line.done();
   }
-  if (!counted || s.nculvert > 0) culvert_block::check_required(given, block.place());
+  if (!counted || s.nculvert > 0) block.require("culvert", culvert_block::kRequired);
   check_culvert_shapes({block.place()});
 }
 

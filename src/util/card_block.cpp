@@ -47,6 +47,7 @@ bool CardBlock::next_open(std::string& word) {
       return false;
     }
     quoted_ = w.quoted;
+    given_.push_back(word);
     return true;
   }
   unclosed(false);
@@ -64,6 +65,24 @@ bool CardBlock::next(std::string& word) {
 
 std::string CardBlock::place() const {
   return fmt::format("  Block of line {} of {}: {}", first_, cf_.path.string(), text_);
+}
+
+bool CardBlock::gave(std::string_view word) const {
+  return std::find(given_.begin(), given_.end(), word) != given_.end();
+}
+
+void CardBlock::require(std::string_view name, std::span<const RequiredCard> required) const {
+  for (const RequiredCard& r : required) {
+    if (gave(r.card) ||
+        std::any_of(r.others.begin(), r.others.end(), [&](std::string_view w) { return gave(w); }))
+      continue;
+    std::string nor;
+    for (std::size_t k = 0; k < r.others.size(); ++k)
+      nor += (k == 0 ? "" : " or ") + std::string(r.others[k]);
+    fatal_stop({fmt::format("ERROR: The {} block has no {} card{}", name, r.card,
+                            nor.empty() ? "" : " (nor " + nor + ")"),
+                place(), fmt::format("  The block must give {}; it has no default", r.gives)});
+  }
 }
 
 void CardBlock::unclosed(bool at_line) const {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,15 @@
 #include "util/card_file.h"
 
 namespace zor {
+
+// A card a block needs and the manual gives no default for: `card`, or one of `others` that gives
+// the same (RADIUS for WIDTH), must stand in the block. `gives` says what the card gives ("each
+// culvert's height").
+struct RequiredCard {
+  std::string_view card;
+  std::vector<std::string_view> others;
+  std::string_view gives;
+};
 
 class CardBlock {
  public:
@@ -64,6 +74,15 @@ class CardBlock {
   // The card file the block is read from.
   CardFileState& file() const { return cf_; }
 
+  // After the block's end line: stops the run at the first of `required` that none of the
+  // block's lines gave, with
+  //   ERROR: The <name> block has no <card> card (nor <other> or <other>)
+  //     Block of line <n> of <card file>: <first line>
+  //     The block must give <what the card gives>; it has no default
+  void require(std::string_view name, std::span<const RequiredCard> required) const;
+  // Whether a line of the block read so far was led by `word`.
+  bool gave(std::string_view word) const;
+
   // Stops the run with the message above ("the end of the file" when `at_line` is false).
   [[noreturn]] void unclosed(bool at_line) const;
 
@@ -74,6 +93,7 @@ class CardBlock {
   std::vector<std::string> ends_;
   std::vector<std::string> held_;
   std::vector<std::string> outer_ends_;
+  std::vector<std::string> given_;  // the words that led the block's lines, as read
   int first_ = 0;
   std::string text_;
   bool quoted_ = false;  // the first item of the line returned last is quoted

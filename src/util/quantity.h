@@ -88,11 +88,48 @@ inline constexpr ReadRange kWaterDensities{"A water density", 1300.0f, 900.0f, "
 // of a coastal run; a time written 1e30 would hold the series' last value for ever.
 inline constexpr ReadRange kSeriesTimes{"A series time", 1.0e10f, -1.0e10f, "h"};
 
+// Bottom drag coefficients (the quadratic law's Cd): sea beds give about 0.001 to 0.01, dense
+// vegetation stays below 0.1; one of 1 or more would hold any flow still, a mistyped value.
+inline constexpr ReadRange kDragCoefficients{"A bottom drag coefficient", 1.0f, 0.0f};
+// Manning's n (s/m^(1/3)): natural beds, dense vegetation included, stay below 0.2; one of 1 or
+// more is a mistyped value (an n written as 25 for 0.025).
+inline constexpr ReadRange kManningsN{"A Manning's n", 1.0f, 0.0f, "s/m^(1/3)"};
+// Roughness heights ks (m): sand grains give millimetres, ripples and dunes centimetres to
+// about a metre; beyond 10 m the roughness is taller than most flows are deep.
+inline constexpr ReadRange kRoughnessHeights{"A roughness height", 10.0f, 0.0f, "m"};
+// Stem densities of vegetation (stems per m^2): dense marsh grass has some thousands; a million,
+// a stem on every square millimetre, is none of a plant cover.
+inline constexpr ReadRange kStemDensities{"A stem density", 1.0e6f, 0.0f, "1/m^2"};
+// Grain diameters (mm): the finest clay is 0.1 micrometre (smaller particles are colloids that
+// stay in the water), a boulder of 10 m is 10000 mm; larger grains overflow the grain-size
+// formulas.
+inline constexpr ReadRange kGrainDiameters{"A grain diameter", 1.0e4f, 1.0e-4f, "mm"};
+// A size class's fraction of a bed layer: its share, 0 to 1 (20 % is 0.2).
+inline constexpr ReadRange kClassFractions{"A size class fraction", 1.0f, 0.0f};
+
 // Every named quantity, in the order of the manual's table.
-inline constexpr std::array<const ReadRange*, 16> kQuantities{
-    &kLatitudes,   &kLongitudes,      &kWindSpeeds,     &kWindComponents, &kDirections, &kPressures,
-    &kTidalPhases, &kTidalAmplitudes, &kYears,          &kMonths,         &kHours,      &kMinutes,
-    &kSeconds,     &kSalinities,      &kWaterDensities, &kSeriesTimes};
+inline constexpr std::array<const ReadRange*, 22> kQuantities{&kLatitudes,
+                                                              &kLongitudes,
+                                                              &kWindSpeeds,
+                                                              &kWindComponents,
+                                                              &kDirections,
+                                                              &kPressures,
+                                                              &kTidalPhases,
+                                                              &kTidalAmplitudes,
+                                                              &kYears,
+                                                              &kMonths,
+                                                              &kHours,
+                                                              &kMinutes,
+                                                              &kSeconds,
+                                                              &kSalinities,
+                                                              &kWaterDensities,
+                                                              &kSeriesTimes,
+                                                              &kDragCoefficients,
+                                                              &kManningsN,
+                                                              &kRoughnessHeights,
+                                                              &kStemDensities,
+                                                              &kGrainDiameters,
+                                                              &kClassFractions};
 
 // Empty when year, month, day, hour, minute and second make a date and time of day of the
 // calendar; else the rule the first field out of range breaks ("A month must lie between 1 and

@@ -84,16 +84,32 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
               std::to_string(line_no_) + ": \"" + value + "\""});
 }
 
-void RecordReader::count_begins(int count, std::string what) {
+void RecordReader::count_begins(int count, std::string what, int line) {
   count_ = count;
-  count_line_ = line_no_;
+  count_line_ = line > 0 ? line : line_no_;
   count_what_ = std::move(what);
 }
 
+namespace {
+
+// "<count> <what>" of a count's message, its noun (the word before " of ", or the last word)
+// without its plural "s" when the count is 1: "1 record", "1 row of NI = 4 values".
+std::string counted(int count, const std::string& what) {
+  std::string text = what;
+  if (count == 1) {
+    const std::size_t of = text.find(" of ");
+    const std::size_t end = of == std::string::npos ? text.size() : of;
+    if (end > 1 && text[end - 1] == 's') text.erase(end - 1, 1);
+  }
+  return std::to_string(count) + " " + text;
+}
+
+}  // namespace
+
 void RecordReader::count_short(int got) const {
   fatal_stop(
-      {"ERROR: The file " + file_ + " counts " + std::to_string(count_) + " " + count_what_ +
-           " on line " + std::to_string(count_line_) + " but holds " + std::to_string(got) +
+      {"ERROR: The file " + file_ + " counts " + counted(count_, count_what_) + " on line " +
+           std::to_string(count_line_) + " but holds " + std::to_string(got) +
            (in_.eof() ? ": it ends after line " + std::to_string(line_no_)
                       : " before line " + std::to_string(line_no_) + ": \"" + last_line_ + "\""),
        "  Give on line " + std::to_string(count_line_) + " the number of " + count_what_ +
@@ -116,9 +132,9 @@ void RecordReader::count_end(NextPart next) {
 }
 
 void RecordReader::count_over(int line, const std::string& text) const {
-  fatal_stop({"ERROR: The file " + file_ + " counts " + std::to_string(count_) + " " + count_what_ +
-                  " on line " + std::to_string(count_line_) + " but holds more: line " +
-                  std::to_string(line) + " goes on after them: \"" + text + "\"",
+  fatal_stop({"ERROR: The file " + file_ + " counts " + counted(count_, count_what_) + " on line " +
+                  std::to_string(count_line_) + " but holds more: line " + std::to_string(line) +
+                  " goes on after them: \"" + text + "\"",
               "  Give on line " + std::to_string(count_line_) + " the number of " + count_what_ +
                   " the file holds"});
 }

@@ -159,7 +159,10 @@ class RecordReader {
   // stands (the file ends, or the next part of the file begins), it calls count_short. Both stop
   // the run naming the file, the count's line, the count and the line where the records and the
   // count part.
-  void count_begins(int count, std::string what);
+  // `line` is the count's line when it is not the line read last (a count that governs records
+  // which hold counts of their own: the strings of a file, each counting its items, is begun
+  // again at its own line after each string).
+  void count_begins(int count, std::string what, int line = 0);
   // The file ends, or the next part of it begins on the line read last, after `got` of the
   // counted records: stops the run.
   [[noreturn]] void count_short(int got) const;

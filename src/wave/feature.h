@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zor {
@@ -14,6 +15,12 @@ void WAVE_MODEL();
 // The steering start calls it once, so that the flow's start state can be handed to the wave
 // grid before the first case; WAVE_MODEL then runs one case a call.
 void WAVE_MODEL_SETUP();
+
+// The name of a coupled run's wave PLOV output (after the sim file's last line), read from its
+// sim file at the flow's set-up, so that the run probes the file with its other outputs before
+// it cuts, creates or deletes any of them (empty without a sim file). The wave model's set-up
+// reads the sim file again.
+std::string wave_plov_output_name();
 
 // The lengths (bytes) of the wave model's text output files as they stand now, one for each
 // output in a fixed order, 0 for a file that is not there. A coupled run keeps them in its

@@ -133,10 +133,12 @@ void set_cell_widths(RecordReader& in, float dy) {
   if (coupled) diag_append(lines);
 }
 
+}  // namespace
+
 // A depth beyond the deepest sea, or a land height beyond the highest land, is a mistyped value:
 // the run stops naming the cell, its line and the value.
-void check_depth_row(const RecordReader& in, const std::vector<float>& row,
-                     const std::vector<int>& lines, int j) {
+void wave_check_depth_row(const RecordReader& in, const std::vector<float>& row,
+                          const std::vector<int>& lines, int j) {
   for (std::size_t k = 0; k < row.size(); ++k) {
     if (std::fabs(row[k]) <= kWaveMaxDepth) continue;
     fatal_stop({fmt::format("ERROR: Depth {:g} m of cell i = {}, j = {} in the wave depth file {}, "
@@ -146,8 +148,6 @@ void check_depth_row(const RecordReader& in, const std::vector<float>& row,
                 "higher than 11000 m"});
   }
 }
-
-}  // namespace
 
 void wave_read_depth() {
   auto& w = wave_def;
@@ -180,7 +180,7 @@ void wave_read_depth() {
                       std::to_string(in.line_number()) + " inside the depths of row j = " +
                       std::to_string(j) + " (NI = " + std::to_string(w.wvni) + " values a row)",
                   "  The rows run from j = NJ down to 1, each starting on a new line"});
-    check_depth_row(in, row, lines, j);
+    wave_check_depth_row(in, row, lines, j);
     w.wvdbmin = std::min(w.wvdbmin, row[0]);
     w.wvdbmax = std::max(w.wvdbmax, row[0]);
     for (int i = 1; i <= w.wvni; ++i) {

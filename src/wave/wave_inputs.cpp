@@ -530,8 +530,10 @@ void wave_case_water_level() {
   // The depth rules of the set-up.
   const bool permanent_land = wave_opts.iwet == 1;
   std::vector<float> row(w.wvni);
+  std::vector<int> lines(w.wvni);
   for (int j = w.wvnj; j >= 1; --j) {
-    inputs_read_row(dep, row.data(), w.wvni, "the depths", j);
+    inputs_read_row(dep, row.data(), w.wvni, "the depths", j, lines.data());
+    wave_check_depth_row(dep, row, lines, j);
     for (int i = 1; i <= w.wvni; ++i) {
       float d = std::max(row[i - 1], kInputsHighLand);
       if (permanent_land && d < 0.01f) d = kInputsPermanentLand;

@@ -33,6 +33,11 @@ void wave_read_options();
 void wave_option_echo();
 // Reads the depth file: grid size and widths, depths, depth statistics; sizes the storage.
 void wave_read_depth();
+// Stops the run at a depth of row j (read from `in`, value k on line lines[k]) beyond the deepest
+// sea or the highest land, naming the cell, its line and the value: the set-up's reading and the
+// reading again for a later case hold the depths alike.
+void wave_check_depth_row(const RecordReader& in, const std::vector<float>& row,
+                          const std::vector<int>& lines, int j);
 // The depth file's header read again (a later case reads the depths again): read as the set-up
 // reads it, and stopping when it gives another grid (NI NJ DX) than the set-up's. Returns DY;
 // the header's NJ governs the rows after it (RecordReader::count_begins), as at the set-up.

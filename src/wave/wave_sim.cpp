@@ -15,6 +15,7 @@
 #include "util/math_const.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
+#include "wave/feature.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 
@@ -220,6 +221,14 @@ void WAVE_READ_SIM(const std::string& name) {
   const std::string field = any_line ? base_part(last_field) : std::string();
   const std::string stem = field.substr(0, field.find('.'));
   w.wvplovfile = simdir + (stem.empty() ? std::string("zor-wave") : stem) + "_out.h5";
+}
+
+std::string wave_plov_output_name() {
+  if (run_def.wavsimfile.empty()) return {};
+  std::string name;
+  WAVE_SIMNAME_FLOW(name);
+  WAVE_READ_SIM(name);
+  return wave_def.wvplovfile;
 }
 
 void PRESS_RETURN_PROMPT(const std::string& message) {

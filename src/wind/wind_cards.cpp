@@ -113,6 +113,10 @@ class Block {
     PROJ_HORIZ_BLOCK(wind_def.wndproj);
     return true;
   }
+  // Stops the run at the first card of `required` the block left out (CardBlock::require).
+  void require(std::string_view name, std::span<const RequiredCard> required) const {
+    block_.require(name, required);
+  }
   void unknown(const std::string& word) const {
     warn({"WARNING: Unknown keyword " + word + " in the block that starts at line " +
               std::to_string(block_.first_line()) + " of " + card_file.path.string(),
@@ -173,6 +177,11 @@ void oceanweather_block() {
       b.unknown(k);
     }
   }
+  // A block without a file would leave the run without wind, and without a word (a pressure
+  // file without the wind file stops when the wind is set up).
+  static const RequiredCard kRequired[] = {
+      {"WIND_FILE", {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"}, "the Oceanweather wind file"}};
+  b.require("Oceanweather", kRequired);
 }
 
 }  // namespace
@@ -267,6 +276,9 @@ void WIND_CURVE_BLOCK() {
       b.unknown(k);
     }
   }
+  static const RequiredCard kRequired[] = {
+      {"WIND_FILE", {"STATION_NAME"}, "the wind curve's file (or its station's name)"}};
+  b.require("wind curve", kRequired);
   if (w.wndpath.find_first_not_of(' ') == std::string::npos) w.wndpath = run_def.flowpath;
 }
 
@@ -300,6 +312,9 @@ void WIND_PRES_BLOCK() {
       b.unknown(k);
     }
   }
+  static const RequiredCard kRequired[] = {
+      {"FILE", {"WIND_PRESSURE_FILE"}, "the file of the wind and pressure snapshots"}};
+  b.require("wind and pressure", kRequired);
 }
 
 void METSTA_BLOCK() {

@@ -116,12 +116,25 @@ TEST_F(OpenBoundary, NoDischargeGivesStillGhostsAndNoWarning) {
     EXPECT_EQ(f.v(ghost(i, kEast)), 0.0f);
     EXPECT_EQ(f.flux(i, kEast), 0.0f);
   }
-  // All boundary cells dry: nothing can enter, and the miss is reported.
+  // All boundary cells dry: the river enters them, shared by conveyance at their face depths
+  // (hk^(1 + c): 1 and 2 m share 1 : 2^1.667), and adds up to the discharge; their ghosts stay
+  // dry. An intake draws nothing from dry cells; what it misses is the end of step's record,
+  // not a distribution warning.
   fb.fluxcur = 4.0f;
   f.iwet(3) = f.iwet(6) = 0;
+  f.hk(3, kEast) = 1.0f;
   FLUX_DISTRIBUTE();
-  EXPECT_NE(cap.output().find("WARNING: Problem distributing flow at flux boundary"),
-            std::string::npos);
+  const double r = std::pow(2.0, 1.667);
+  EXPECT_NEAR(f.flux(3, kEast), -4.0 / (1.0 + r), 1e-5);
+  EXPECT_NEAR(f.flux(6, kEast), -4.0 * r / (1.0 + r), 1e-5);
+  EXPECT_EQ(f.iwet(ghost(3, kEast)), 0);
+  FLUXBND_FACEFLUX();
+  EXPECT_NEAR(f.flux(3, kEast) + f.flux(6, kEast), -4.0, 1e-5);
+  fb.fluxcur = -4.0f;
+  FLUX_DISTRIBUTE();
+  EXPECT_EQ(f.flux(3, kEast), 0.0f);
+  EXPECT_EQ(f.flux(6, kEast), 0.0f);
+  EXPECT_EQ(cap.output(), "");
 }
 
 TEST_F(OpenBoundary, ADirectionOutOfTheDomainIsReportedOncePerStep) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@
 #include "base/input_files.h"
 #include "coupling/roller_def.h"
 #include "grid/grid_make.h"
+#include "plov/plov_binding.h"
 #include "support/h5_damage.h"
 #include "support/h5_layout.h"
+#include "support/held_lock.h"
 #include "support/plov_records.h"
 #include "support/wave_run_fixture.h"
 #include "wave/wave_def.h"
@@ -411,6 +414,68 @@ INSTANTIATE_TEST_SUITE_P(Rows, SteerHotRollerFile,
                                                       "ROLLER ON\nWAVE_MASS_FLUX ON\n"
                                                       "ROLLER_MASS_FLUX ON\n",
                                                       false, 8}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Every output of a coupled run is probed at its set-up, the wave PLOV file (the wave model's
+// datasets and the roller's, named after the sim file's last line) among them: a file under
+// its name that the run may not write over stops the run before any output is deleted, cut or
+// created, naming the file and the reason; the earlier run's solution file beside it, which
+// a run from 0 h would replace, stays as it was.
+class SteerHotWaveFileProbe : public SteerHotSplitRun {};
+
+TEST_P(SteerHotWaveFileProbe, RefusedFileStopsTheRunBeforeAnyOutputIsTouched) {
+  namespace fs = std::filesystem;
+  const fs::path plov = dir.path() / "plov.h5", other = dir.path() / "other.h5";
+  hid_t fid = -1;
+  ASSERT_GE(plov::pvCreateFile(plov.string().c_str(), &fid, true), 0);
+  ASSERT_GE(plov::pvCloseFile(fid), 0);
+  fs::copy_file(plov, other);
+  ASSERT_EQ(test::damage_h5(other.string(), {{"File Type", 1, ""}}), "");
+  const std::string plov_bytes = test::read_file(plov), other_bytes = test::read_file(other);
+  enum class Holder { none, program, run };
+  struct Row {
+    const char* label;
+    std::string bytes;  // the file under the wave PLOV output's name
+    Holder holder;
+    const char* stop;  // the first line and the reason printed
+    const char* reason;
+  };
+  const char* const kAccess = "ERROR: Could not access output file ";
+  const std::vector<Row> rows = {
+      {"a user's HDF5 file", other_bytes, Holder::none, kAccess, "It is not a PLOV file."},
+      {"a user's HDF5 file, held", other_bytes, Holder::program, kAccess, "It is not a PLOV file."},
+      {"a user's HDF5 file cut short", other_bytes.substr(0, other_bytes.size() * 6 / 10),
+       Holder::none, kAccess, "nothing that can be read of it shows"},
+      {"a wave output another run writes", plov_bytes, Holder::run,
+       "ERROR: Another run writes the output file ", "sim file's last line"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path d = dir.path() / ("p_" + std::to_string(&row - rows.data()));
+    write_case(d);
+    const fs::path wave = d / "beach_radstress_out.h5", sol = d / "beach_sol.h5";
+    test::write_file(wave, row.bytes);
+    test::write_file(sol, plov_bytes);
+    std::optional<test::HeldLock> lock;
+    if (row.holder != Holder::none) {
+      lock.emplace(
+          wave, row.holder == Holder::run ? test::HeldLock::By::run : test::HeldLock::By::program);
+      ASSERT_TRUE(lock->held());
+    }
+    EXPECT_EQ(run(d, "0.25", ""), 1) << console;
+    EXPECT_NE(console.find(row.stop + wave.string()), std::string::npos) << console;
+    EXPECT_NE(console.find(row.reason), std::string::npos) << console;
+    EXPECT_EQ(test::count_lines_with(console, kSthotCaseLine), 0) << console;
+    lock.reset();
+    EXPECT_EQ(test::read_file(wave), row.bytes);
+    EXPECT_EQ(test::read_file(sol), plov_bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SteerHotWaveFileProbe,
+                         ::testing::Values(SthotSplit{"Roller", "0.25",
+                                                      "ROLLER ON\nWAVE_MASS_FLUX ON\n"
+                                                      "ROLLER_MASS_FLUX ON\n"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // B runs with a wave run every 0.125 h to 0.5 h, its hot-start file at 0.25 h; C continues B

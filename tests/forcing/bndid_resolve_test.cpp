@@ -2,6 +2,7 @@
 // of the string and the open face of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,60 +150,60 @@ TEST_F(BayStrings, BrokenStringsAndShortFilesStopNamingFileAndString) {
       {"a cell listed twice in a row", one_string({101, 101, 111}), 1,
        "ERROR: Cell listed twice in a boundary cell string",
        "Cell 101 at positions 1 and 2 of the string"},
+      // The counts govern what follows them: a string or an id too few or too many stops naming
+      // the file, the count's line and the line where the two part.
       {"three strings announced, two held; the first wanted", "3\n2\n101 102\n2\n111 121\n", 1,
-       "ERROR: Boundary ID File holds fewer strings than its first line announces:",
-       "First line: 3 strings; the file ends before string 3"},
+       "counts 3 strings on line 1 but holds 2: it ends after line 5",
+       "Give on line 1 the number of strings the file holds"},
       {"three announced, two held, blank lines at the end", "3\n2\n101 102\n2\n111 121\n\n  \n", 2,
-       "ERROR: Boundary ID File holds fewer strings than its first line announces:",
-       "the file ends before string 3"},
+       "counts 3 strings on line 1 but holds 2: it ends after line 7",
+       "Give on line 1 the number of strings"},
       {"the last string is cut short", "2\n2\n101 102\n3\n111 121\n", 1,
-       "ERROR: Boundary ID File holds fewer strings than its first line announces:",
-       "First line: 2 strings; the file ends inside string 2"},
+       "counts 3 ids of string 2 on line 4 but holds 2: it ends after line 5",
+       "Give on line 4 the number of ids of string 2"},
       {"the wanted string is cut short", "2\n2\n101 102\n3\n111 121\n", 2,
-       "ERROR: Could not read Boundary ID File:", "ends before 3 ids of string 2 are read"},
+       "counts 3 ids of string 2 on line 4 but holds 2: it ends after line 5",
+       "Give on line 4 the number of ids of string 2"},
       // Counts that disagree with the ids: the ids after a count that is too low would be
       // dropped, and a line of ids written twice would be read as a count and its ids.
       {"a count below the ids of the wanted string", "1\n2\n101 102 103 104 ! south\n", 1,
-       "ERROR: String 1 of the Boundary ID file counts 2 ids, but 2 more follow them",
-       "Line 3 of "},
+       "ERROR: The ids of string 1 on line 3 of ", "holds more values than it takes: 103"},
       {"a count below the ids of a later string", "2\n2\n101 102\n1\n111 121\n", 1,
-       "ERROR: String 2 of the Boundary ID file counts 1 ids, but 1 more follow them",
-       "\"111 121\""},
+       "ERROR: The ids of string 2 on line 5 of ", "The string counts 1 id on line 4"},
       {"a line of ids written twice", "2\n2\n101 102\n101 102\n2\n111 121\n", 1,
-       "ERROR: The count line of string 2 of the Boundary ID file holds more numbers than its "
-       "count 101",
-       "Line 4 of "},
+       "ERROR: The count line of string 2 on line 4 of ", "holds more values than it takes: 102"},
       {"numbers after the count of strings", "1 2\n2\n101 102\n", 1,
-       "ERROR: The first line of the Boundary ID file gives 1 strings and more numbers after the "
-       "count",
-       "\"1 2\""},
+       "ERROR: The first line of the Boundary ID file on line 1 of ",
+       "holds more values than it takes: 2"},
       {"ids after the last string", "1\n2\n101\n102\n111\n", 1,
-       "ERROR: The Boundary ID file holds more than the 1 strings its first line counts",
-       "Line 5 of "},
-      {"a decimal comma after the last id", "1\n2\n101 102,5\n", 1,
-       "ERROR: Could not read Boundary ID File:", "\"102,5\" is not an integer"},
+       "counts 1 string on line 1 but holds more: line 5 goes on after them: \"111\"",
+       "Give on line 1 the number of strings"},
+      {"a decimal comma after the last id", "1\n2\n101 102,5\n", 1, "on line 3 of ", "102,5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::write_file(dir_ / "s.bid", c.text);
     const auto lines = stops((dir_ / "s.bid").string(), std::to_string(c.id), 1, 0);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], c.first);
-    bool detail = false, file = false, id = false;
+    EXPECT_NE(lines[0].find(c.first), std::string::npos) << lines[0];
+    bool detail = false, file = false;
     for (const auto& l : lines) {
       detail = detail || l.find(c.detail) != std::string::npos;
       file = file || l.find("s.bid") != std::string::npos;
-      id = id || l == "  Boundary ID: " + std::to_string(c.id);
     }
-    EXPECT_TRUE(detail && file && id) << "no line names " << c.detail << ", the file or the ID";
+    EXPECT_TRUE(detail && file) << "no line names " << c.detail << " or the file";
+    // A string's own faults name the string's ID as well.
+    if (std::string(c.first).starts_with("ERROR: C")) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "  Boundary ID: " + std::to_string(c.id)),
+                lines.end());
+    }
   }
   // A units word after a string's ids is no fault of its count: the ids are taken as written,
   // and the line is named with the rule it breaks.
   test::write_file(dir_ / "u.bid", "1\n2\n101 102 m\n");
   const auto unit = stops((dir_ / "u.bid").string(), "1", 1, 0);
   ASSERT_FALSE(unit.empty());
-  EXPECT_NE(unit[0].find("ERROR: A line of the Boundary ID file on line 3 of "), std::string::npos)
-      << unit[0];
+  EXPECT_NE(unit[0].find("ERROR: The ids of string 1 on line 3 of "), std::string::npos) << unit[0];
   EXPECT_NE(unit[0].find("u.bid takes no units word: m"), std::string::npos) << unit[0];
   // A string after the wanted one is passed over by its count, not read as numbers.
   EXPECT_EQ(resolve("2\n2\n101 102\n2\nnot read\n"), (Pairs{{1, S}, {2, S}}));

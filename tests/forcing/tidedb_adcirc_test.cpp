@@ -209,6 +209,40 @@ TEST_F(TidalDbAdcirc, CurrentsComeFromTheSecondAndThirdLines) {
   EXPECT_NEAR(vamp(2, 1), 0.4, 1e-6);  // node 2
 }
 
+// The node count governs the constants file to its end: a point inside element 1 wants nodes 1,
+// 2 and 3 alone, and node 4 after them is read for the count's sake. A node more than the count,
+// one fewer, or one out of order after the last wanted stops naming the file and a line; the
+// whole file reads.
+TEST_F(TidalDbAdcirc, TheNodeCountGovernsTheNodesAfterTheLastOneWanted) {
+  const auto node = [](int k) {
+    return std::pair<int, NodeConstants>{
+        k, NodeConstants{{{k, 30.0}}, {{0.1 * k, 60.0}}, {{0.2 * k, 90.0}}}};
+  };
+  write_square();
+  EXPECT_NO_THROW(read({{0.75f, 0.25f}}));
+  EXPECT_NEAR(amp(1, 1), 0.25 * 1 + 0.5 * 2 + 0.25 * 3, 1e-5);  // weights of nodes 1, 2, 3
+  const struct {
+    const char* what;
+    std::string tdb;
+    const char* detail;
+  } cases[] = {
+      {"a node more than the count",
+       tdb_text({{"M2", kM2Freq}}, {node(1), node(2), node(3), node(4), node(5)}, 4),
+       "counts 4 nodes on line 3 but holds more: line 16 goes on after them"},
+      {"a node fewer", tdb_text({{"M2", kM2Freq}}, {node(1), node(2), node(3)}, 4),
+       "after line 12"},
+      {"node 4 numbered 2", tdb_text({{"M2", kM2Freq}}, {node(1), node(2), node(3), node(2)}, 4),
+       "line 13: node 2 follows node 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_db(c.tdb);
+    const auto lines = stops([&] { read({{0.75f, 0.25f}}); });
+    EXPECT_TRUE(has(lines, c.detail)) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has(lines, "ec2001.tdb")) << ::testing::PrintToString(lines);
+  }
+}
+
 TEST_F(TidalDbAdcirc, VectorMeanOfPhases) {
   // Two nodes, weights from the table; the vectors (A cos g, A sin g) are averaged.
   struct Case {
@@ -480,11 +514,12 @@ TEST_F(TidalDbAdcirc, NoConstituentsReadsTheEmptyCurrentLines) {
   }
 }
 
-TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {
+TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsed) {
   // A far triangle (nodes 1-3) before the square (nodes 4-7): the far nodes are not wanted,
   // so their values are not parsed (words in their places pass, and so do numbers beyond any
   // amplitude's or phase's range), only their lines' counts of items are held to the file's
-  // layout; everything after node 7 is not read.
+  // layout; after node 7, the last one the count gives, a note that begins with a word is let
+  // be.
   const std::string grd =
       "two parts\n3 7\n"
       "1 100.0 0.0 5\n2 101.0 0.0 5\n3 100.0 1.0 5\n"
@@ -494,7 +529,7 @@ TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {
   for (int k = 1; k <= 2; ++k) tdb += fmt::format("{} not numbers\njunk junk\njunk junk\n", k);
   tdb += "3 500.0 720.0\n1e30 -999\n0 1e30\n";
   for (int k = 4; k <= 7; ++k) tdb += fmt::format("{} {} 45.0\n0 0\n0 0\n", k, k - 3);
-  tdb += "this line is never read\n";
+  tdb += "this line is a note\n";
   test::write_file(dir_ / "ec2001.grd", grd);
   test::write_file(dir_ / "ec2001.tdb", tdb);
   // Weights 0.25, 0.5, 0.25 on nodes 4, 5, 6 (amplitudes 1, 2, 3).
@@ -504,7 +539,7 @@ TEST_F(TidalDbAdcirc, OnlyWantedNodesAreParsedAndReadingStopsAfterTheLast) {
   EXPECT_TRUE(has(out, "   Elements: 2 Nodes: 4")) << testing::PrintToString(out);
 }
 
-TEST_F(TidalDbAdcirc, ProgressLinesEndWithTheLastWantedNode) {
+TEST_F(TidalDbAdcirc, ProgressLinesFollowEveryNodeRead) {
   auto progress = [&] {
     std::vector<std::string> prog;
     for (const auto& l : out)
@@ -518,8 +553,8 @@ TEST_F(TidalDbAdcirc, ProgressLinesEndWithTheLastWantedNode) {
             (std::vector<std::string>{"    Percent Read:  25.0", "    Percent Read:  50.0",
                                       "    Percent Read:  75.0", "    Percent Read: 100.0"}));
 
-  // Eight nodes, the wanted ones 1-4 (the square; nodes 5-8 far away): lines at nodes 2 and 4,
-  // then reading stops.
+  // Eight nodes, the wanted ones 1-4 (the square; nodes 5-8 far away): the nodes after the last
+  // wanted one are read for their count too, and the lines follow them to the end.
   std::string grd =
       "square and far\n3 8\n1 0.0 0.0 5\n2 1.0 0.0 5\n3 1.0 1.0 5\n4 0.0 1.0 5\n"
       "5 100.0 0.0 5\n6 101.0 0.0 5\n7 100.0 1.0 5\n8 101.0 1.0 5\n"
@@ -531,7 +566,8 @@ TEST_F(TidalDbAdcirc, ProgressLinesEndWithTheLastWantedNode) {
   test::write_file(dir_ / "ec2001.tdb", tdb_text({{"M2", kM2Freq}}, nodes, 8));
   read({{0.75f, 0.25f}});
   EXPECT_EQ(progress(),
-            (std::vector<std::string>{"    Percent Read:  25.0", "    Percent Read:  50.0"}));
+            (std::vector<std::string>{"    Percent Read:  25.0", "    Percent Read:  50.0",
+                                      "    Percent Read:  75.0", "    Percent Read: 100.0"}));
 
   // Three nodes (one triangle): no quarter step, no progress line.
   grd = "triangle\n1 3\n1 0.0 0.0 5\n2 1.0 0.0 5\n3 1.0 1.0 5\n1 3 1 2 3\n";

@@ -147,6 +147,12 @@ TEST(AdcircGrid, InvalidFilesStopWithFileAndLine) {
       {"t\n1 3\n1 0 0 1\n2 1 0 1\n3 1 1 5e4\n1 3 1 2 3\n",
        {"ERROR: The depth of node 3 of", "is out of range: 5e4", "Line 5 of",
         "A depth must lie between -12000 and 12000"}},
+      // The element count governs the lines up to the boundary lists (a line of one number):
+      // an element line written twice, before the lists or at the end, is an element more.
+      {"t\n1 3\n1 0 0 1\n2 1 0 1\n3 1 1 1\n1 3 1 2 3\n1 3 1 2 3\n1 = open boundaries\n",
+       {"counts 1 element on line 2 but holds more: line 7 goes on after them"}},
+      {"t\n1 3\n1 0 0 1\n2 1 0 1\n3 1 1 1\n1 3 1 2 3\n1 3 1 2 3\n",
+       {"counts 1 element on line 2 but holds more: line 7"}},
   };
   for (const auto& c : cases) {
     test::TempDir dir;

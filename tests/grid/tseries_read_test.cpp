@@ -202,7 +202,7 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
       {"xys: a pair after a comment line",
        false,
        "XYS 1 1\n0 1\n! more\n1 2\n",
-       {"counts 1 records on line 1 but holds more: line 4 goes on"}},
+       {"counts 1 record on line 1 but holds more: line 4 goes on"}},
       {"tsd: three records, count 2",
        true,
        tsd_head + "0 1\n1 2\n\n2 3\n",

@@ -29,6 +29,7 @@
 #include "support/card_offer.h"
 #include "support/h5_damage.h"
 #include "support/sed_layer_values.h"
+#include "support/stopped_child.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/feature.h"
@@ -292,6 +293,25 @@ TEST_F(HotWrite, FailedWriteStopsAndLeavesTheOldFileAsItWas) {
   EXPECT_THROW(HOTSTART_WRITE(), FatalStop);
   EXPECT_NE(con.output().find("ERROR: "), std::string::npos);
   EXPECT_NE(con.output().find(d + "Hot_Start.h5.partial"), std::string::npos) << con.output();
+  EXPECT_EQ(test::read_file(d + "Hot_Start.h5"), "the hot-start file of an earlier write\n");
+}
+
+// A write that fails part-way, as on a full disk: in a child process whose files may not grow
+// past 4 kB (RLIMIT_FSIZE, its signal ignored), "File too large" as "No space left on device".
+// The run stops naming the file and the system's reason, the unfinished file is gone and the
+// earlier hot-start file is left as it was.
+TEST_F(HotWrite, FullDiskLeavesNoTemporaryFileAndNamesTheReason) {
+  test::write_file(d + "Hot_Start.h5", "the hot-start file of an earlier write\n");
+  const std::string console = test::console_of_stopped_child(dir.path() / "console.txt", [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(3);
+    HOTSTART_WRITE();
+  });
+  EXPECT_NE(console.find("ERROR: "), std::string::npos) << console;
+  EXPECT_NE(console.find("File too large"), std::string::npos) << console;
+  EXPECT_NE(console.find(d + "Hot_Start.h5.partial"), std::string::npos) << console;
+  EXPECT_FALSE(std::filesystem::exists(d + "Hot_Start.h5.partial"));
   EXPECT_EQ(test::read_file(d + "Hot_Start.h5"), "the hot-start file of an earlier write\n");
 }
 

@@ -3,11 +3,7 @@
 // (a changed card takes effect, an unchanged case repeats its files), while a hot start at a
 // later time still continues the files. And an initial-condition file with a damaged dataset
 // stops the run instead of starting it from rest.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -15,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_lock.h"
 #include "plov/plov_binding.h"
 #include "support/h5_damage.h"
+#include "support/held_lock.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 
@@ -35,46 +33,7 @@ struct Outputs {
   std::map<std::string, std::string> series;  // file -> text
 };
 
-// Another program holding a file open with an exclusive lock, as an HDF5 writer or a viewer
-// holds it (`flock -x`): a child process takes the lock and keeps it until the holder goes.
-class HeldLock {
- public:
-  explicit HeldLock(const fs::path& file) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // The child: only calls that are safe after a fork.
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(file.c_str(), O_RDONLY);
-      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = 'n';
-    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
-    close(ready[0]);
-  }
-  ~HeldLock() {
-    if (release_ >= 0) close(release_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
+using test::HeldLock;
 
 class ReRun : public test::RunTest {
  protected:
@@ -96,6 +55,13 @@ class ReRun : public test::RunTest {
     ASSERT_NE(at, std::string::npos);
     cards.replace(at, card.size(), "MANNINGS_N_CONSTANT " + n);
     test::write_file(folder / "dambreak.zrcards", cards);
+  }
+  // Adds `cards` to the card file before its END_PARAMETERS; returns the new text.
+  static std::string add_cards(const fs::path& card, const std::string& cards) {
+    std::string text = test::read_file(card);
+    text.replace(text.find("END_PARAMETERS"), 14, cards + "END_PARAMETERS");
+    test::write_file(card, text);
+    return text;
   }
   int run(const fs::path& card) { return test::run_program(card.string(), console); }
   // Runs the card file while another program holds `file` with its lock, when `held`.
@@ -276,11 +242,7 @@ TEST_F(ReRun, FileLeftUnderTheOutputsNameIsReplacedOnlyWhenCutShort) {
 // its name; no output may name an input of the run, the initial-condition file among them.
 TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
   const fs::path prep = copy_example("prep");
-  {
-    std::string cards = test::read_file(prep / "dambreak.zrcards");
-    cards.replace(cards.find("END_PARAMETERS"), 14, "HOT_START_TIME 1 min\nEND_PARAMETERS");
-    test::write_file(prep / "dambreak.zrcards", cards);
-  }
+  add_cards(prep / "dambreak.zrcards", "HOT_START_TIME 1 min\n");
   ASSERT_EQ(run(prep / "dambreak.zrcards"), 0) << console;
   const std::string hot_start = test::read_file(prep / "Hot_Start.h5");
   const std::string earlier_output = test::read_file(prep / "dambreak_wse.h5");
@@ -297,9 +259,20 @@ TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
     const char* file;   // the file left under the output's name (empty: the folder's own)
     std::optional<std::string> bytes;
     bool held;
-    const char* stop;  // the reason printed; empty: the run goes on
+    const char* stop;     // the reason printed; empty: the run goes on
+    bool folder = false;  // a folder stands under the output's name
   };
   const std::vector<Row> rows = {
+      {"a user's HDF5 file under the velocity output", "", "dambreak_vel.h5", other, false,
+       "It is not a PLOV file."},
+      {"a user's HDF5 file under the velocity output, held", "", "dambreak_vel.h5", other, true,
+       "It is not a PLOV file."},
+      {"a user's HDF5 file cut short under the velocity output", "", "dambreak_vel.h5",
+       other.substr(0, other.size() * 6 / 10), false, "nothing that can be read of it shows"},
+      {"the water-level output naming the grid file", "WSE_OUT_FILE dambreak_grid.h5\n",
+       "dambreak_grid.h5", std::nullopt, false, kInput},
+      {"a folder under a series file's name", "", "dambreak_u.txt", std::nullopt, false,
+       "It is not a file (a folder or a device).", true},
       {"a user's HDF5 file under the hot-start name", kHot, "Hot_Start.h5", other, false,
        "It is not a PLOV file."},
       {"a user's HDF5 file under the hot-start name, held", kHot, "Hot_Start.h5", other, true,
@@ -323,13 +296,12 @@ TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     const fs::path a = copy_example("p_" + std::to_string(&row - rows.data()));
-    std::string cards = test::read_file(a / "dambreak.zrcards");
-    cards.replace(cards.find("END_PARAMETERS"), 14, row.cards + "END_PARAMETERS");
-    test::write_file(a / "dambreak.zrcards", cards);
+    add_cards(a / "dambreak.zrcards", row.cards);
     test::write_file(a / "dambreak_wse.h5", earlier_output);
     const fs::path left = a / row.file;
     if (row.bytes) test::write_file(left, *row.bytes);
-    const std::string before = test::read_file(left);
+    if (row.folder) fs::create_directories(left);
+    const std::string before = row.folder ? "" : test::read_file(left);
     const int status = run_held(a / "dambreak.zrcards", left, row.held);
     if (*row.stop == '\0') {
       ASSERT_EQ(status, 0) << console;
@@ -345,8 +317,87 @@ TEST_F(ReRun, EveryOutputIsProbedBeforeAnyFileIsTouched) {
               std::string::npos)
         << console;
     EXPECT_NE(console.find(row.stop), std::string::npos) << console;
-    EXPECT_EQ(test::read_file(left), before);
+    if (row.folder)
+      EXPECT_TRUE(fs::is_directory(left));
+    else
+      EXPECT_EQ(test::read_file(left), before);
     EXPECT_EQ(test::read_file(a / "dambreak_wse.h5"), earlier_output);
+  }
+}
+
+// A chain of runs in one folder: the run continued from the hot-start file Hot_Start.h5 of
+// the run before writes its own hot-start file under the same name. It reads the file whole
+// at its start, and its first hot-start write (at 1.5 min) replaces it.
+TEST_F(ReRun, HotStartFileOfAChainIsReplacedAtItsFirstWrite) {
+  const fs::path a = copy_example("chain");
+  std::string cards = add_cards(a / "dambreak.zrcards", "HOT_START_TIME 1 min\n");
+  ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+  const std::string start_card =
+      "INITIAL_CONDITION_FILE dambreak_init.h5\nINITIAL_CONDITION_TIME 0.0\n";
+  ASSERT_NE(cards.find(start_card), std::string::npos);
+  cards.replace(cards.find(start_card), start_card.size(), "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  cards.replace(cards.find("HOT_START_TIME 1 min"), 20, "HOT_START_TIME 1.5 min");
+  test::write_file(a / "dambreak.zrcards", cards);
+  ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+  EXPECT_EQ(console.find("Could not access"), std::string::npos) << console;
+  const test::Records r =
+      test::read_records((a / "Hot_Start.h5").string(), "Datasets/Water_Pressure");
+  ASSERT_EQ(r.times.size(), 1u) << r.error;
+  EXPECT_NEAR(r.times[0], 1.5 / 60.0, 1.0e-9);
+}
+
+// Another run going on that writes an output file of this run (a second card file naming the
+// same water-level file, or a second case of the folder with the folder's hot-start file): this
+// run stops before it writes anything, naming the file, and every output stays as it was. Once
+// the other run has ended, the run goes; a lock file that a killed run left blocks nothing, and
+// no lock file is left behind.
+TEST_F(ReRun, OutputOfAnotherRunGoingOnStopsTheRun) {
+  struct Row {
+    const char* label;
+    const char* cards;  // added to the second card file
+    const char* held;   // the output the other run writes
+  };
+  const Row rows[] = {
+      {"the water-level file named by another card file", "WSE_OUT_FILE dambreak_wse.h5\n",
+       "dambreak_wse.h5"},
+      {"the folder's hot-start file", "HOT_START_TIME 1 min\n", "Hot_Start.h5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path a = copy_example(std::string("o_") + std::to_string(&row - rows));
+    add_cards(a / "dambreak.zrcards", "HOT_START_TIME 1 min\n");
+    ASSERT_EQ(run(a / "dambreak.zrcards"), 0) << console;
+    fs::copy_file(a / "dambreak.zrcards", a / "again.zrcards");
+    add_cards(a / "again.zrcards", row.cards);
+    // The folder's files but its diagnostic file and the other run's lock file.
+    auto files = [&a] {
+      std::map<std::string, std::string> m;
+      for (const auto& e : fs::directory_iterator(a))
+        if (e.path().filename() != "ZOR_DIAG.txt" && e.path().extension() != ".lock")
+          m[e.path().filename()] = test::read_file(e);
+      return m;
+    };
+    const auto before = files();
+    {
+      const HeldLock other(a / row.held, HeldLock::By::run);
+      ASSERT_TRUE(other.held());
+      EXPECT_EQ(run(a / "again.zrcards"), 1) << console;
+      EXPECT_NE(
+          console.find("ERROR: Another run writes the output file " + (a / row.held).string()),
+          std::string::npos)
+          << console;
+      const auto after = files();
+      for (const auto& [name, bytes] : before) {
+        ASSERT_EQ(after.count(name), 1u) << name;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
+      }
+      for (const auto& [name, bytes] : after) EXPECT_EQ(before.count(name), 1u) << name << " made";
+    }
+    // A lock file left by a run that was killed: its lock went with the run.
+    test::write_file(a / (std::string(row.held) + ".lock"), kOutputLockMark);
+    EXPECT_EQ(run(a / "again.zrcards"), 0) << console;
+    for (const auto& e : fs::directory_iterator(a))
+      EXPECT_NE(e.path().extension(), ".lock") << e.path();
   }
 }
 

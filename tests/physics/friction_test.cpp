@@ -175,11 +175,12 @@ TEST_F(Friction, UnreadableDatasetStopsNamingFileAndPath) {
   EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(msg), std::string::npos);
 }
 
-// A roughness dataset with a value below zero stops the run at the first such active cell,
-// named by its number in the grid file, with the file, the dataset and the card that gave it
-// (one that is not a number stops already where the dataset is read). Zero is a frictionless cell
-// (a zero roughness height takes the floor); the value of an inactive cell is never used.
-TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
+// A roughness dataset with a value beyond its quantity's range (below zero, or far above any bed's)
+// stops the run at the first such active cell, named by its number in the grid file, with the
+// file, the dataset, the range and the card that gave it (one that is not a number stops already
+// where the dataset is read). Zero is a frictionless cell (a zero roughness height takes the
+// floor); the value of an inactive cell is never used.
+TEST_F(Friction, DatasetValueBeyondItsRangeStopsAtTheFirstCellAtFault) {
   // Full-grid cell 1 is inactive: full-grid cell n is active cell n - 1.
   auto& g = grid_def;
   g.ncellsfull = 13;
@@ -195,15 +196,25 @@ TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
     std::vector<std::pair<int, float>> faults;  // full-grid cell, value
     std::string value;                          // the first fault as printed
     int cell;                                   // its full-grid number
+    std::string rule;                           // the range of the quantity
   };
+  const std::string n_rule = "A Manning's n must lie between 0 and 1 s/m^(1/3)";
+  const std::string ks_rule = "A roughness height must lie between 0 and 10 m";
+  const std::string cd_rule = "A bottom drag coefficient must lie between 0 and 1";
   const Case cases[] = {
-      {"MANNINGS_N_DATASET", "Manning's n", {{6, -0.02f}, {9, -0.5f}}, "-0.02", 6},
-      {"ROUGHNESS_HEIGHT_DATASET", "roughness height", {{13, -0.001f}}, "-0.001", 13},
+      {"MANNINGS_N_DATASET", "Manning's n", {{6, -0.02f}, {9, -0.5f}}, "-0.02", 6, n_rule},
+      {"ROUGHNESS_HEIGHT_DATASET", "roughness height", {{13, -0.001f}}, "-0.001", 13, ks_rule},
       {"BOTTOM_FRICTION_COEF_DATASET",
-       "drag coefficient",
+       "bottom drag coefficient",
        {{4, -0.0025f}, {5, -1.0f}},
        "-0.0025",
-       4},
+       4,
+       cd_rule},
+      // Above the range: an n of 0.025 written as 25, a roughness of 50 m, a drag coefficient of
+      // 2.5 (one written in per mille).
+      {"MANNINGS_N_DATASET", "Manning's n", {{7, 25.0f}}, "25", 7, n_rule},
+      {"ROUGHNESS_HEIGHT_DATASET", "roughness height", {{2, 50.0f}}, "50", 2, ks_rule},
+      {"BOTTOM_FRICTION_COEF_DATASET", "bottom drag coefficient", {{3, 2.5f}}, "2.5", 3, cd_rule},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.card);
@@ -217,11 +228,11 @@ TEST_F(Friction, DatasetValueBelowZeroStopsAtTheFirstCellAtFault) {
     test::offer_cards(FRIC_CARDS, "case.zrcards",
                       "! roughness\n\n" + c.card + " " + file + " Datasets/Rough\n");
     EXPECT_THROW(FRIC_INIT(), FatalStop);
-    const std::string msg =
-        "ERROR: Invalid " + c.quantity + " " + c.value +
-        " in dataset Datasets/Rough\n  File: " + file + "\n  Cell: " + std::to_string(c.cell) +
-        " (the first cell at fault)\n  The " + c.quantity + " must be a number of at least 0\n" +
-        "  Dataset given by card " + c.card + " (line 3 of case.zrcards)\n";
+    const std::string msg = "ERROR: Invalid " + c.quantity + " " + c.value +
+                            " in dataset Datasets/Rough\n  File: " + file +
+                            "\n  Cell: " + std::to_string(c.cell) +
+                            " (the first cell at fault)\n  " + c.rule + "\n" +
+                            "  Dataset given by card " + c.card + " (line 3 of case.zrcards)\n";
     EXPECT_NE(con.output().find(msg), std::string::npos) << con.output();
     EXPECT_NE(test::read_file(dir.path() / "ZOR_DIAG.txt").find(msg), std::string::npos);
   }

@@ -88,7 +88,7 @@ std::vector<BlockKind> block_kinds() {
        WIND_CARDS,
        "",
        "WIND_CURVE_BEGIN",
-       {"STATION_PATH met/"},
+       {"STATION_NAME B1", "STATION_PATH met/"},
        "WIND_CURVE_END",
        [] { return wind_def.wndpath == "met/"; }},
       {"met station",

@@ -88,6 +88,10 @@ const std::string kCulvert =
     "CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n  CELLS 50 90\n  WIDTH 1\n  HEIGHT 1\n  LENGTH 20\n"
     "  INVERT_ELEVATIONS -1 -1\n  OUTFLOW_ANGLES 0 180\n";
 const std::string kCulvertEnd = "CULVERT_END\n";
+// The wind blocks with the file each needs.
+const std::string kWindCurve = "WIND_CURVE_BEGIN\n  STATION_NAME B1\n";
+const std::string kWindPressure = "WIND_PRESSURE_BEGIN\n  FILE met.dat\n";
+const std::string kOceanweather = "OCEANWEATHER_BEGIN\n  WIND_FILE a.win\n";
 const std::string kWse = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n";
 const std::string kWseEnd = "  WSE_END\nBOUNDARY_END\n";
 const std::string kFlux = "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  FLUX_BEGIN\n";
@@ -246,22 +250,22 @@ const std::vector<UnitRow>& rows() {
       // Wind: 101 kPa = 1010 mbar, the same at top level and in the wind curve block.
       {"AMBIENT_ATM_PRESSURE", "top", "", "", "1010", 1010, "101.0 kPa", 1010,
        [] { return wind_def.pamb; }},
-      {"AMBIENT_ATM_PRESSURE", "WIND_CURVE_BEGIN", "WIND_CURVE_BEGIN\n", "WIND_CURVE_END\n", "1010",
-       1010, "101.0 kPa", 1010, [] { return wind_def.pamb; }},
+      {"AMBIENT_ATM_PRESSURE", "WIND_CURVE_BEGIN", kWindCurve, "WIND_CURVE_END\n", "1010", 1010,
+       "101.0 kPa", 1010, [] { return wind_def.pamb; }},
       {"ANEMOMETER_HEIGHT", "top", "", "", "10", 10, "1000 cm", 10,
        [] { return wind_def.anemoheight; }},
-      {"ANEMOMETER_HEIGHT", "WIND_CURVE_BEGIN", "WIND_CURVE_BEGIN\n", "WIND_CURVE_END\n", "10", 10,
+      {"ANEMOMETER_HEIGHT", "WIND_CURVE_BEGIN", kWindCurve, "WIND_CURVE_END\n", "10", 10,
        "32.8084 ft", ft(32.8084), [] { return wind_def.anemoheight; }},
       // Seconds by default, kept in hours.
       {"WIND_PRESSURE_TIME_INCREMENT", "top", "", "", "1800", 0.5, "60 min", 1,
        [] { return wind_def.dtwnd; }},
-      {"TIME_INCREMENT", "WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n",
-       "1800", 0.5, "60 min", 1, [] { return wind_def.dtwnd; }},
+      {"TIME_INCREMENT", "WIND_PRESSURE_BEGIN", kWindPressure, "WIND_PRESSURE_END\n", "1800", 0.5,
+       "60 min", 1, [] { return wind_def.dtwnd; }},
       // 18 km/h = 5 m/s.
-      {"DEFAULT_VELOCITY", "WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n",
-       "5", 5, "18 km/h", 5, [] { return wind_def.wnddef; }},
-      {"DEFAULT_PRESSURE", "WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n",
-       "1010", 1010, "101.0 kPa", 1010, [] { return wind_def.presdef; }},
+      {"DEFAULT_VELOCITY", "WIND_PRESSURE_BEGIN", kWindPressure, "WIND_PRESSURE_END\n", "5", 5,
+       "18 km/h", 5, [] { return wind_def.wnddef; }},
+      {"DEFAULT_PRESSURE", "WIND_PRESSURE_BEGIN", kWindPressure, "WIND_PRESSURE_END\n", "1010",
+       1010, "101.0 kPa", 1010, [] { return wind_def.presdef; }},
       {"ANEMOMETER_HEIGHT", "MET_STATION_BEGIN", "MET_STATION_BEGIN\n", "MET_STATION_END\n", "10",
        10, "1000 cm", 10, [] { return wind_def.metsta.at(0).anemoheight; }},
       // Boundaries.
@@ -483,10 +487,10 @@ std::vector<Place> places() {
       {"SEDIMENT_SIZE_CLASS_BEGIN", kSizeClass, kSizeClassEnd},
       {"BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd},
       {"SALINITY_BOUNDARY_BEGIN", kSalBnd, kSalBndEnd},
-      {"WIND_CURVE_BEGIN", "WIND_CURVE_BEGIN\n", "WIND_CURVE_END\n"},
-      {"WIND_PRESSURE_BEGIN", "WIND_PRESSURE_BEGIN\n", "WIND_PRESSURE_END\n"},
+      {"WIND_CURVE_BEGIN", kWindCurve, "WIND_CURVE_END\n"},
+      {"WIND_PRESSURE_BEGIN", kWindPressure, "WIND_PRESSURE_END\n"},
       {"MET_STATION_BEGIN", "MET_STATION_BEGIN\n", "MET_STATION_END\n"},
-      {"OCEANWEATHER_BEGIN", "OCEANWEATHER_BEGIN\n", "OCEANWEATHER_END\n"},
+      {"OCEANWEATHER_BEGIN", kOceanweather, "OCEANWEATHER_END\n"},
       {"HORIZONTAL_PROJECTION_BEGIN", "HORIZONTAL_PROJECTION_BEGIN\n",
        "HORIZONTAL_PROJECTION_END\n"},
       {"VERTICAL_PROJECTION_BEGIN", "VERTICAL_PROJECTION_BEGIN\n", "VERTICAL_PROJECTION_END\n"},
@@ -839,7 +843,7 @@ TEST_F(CardUnits, AmbientPressureInsideAndOutsideItsBlockIsTheSame) {
   UnitRow top{"AMBIENT_ATM_PRESSURE", "top", "", "", "", 0, "", 0, nullptr};
   UnitRow block{"AMBIENT_ATM_PRESSURE",
                 "WIND_CURVE_BEGIN",
-                "WIND_CURVE_BEGIN\n",
+                kWindCurve,
                 "WIND_CURVE_END\n",
                 "",
                 0,

@@ -265,7 +265,7 @@ TEST_F(HydroRun, NegativeManningsNInADatasetEndsTheRunWithStatusOne) {
       d +
       "rough.h5\n"
       "  Cell: 57 (the first cell at fault)\n"
-      "  The Manning's n must be a number of at least 0\n"
+      "  A Manning's n must lie between 0 and 1 s/m^(1/3)\n"
       "  Dataset given by card MANNINGS_N_DATASET (line " +
       std::to_string(line) + " of " + card + ")\n";
   EXPECT_NE(out.find(msg), std::string::npos) << out;

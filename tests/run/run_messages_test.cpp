@@ -738,23 +738,28 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
       {.what = "a cell-string count below its ids",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
-       .shown = {"ERROR: String 1 of the Boundary ID file counts 2 ids, but 1 more follow them\n"
-                 "  Line 3 of <dir>/basin.bid: \"6 12 18\"\n"},
+       .shown = {"ERROR: The ids of string 1 on line 3 of <dir>/basin.bid holds more values than "
+                 "it takes: 18\n"
+                 "  The string counts 2 ids on line 2; the count that sets the record's length "
+                 "disagrees with the values given\n"
+                 "  Line 3 of <dir>/basin.bid: 6 12 18\n"},
        .absent = {"ntime="},
        .files = {{"basin.bid", "1\n2\n6 12 18\n"}}},
       {.what = "a cell-string line written twice",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
-       .shown = {"ERROR: The count line of string 2 of the Boundary ID file holds more numbers "
-                 "than its count 6\n"
-                 "  Line 4 of <dir>/basin.bid: \"6 12 18\"\n"},
+       .shown = {"ERROR: The count line of string 2 on line 4 of <dir>/basin.bid holds more values "
+                 "than it takes: 12 18\n"
+                 "  It holds the string's number of ids alone\n"
+                 "  Line 4 of <dir>/basin.bid: 6 12 18\n"},
        .absent = {"ntime="},
        .files = {{"basin.bid", "2\n3\n6 12 18\n6 12 18\n3\n1 7 13\n"}}},
       {.what = "ids after the last cell string",
        .cards = "DURATION_RUN 18 sec\n",
        .status = 1,
-       .shown = {"ERROR: The Boundary ID file holds more than the 1 strings its first line counts\n"
-                 "  Line 5 of <dir>/basin.bid: \"18\"\n"},
+       .shown = {"ERROR: The file <dir>/basin.bid counts 1 string on line 1 but holds more: line 5 "
+                 "goes on after them: \"18\"\n"
+                 "  Give on line 1 the number of strings the file holds\n"},
        .absent = {"ntime="},
        .files = {{"basin.bid", "1\n2\n6\n12 ! east edge\n18\n"}}},
       {.what = "a series header counting fewer records than follow",

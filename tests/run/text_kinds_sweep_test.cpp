@@ -65,7 +65,10 @@
 #include "salinity/feature.h"
 #include "salinity/sal_def.h"
 #include "solvers/feature.h"
+#include "support/cart_grid.h"
+#include "support/dambreak_case.h"
 #include "support/parent_records_read.h"
+#include "support/plov_scalar_file.h"
 #include "support/run_fixture.h"
 #include "support/tel_fixtures.h"
 #include "support/test_support.h"
@@ -1442,10 +1445,10 @@ const std::vector<CountedLine>& counted_lines() {
       {"tsd", "wind.tsd", 5},
       {"pressure-curve", "pres.dat", 2},
       {"pressure-curve", "pres.dat", 4},
-      // The constituent line and the first node's level line (the nodes after the last one
-      // wanted are not read).
+      // The constituent line and the first node's level line.
       {"tdb", "bay.tdb", 2},
       {"tdb", "bay.tdb", 4},
+      {"tdb", "bay.tdb", 9},
       // The first and the last line of the rows: a line of a block of 30 values.
       {"tide-grid", "M2.legi", 6},
       {"tide-grid", "M2.legi", 17},
@@ -1460,10 +1463,11 @@ const std::vector<CountedLine>& counted_lines() {
       {"wave-cell-fields", "run.fric", 4},
       {"wave-fields", "run.cur", 3},
       {"wave-fields", "run.cur", 5},
-      // Node lines, each of its own number (a grid's lines after its elements are its boundary
-      // lists, which are not read).
+      // Node lines, each of its own number, and the last element line (the element count
+      // governs the lines up to the boundary lists).
       {"adcirc-grid", "fort.14", 3},
       {"adcirc-grid", "fort.14", 6},
+      {"adcirc-grid", "fort.14", 8},
       {"tel-grid", "grid.tel", 3},
       {"tel-grid", "grid.tel", 7},
       {"parent-tel", "parent.tel", 7},
@@ -1561,6 +1565,143 @@ TEST_F(TextKindsSweep, ARecordsOwnNumberOutOfPlaceStopsNamingFileAndLine) {
   for (const NumberedLines& c : numbered_lines()) listed.insert(c.kind + " " + c.file);
   EXPECT_EQ(changed, listed) << "a numbered line matches no row";
   EXPECT_TRUE(faults.empty()) << faults.size() << " numbers out of their place not refused:\n"
+                              << joined(faults);
+}
+
+// ---- A quantity's range over the datasets and the wave files
+
+// A value of a wave file that is a quantity, put beyond its range: the kind and file of the rows
+// it changes, the line and its new text.
+struct QuantityLine {
+  std::string kind, file;
+  int line;
+  std::string text;
+};
+
+const std::vector<QuantityLine>& quantity_lines() {
+  static const std::vector<QuantityLine> lines = {
+      // The case record's wind speed (negative: it ran as calm) and direction.
+      {"wave-spectrum", "run.spc", 3, "1 -8.0 0.0 0.125 0.0"},
+      {"wave-spectrum", "run.spc", 3, "1 5.0 400.0 0.125 0.0"},
+      // The wind speed of a nesting file's point and of the second spectrum file's first point.
+      {"wave-nest", "run.spc", 3, "1 -8.0 0.0 0.125 0.0 0.0 15.0 0.5"},
+      {"wave-spectrum", "run2.spc", 3, "1 -8.0 0.0 0.125 0.0 0.0 15.0 0.5"},
+      // A depth deeper than any sea.
+      {"wave-depth", "run.dep", 2, "5 5 5 2e4"},
+      // A wind velocity component beyond any wind's.
+      {"wave-fields", "run.wnd", 3, "1 1 1 1 1 1 1 250"},
+  };
+  return lines;
+}
+
+// A dataset of a PLOV file whose values are a quantity: the cards that read it (after the dam
+// break's) from "Datasets/<name>" of the file "sets.h5", the value each entry holds, and the
+// value beyond the range put in full-grid cell 57. Datasets named "<name> k (l)" are the
+// fractions of class k in layer l, one for each of two classes and four layers.
+struct QuantityDataset {
+  std::string reader, cards, name;
+  float value, beyond;
+};
+
+const std::vector<QuantityDataset>& quantity_datasets() {
+  static const std::string graded = "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.1 0.4\n";
+  static const std::vector<QuantityDataset> sets = {
+      {"initial salinity", "CALC_SALINITY ON\nSALINITY_IC_DATASET sets.h5 \"Datasets/Sal\"\n",
+       "Sal", 30.0f, 600.0f},
+      {"Manning's n", "MANNINGS_N_DATASET sets.h5 \"Datasets/N\"\n", "N", 0.025f, 25.0f},
+      {"drag coefficient", "BOTTOM_FRICTION_COEF_DATASET sets.h5 \"Datasets/Cd\"\n", "Cd", 0.0025f,
+       2.5f},
+      {"roughness height", "ROUGHNESS_HEIGHT_DATASET sets.h5 \"Datasets/Ks\"\n", "Ks", 0.05f,
+       50.0f},
+      {"stem density",
+       "INCLUDE_VEGETATION ON\nVEGETATION_STEM_DENSITY sets.h5 \"Datasets/Stems\"\n", "Stems",
+       300.0f, -5.0f},
+      {"bed fractions",
+       graded + "BED_LAYERS_MAX_NUMBER 5\n"
+                "BED_FRACTIONAL_COMPOSITION_DATASET sets.h5 \"Datasets/Frac\"\n",
+       "Frac", 0.5f, 20.0f},
+      {"percentile diameter",
+       graded + "BED_LAYER_BEGIN\nCOMPOSITION D16_D50_D84\nD16_DATASET sets.h5 \"Datasets/D16\"\n"
+                "D50_DATASET sets.h5 \"Datasets/D50\"\nD84_DATASET sets.h5 \"Datasets/D84\"\n"
+                "BED_LAYER_END\n",
+       "D50", 0.2f, 5.0e4f},
+      {"hard bottom",
+       "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"
+       "HARDBOTTOM_DATASET sets.h5 \"Datasets/Hb\"\n",
+       "Hb", 2.0f, 2.0e4f},
+  };
+  return sets;
+}
+
+// Every reader of a quantity from a wave file or a dataset stops on a value beyond its range,
+// naming the file and the line (a wave file) or the dataset and the entry or cell (a dataset);
+// the same case with the value within its range reads on.
+TEST_F(TextKindsSweep, AQuantityBeyondItsRangeInADatasetOrWaveFileStops) {
+  std::vector<std::string> faults;
+  std::set<std::string> changed;
+  for (const KindRow& row : sweep_rows()) {
+    for (const QuantityLine& q : quantity_lines()) {
+      if (q.kind != row.kind || q.file != row.file) continue;
+      changed.insert(q.kind + " " + q.file);
+      std::vector<std::string> l = lines_of(row.files.at(row.file));
+      ASSERT_LE(q.line, static_cast<int>(l.size())) << q.kind;
+      l[static_cast<std::size_t>(q.line - 1)] = q.text;
+      const std::string fault = stop_fault(row, l, [&](int m) { return m == q.line; });
+      if (!fault.empty())
+        faults.push_back(row.kind + " " + row.file + " line " + std::to_string(q.line) + " \"" +
+                         q.text + "\": " + fault);
+    }
+  }
+  std::set<std::string> listed;
+  for (const QuantityLine& q : quantity_lines()) listed.insert(q.kind + " " + q.file);
+  EXPECT_EQ(changed, listed) << "a quantity line matches no row";
+
+  static const std::regex record("(Entry|Cell:?|cell) 57\\b");
+  for (const QuantityDataset& q : quantity_datasets()) {
+    for (const bool beyond : {true, false}) {
+      const fs::path d = dir.path() / ("set_" + q.name + (beyond ? "_beyond" : "_within"));
+      fs::create_directories(d);
+      const std::string head = test::write_dambreak(d.string() + "/");
+      constexpr std::size_t kCells = 120;  // the dam break's 40 x 3
+      std::vector<float> v(kCells, q.value);
+      if (beyond) v[56] = q.beyond;
+      test::ScalarDatasets sets;
+      if (q.name == "Frac") {
+        for (int layer = 1; layer <= 4; ++layer)
+          for (int k = 1; k <= 2; ++k)
+            sets.emplace_back("Frac " + std::to_string(k) + " (" + std::to_string(layer) + ")",
+                              layer == 1 && k == 1 ? v : std::vector<float>(kCells, q.value));
+      } else {
+        sets.emplace_back(q.name, v);
+        if (q.name == "D50") {
+          sets.emplace_back("D16", std::vector<float>(kCells, 0.1f));
+          sets.emplace_back("D84", std::vector<float>(kCells, 0.4f));
+        }
+      }
+      test::write_scalar_datasets((d / "sets.h5").string(), sets);
+      test::write_file(d / "case.zrcards", head + "DURATION_RUN 2.0 sec\nHYDRO_TIMESTEP 2.0 sec\n" +
+                                               q.cards + "END_PARAMETERS\n");
+      std::string out;
+      const int status = test::run_program((d / "case.zrcards").string(), out);
+      const std::string where = q.reader + (beyond ? " beyond its range: " : " within: ");
+      if (!beyond) {
+        if (status != 0) faults.push_back(where + "stopped: " + out.substr(out.find("ERROR")));
+        continue;
+      }
+      const auto e = out.find("ERROR");
+      if (status != 1 || e == std::string::npos) {
+        faults.push_back(where + "read without a stop");
+        continue;
+      }
+      const std::string error = out.substr(e);
+      if (error.find("sets.h5") == std::string::npos ||
+          error.find("Datasets/" + q.name) == std::string::npos ||
+          !std::regex_search(error, record))
+        faults.push_back(where + "the stop does not name the file, the dataset and the entry: " +
+                         error.substr(0, error.find('\n')));
+    }
+  }
+  EXPECT_TRUE(faults.empty()) << faults.size() << " quantities beyond their range not refused:\n"
                               << joined(faults);
 }
 

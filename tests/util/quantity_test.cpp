@@ -101,6 +101,15 @@ TEST(Quantities, BoundsAreTakenAndValuesJustBeyondAreNot) {
       {kHours, {0.0, 23.0}, {-1.0, 24.0}},
       {kMinutes, {0.0, 59.0}, {-1.0, 60.0}},
       {kSeconds, {0.0, 59.0}, {-1.0, 60.0}},
+      // A Manning's n of 0.025 written as 25, a drag coefficient of 0.0025 written in per mille.
+      {kDragCoefficients, {0.0, 0.0025, 1.0}, {-0.001, 1.001, 2.5}},
+      {kManningsN, {0.0, 0.025, 1.0}, {-0.001, 1.001, 25.0}},
+      {kRoughnessHeights, {0.0, 0.05, 10.0}, {-0.001, 10.001, 50.0}},
+      {kStemDensities, {0.0, 3000.0, 1.0e6}, {-1.0, 1.1e6}},
+      // 0.2 mm sand; 0.1 micrometre is the finest clay, 10 m the largest boulder.
+      {kGrainDiameters, {1.0001e-4, 0.2, 1.0e4}, {0.0, 0.9e-4, 1.01e4, -999.0}},
+      // 20 % is 0.2, not 20.
+      {kClassFractions, {0.0, 0.2, 1.0}, {-0.001, 1.001, 20.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q.what);

@@ -653,7 +653,7 @@ TEST_F(RecordReadTest, ACountGovernsTheRecordsThatFollowIt) {
        "ERROR: The file @ counts 2 pairs on line 1 but holds more: line 4 goes on after them: "
        "\"3 4\""},
       {"a record more before the next part", "1\n1 2\n3 4\n5\n", true,
-       "ERROR: The file @ counts 1 pairs on line 1 but holds more: line 3 goes on after them: "
+       "ERROR: The file @ counts 1 pair on line 1 but holds more: line 3 goes on after them: "
        "\"3 4\""},
       {"a record fewer at the end", "3\n1 2\n3 4\n\n", false,
        "ERROR: The file @ counts 3 pairs on line 1 but holds 2: it ends after line 4"},

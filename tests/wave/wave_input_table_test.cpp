@@ -588,7 +588,7 @@ TEST_F(WaveInputTable, EveryFormatRefusesValuesNoSeaCanHave) {
        "count",
        1,
        {"ERROR: The file ",
-        "run.struct counts 1 cell records on line 1 but holds more: line 3 goes on after them: "
+        "run.struct counts 1 cell record on line 1 but holds more: line 3 goes on after them: "
         "\"3 3 3 2.0\""}},
       // A record holding a value more than it takes: a decimal comma in its last value (2,5 read
       // as 2 and 5, named whole) and a number too many; a row of a field split by a decimal
