@@ -62,28 +62,28 @@ constexpr double kRoundOff = 1.0e-12;
 constexpr double kShortfall = 1.0e-6;
 
 // The cells that dry in this step, wet at the previous time level and dry now, lay the
-// suspended load the water held then, h1 C1 / b1 per unit area (between the rocks of a rubble
-// mound: times its porosity), on their bed within the step: a deposition rate
-// R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with the water.
+// suspended load the water held then, h1 C1 / b1 per unit area (h1 the water the cell held,
+// sed_held_depth_prev; between the rocks of a rubble mound: times its porosity), on their bed
+// within the step: a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with
+// the water.
 class DryingLoad {
  public:
   DryingLoad()
       : iwet_(flow_def.iwet),
         iwet1_(flow_def.iwet1),
-        h1_(flow_def.h1),
         c1_(sed_def.Ctk1),
         b1_(sed_def.btk1),
         rdt_(1.0 / run_def.dtime) {}
   bool drying(int i) const { return iwet_(i) != 1 && iwet1_(i) == 1; }
   // R of class ks in a cell that dries.
   double rate(int i, int ks) const {
-    return static_cast<double>(h1_(i)) * c1_(i, ks) / b1_(i, ks) * rdt_ * sed_pore_share(i);
+    return static_cast<double>(sed_held_depth_prev(i)) * c1_(i, ks) / b1_(i, ks) * rdt_ *
+           sed_pore_share(i);
   }
 
  private:
   const Array1<int>& iwet_;
   const Array1<int>& iwet1_;
-  const Array1<float>& h1_;
   const ClassArray<float>& c1_;
   const ClassArray<float>& b1_;
   double rdt_;

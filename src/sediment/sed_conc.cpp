@@ -24,7 +24,10 @@
 // The storage h C / b is split into h C at the old depth(s) and the excess (1/b - 1) h C at
 // the new depth. Only the suspended share diffuses; advection carries the whole load. The split
 // stands for the storage through the flow's volume balance, which holds for the water levels:
-// the depths of the balance stand on one bed, that of the step. h and h1 do; two levels back
+// the depths of the balance stand on one bed, that of the step. h and h1 do: they are the water
+// the cell holds, max(0, p/g - zb) over the bed of the step and max(0, p1/g - zb1)
+// (sed_held_depth), not the flow's depth, which stays at the drying depth while a wet cell
+// drains below it (sediment stored on that depth would be sand nobody brought); two levels back
 // h2 = p2/g - zb2 (the sediment that water held, in su) stood on the bed of that time, and the
 // diagonal takes h2' = p2/g - zb, the same water over the bed of the step.
 //
@@ -72,9 +75,11 @@
 // however far the flow's iterations got. Where the flow's continuity holds, this is the form
 // above. It matters most where that continuity cannot hold: a depth at the drying depth hmin
 // (h or an old depth at hmin while the water is shallower) and a cell that has just wetted
-// (its old depth is the hmin of a dry cell). The rows that a gate, weir or culvert writes its
-// own transfer terms into keep the form above (sed_def.structure_row), as those terms are
-// written for it. In the cells of a rubble mound the water, and the sediment it holds, fill the
+// (its old depth is the hmin of a dry cell), and the cells beside a gate, weir or culvert,
+// which writes its transfer whole into the rows of both sides: what the cell the water leaves
+// gives, on its diagonal, the other takes (STRUCT_SEDCOEF), so that the load a structure passes
+// comes out of what the cells it leaves hold. In the cells of a rubble mound the water, and the
+// sediment it holds, fill the
 // pores between the rocks only, as in the flow's continuity: every storage term takes the area
 // times the mound's porosity (sed_pore_share), and the row the conservative form.
 //
@@ -136,8 +141,6 @@ void assemble_class(W weight, int ks) {
   const auto& fintp = intp_lib.fintp;
   const auto& iwet = f.iwet;
   const auto& iwet1 = f.iwet1;
-  const auto& h = f.h;
-  const auto& h1 = f.h1;
   const auto& h2 = f.h2;
   const auto& hk = f.hk;
   const auto& visk0 = f.visk0;
@@ -158,7 +161,6 @@ void assemble_class(W weight, int ks) {
   // Ctk2 and btk2 exist only with the three-level scheme.
   const Array1<float>* Ctk2 = kThreeLevel ? &s.Ctk2.column(ks) : nullptr;
   const Array1<float>* btk2 = kThreeLevel ? &s.btk2.column(ks) : nullptr;
-  const Array1<float>* p2 = kThreeLevel ? &f.p2 : nullptr;
 
   const int ncells = g.ncells;
   const float dt = static_cast<float>(run_def.dtime);
@@ -169,7 +171,6 @@ void assemble_class(W weight, int ks) {
   const float rsch = 1.0f / s.schmidt;
   const float cmix = s.cmixcoef;
   const float ctl = hy.ctl, ctl1 = hy.ctl1, ctl2 = hy.ctl2;
-  const float hmin = hy.hmin;
   // A graded bed that changes in this step gives of each class no more than its mixing layer
   // holds (see the head of the file).
   const bool supply_bound = !s.singlesize && s.calcmorph;
@@ -178,7 +179,6 @@ void assemble_class(W weight, int ks) {
   const auto& mixing_fraction_prev = s.mixing_fraction_prev;
   const auto& mixing_thickness = s.mixing_thickness;
   const auto& layer_thickness_prev = s.layer_thickness_prev;
-  const auto& structure_row = s.structure_row;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -205,30 +205,22 @@ void assemble_class(W weight, int ks) {
       continue;
     }
 
-    // Storage, of the water between the rocks in a rubble mound.
+    // Storage of the water the cell holds, between the rocks in a rubble mound, in the
+    // conservative form (see the head of the file); a cell that has just wetted holds nothing
+    // from before and starts with two levels.
     const float a = areap(i) * sed_pore_share(i) * rdt;
-    const float r = 1.0f / btk(i) - 1.0f;
-    float h2_now = 0.0f;  // the depth two levels back over the bed of this step
-    if constexpr (kThreeLevel) {
-      h2_now = std::max(hmin, depth_of((*p2)(i), zb(i)));
-      su(i) = (ctl1 * h1(i) * Ctk1(i) / btk1(i) - ctl2 * h2(i) * (*Ctk2)(i) / (*btk2)(i)) * a;
-      sp(i) = -(ctl * h(i) * r + ctl1 * h1(i) - ctl2 * h2_now) * a;
-    } else {
-      su(i) = Ctk1(i) * h1(i) * a / btk1(i);
-      sp(i) = -(h1(i) + r * h(i)) * a;
-    }
-    // The conservative form but in a structure's rows away from the drying depth (see the
-    // head of the file); a cell that has just wetted holds nothing from before and starts
-    // with two levels.
     const bool fresh = iwet1(i) != 1;
-    if (fresh || structure_row(i) == 0 || h(i) <= hmin || h1(i) <= hmin ||
-        (kThreeLevel && (h2(i) <= hmin || h2_now <= hmin))) {
-      float net_out = 0.0f;
-      for (int k = 1; k <= nf; ++k) net_out += flux(i, k);
-      const float c_new = kThreeLevel && !fresh ? ctl : 1.0f;
-      if (fresh) su(i) = 0.0f;
-      sp(i) = -c_new * h(i) / btk(i) * a - net_out;
-    }
+    const float h_old = sed_held_depth_prev(i);
+    if (fresh)
+      su(i) = 0.0f;
+    else if constexpr (kThreeLevel)
+      su(i) = (ctl1 * h_old * Ctk1(i) / btk1(i) - ctl2 * h2(i) * (*Ctk2)(i) / (*btk2)(i)) * a;
+    else
+      su(i) = Ctk1(i) * h_old * a / btk1(i);
+    float net_out = 0.0f;
+    for (int k = 1; k <= nf; ++k) net_out += flux(i, k);
+    const float c_new = kThreeLevel && !fresh ? ctl : 1.0f;
+    sp(i) = -c_new * sed_held_depth(i) / btk(i) * a - net_out;
 
     // Exchange with the bed.
     const float gbed = sed_exchange_coefficient(areap(i), alpha, ws);
@@ -266,8 +258,8 @@ double sed_three_level_lag(int i, int ks, float c) {
   const auto& hy = hydro_def;
   const auto& s = sed_def;
   if (f.iwet(i) != 1 || f.iwet1(i) != 1) return 0.0;
-  const double now = static_cast<double>(f.h(i)) * c / s.btk(i, ks);
-  const double old = static_cast<double>(f.h1(i)) * s.Ctk1(i, ks) / s.btk1(i, ks);
+  const double now = static_cast<double>(sed_held_depth(i)) * c / s.btk(i, ks);
+  const double old = static_cast<double>(sed_held_depth_prev(i)) * s.Ctk1(i, ks) / s.btk1(i, ks);
   const double older = static_cast<double>(f.h2(i)) * s.Ctk2(i, ks) / s.btk2(i, ks);
   return ((hy.ctl - 1.0) * now - (hy.ctl1 - 1.0) * old + static_cast<double>(hy.ctl2) * older) *
          sed_pore_share(i);

@@ -321,10 +321,6 @@ struct SedDef {
   ClassArray<float> Ctk, Ctk1, Ctk2;  // concentration (kg/m^3) now, previous, two back
   ClassArray<float> btk, btk1, btk2;  // total-load correction factor now, previous, two back
   ClassArray<float> Ctkstar;          // capacity used in the concentration equation (kg/m^3)
-  // 1 for a cell whose concentration row a gate, weir or culvert writes its own transport terms
-  // into: the row keeps the advective form those terms are written for (see the concentration
-  // equation); 0 elsewhere.
-  Array1<int> structure_row;
   // 1 for a cell whose bed a gate or weir holds (every cell of either, of both kinds), 0
   // elsewhere: the water over it exchanges nothing with that bed, and no transport of the bed
   // (bed slope, wave-related, avalanching) crosses its faces, so that its bed does not change.

@@ -82,8 +82,6 @@ void concentration_arrays() {
   for (auto* a : {&s.sedstep1, &s.sedstep2, &s.qty, &s.qtx}) a->resize(n, 0.0f);
   for (auto* a : {&s.resCtk, &s.resCtkmax}) a->resize(n, 0.0f);
   for (auto* a : {&s.dCtkx, &s.dCtky, &s.crefk, &s.epsk, &s.Sres}) a->resize(n, ns, 0.0f);
-  s.structure_row.resize(n, 0);
-  STRUCT_TRANSPORT_ROWS(s.structure_row);
 }
 
 // The bed at the start and at the previous level is the grid's bed.

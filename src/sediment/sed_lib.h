@@ -10,7 +10,10 @@
 
 #include "base/array.h"
 #include "discretisation/advection_weights.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
 #include "sediment/sed_def.h"
+#include "util/gravity.h"
 #include "util/quantity.h"
 
 namespace zor {
@@ -193,6 +196,17 @@ inline bool sed_bed_held(int i) {
 inline float sed_pore_share(int i) {
   const auto& share = sed_def.pore_share;
   return i <= share.size() ? share(i) : 1.0f;
+}
+// The water cell i holds (m): over its bed at the current level, max(0, p/g - zb), and at the
+// previous one, max(0, p1/g - zb1), zb1 the bed of that level. The suspended sediment of a wet
+// cell is this depth times its concentration (over the total-load correction factor), not the
+// flow's depth, which never falls below the drying depth: a wet cell at the drying depth may
+// hold less, and the sediment stored on the larger depth would be sand nobody brought.
+inline float sed_held_depth(int i) {
+  return std::max(0.0f, depth_of(flow_def.p(i), grid_def.zb(i)));
+}
+inline float sed_held_depth_prev(int i) {
+  return std::max(0.0f, depth_of(flow_def.p1(i), sed_def.zb1(i)));
 }
 // The adaptation coefficient with which the water of cell i exchanges sediment with its bed:
 // alpha_t, or 0 over a bed that a gate or weir holds (the load passes over the structure). The

@@ -174,22 +174,43 @@ void apply_bed_change() {
   }
 }
 
-// Depth over the new bed, at least hmin; the concentrations are scaled by old/new depth, which
-// keeps the suspended sediment h C per unit area at every depth (a dry cell holds none).
+// The water over the new bed. The bed change leaves the level where it stands and the depth
+// takes the change, but where the bed would pass through the water's surface: a cell whose new
+// bed stands above its level, and a dry cell (its level on its bed, or a film below the drying
+// depth over it), keep the water d they held over the bed of the step,
+//
+//   d = max(0, p/g - zb_old),   p/g = zb_new + d,
+//
+// so that a bed that rises through the water lifts it instead of leaving a wet cell with its
+// level under its bed (which the next flow step would take for a fall of the surface), and a
+// bed that sinks under a dry cell makes no water there. The water stays where it was, with its
+// sediment and salt, and the next flow step moves it on, giving no more than the cell holds:
+// the basin keeps its water to the rounding of the levels.
+// The flow's depth h is then at least hmin, and the concentrations are scaled by the ratio of
+// the water held over the old and the new bed, which keeps the suspended sediment d C per unit
+// area (a dry cell holds none; a cell left holding no water keeps its value, of no sediment).
 void update_depth() {
   auto& s = sed_def;
-  auto& h = flow_def.h;
-  const auto& p = flow_def.p;
+  auto& f = flow_def;
+  auto& h = f.h;
+  auto& p = f.p;
   const auto& zb = grid_def.zb;
+  const auto& zb_old = s.zb1;
   auto& Ctk = s.Ctk;
   const float hmin = hydro_def.hmin;
   const int nc = grid_def.ncells, nsed = s.nsed;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    const float hold = h(i);
-    const float hnew = std::max(hmin, depth_of(p(i), zb(i)));
-    h(i) = hnew;
-    const float scale = hold / hnew;
+    const float d_old = std::max(0.0f, depth_of(p(i), zb_old(i)));
+    const bool moved = zb(i) != zb_old(i);
+    if (moved && (f.iwet(i) != 1 || depth_of(p(i), zb(i)) < 0.0f)) {
+      p(i) = kGrav * (zb(i) + d_old);
+      if (f.iwet(i) == 1) f.eta(i) = level_of(p(i));
+    }
+    const float d_new = std::max(0.0f, depth_of(p(i), zb(i)));
+    h(i) = std::max(hmin, depth_of(p(i), zb(i)));
+    if (!(d_new > 0.0f)) continue;
+    const float scale = d_old / d_new;
     for (int ks = 1; ks <= nsed; ++ks) Ctk(i, ks) *= scale;
   }
 }

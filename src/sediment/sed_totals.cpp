@@ -148,13 +148,11 @@ constexpr int kBudgetBlocks = 64;
 // previous (1).
 double cell_storage(int i, int lev) {
   const auto& s = sed_def;
-  const auto& f = flow_def;
-  const auto& h = lev == 0 ? f.h : f.h1;
+  const double h = lev == 0 ? sed_held_depth(i) : sed_held_depth_prev(i);
   const auto& C = lev == 0 ? s.Ctk : s.Ctk1;
   const auto& b = lev == 0 ? s.btk : s.btk1;
   double sum = 0.0;
-  for (int ks = 1; ks <= s.nsed; ++ks)
-    sum += static_cast<double>(h(i)) * C(i, ks) / static_cast<double>(b(i, ks));
+  for (int ks = 1; ks <= s.nsed; ++ks) sum += h * C(i, ks) / static_cast<double>(b(i, ks));
   return sum;
 }
 
@@ -293,9 +291,11 @@ void class_budget() {
       [&](int i, int k) {
         const bool wet = f.iwet(i) == 1, wet_before = f.iwet1(i) == 1;
         if (!wet && !wet_before) return 0.0;
-        const double now = wet ? static_cast<double>(f.h(i)) * s.Ctk(i, k) / s.btk(i, k) : 0.0;
+        const double now =
+            wet ? static_cast<double>(sed_held_depth(i)) * s.Ctk(i, k) / s.btk(i, k) : 0.0;
         const double old =
-            wet_before ? static_cast<double>(f.h1(i)) * s.Ctk1(i, k) / s.btk1(i, k) : 0.0;
+            wet_before ? static_cast<double>(sed_held_depth_prev(i)) * s.Ctk1(i, k) / s.btk1(i, k)
+                       : 0.0;
         return areap(i) * sed_pore_share(i) * rrho * (now - old);
       },
       s.budgetstoragek);

@@ -72,10 +72,6 @@ void struct_report_close();
 // at gates and weirs; hard bottom of the gate cells raised to the sill.
 void STRUCT_SALBND();
 void STRUCT_SEDCOEF(int ks);
-// Sets rows(c) = 1 for every cell whose transport row STRUCT_SALBND / STRUCT_SEDCOEF write
-// terms into (the cells beside a discharge-formula gate or weir cell, the gate or weir cell,
-// both cells of a culvert); leaves the others as they are.
-void STRUCT_TRANSPORT_ROWS(Array1<int>& rows);
 // Sets held(c) = 1 for every cell of every gate and weir, whose bed the structure holds, and
 // pores(c) = the mound's porosity for every rubble-mound cell, whose water and sand fill the
 // pores only; leaves the others as they are.

@@ -1,30 +1,36 @@
 // The structures in the salinity and sediment equations and in the bed.
 //
 // Salt and suspended sediment go through discharge-formula gates and weirs and through
-// culverts with the water. The rows these terms go into take the advective form (storage on
-// the old depth, upwind face coefficients; STRUCT_TRANSPORT_ROWS names them for the sediment
-// equation, which takes the conservative form elsewhere), where continuity has already taken
-// the water out of the cell it leaves: a cell receiving the discharge Q from upstream water of
-// concentration phi_up gets
-//   su += Q phi_up,  sp -= Q,
-// and the cell the water leaves gets no term for salt, so that a uniform field stays uniform.
-// Sediment leaves with its suspended share X only; the bed-load share 1 - X stays behind:
-//   sp += Q (1 - X) in the cell the water leaves.
-// Per unit face length for gates and weirs (times the face length L), volume fluxes for
-// culverts.
+// culverts with the water, Q per unit face length for gates and weirs (times the face length
+// L), a volume flux for culverts.
 //
-// Whatever the structure's nominal direction, phi_up is that of the cells the water leaves,
-// taken at the values the solve finds (not those the step started from): the row of the cell
-// the water enters couples with them (struct_def.translinks, which the solver takes beside the
-// faces), so that the salt or sediment that leaves the one cell is what enters the other, also
-// when the cell the water leaves changes within the step. Over a gate or weir cell with more
-// than one neighbour on the side the water leaves, phi_up is their mean weighted by the lengths
-// of the faces the water crosses, the share of the discharge each gives:
+// Salt. The salinity rows take the advective form (storage on the old depth, upwind face
+// coefficients), where continuity has already taken the water out of the cell it leaves: a cell
+// receiving the discharge Q from upstream water of salinity S_up gets
+//   su += Q S_up,  sp -= Q,
+// and the cell the water leaves gets no term, so that a uniform field stays uniform.
+//
+// Sediment. The concentration rows take the conservative form (storage of the water the cell
+// holds at the new level, the net outflow of its faces on the diagonal), so the structure's
+// transfer is written whole into both rows: the water carries its suspended share X of the
+// load, the bed-load share 1 - X stays behind, and
+//   receiving cell:  su += Q X_up C_up,    cell the water leaves:  sp -= Q X_up,
+// the same coefficient on both sides, so that what the one cell gives the other takes. The cell
+// the water leaves gives it out of what it holds: its row, h C A/dt + (outflows) C = (what it
+// held) + (inflows), never gives more than it held and received.
+//
+// Whatever the structure's nominal direction, C_up and S_up are those of the cells the water
+// leaves, taken at the values the solve finds (not those the step started from): the row of
+// the cell the water enters couples with them (struct_def.translinks, which the solver takes
+// beside the faces), so that the salt or sediment that leaves the one cell is what enters the
+// other, also when the cell the water leaves changes within the step. Over a gate or weir cell
+// with more than one neighbour on the side the water leaves, the value brought is their mean
+// weighted by the lengths of the faces the water crosses, the share of the discharge each
+// gives:
 //   phi_up = sum_y L_y phi_y / sum_y L_y,
-// and of sediment the suspended load X_up sum_y L_y C_y / sum_y L_y, X_up the side's
-// concentration-weighted suspended share sum_y C_y X_y / sum_y C_y, which the cells the water
-// leaves give up as well. A neighbour outside the computational cells (a ghost) brings its value
-// as a source.
+// and of sediment X_up the side's concentration-weighted suspended share
+// sum_y C_y X_y / sum_y C_y; each cell y gives its share L_y / sum L of what enters. A
+// neighbour outside the computational cells (a ghost) brings its value as a source.
 //
 // The bed of every gate and weir cell is held: the sediment step reads these cells from the
 // list STRUCT_SED_BED_CELLS makes, and the water over such a cell (one that wets, kind 2)
@@ -56,12 +62,12 @@ using structures::sides_of;
 
 namespace {
 
-// Calls fn(cell, q, dir, opp) for every discharge-formula gate cell, open ones only unless
-// `shut_too`, and every discharge-formula weir cell.
+// Calls fn(cell, q, dir, opp) for every open discharge-formula gate cell and every
+// discharge-formula weir cell.
 template <class Fn>
-void for_each_transfer_cell(Fn fn, bool shut_too = false) {
+void for_each_transfer_cell(Fn fn) {
   structures::for_each_formula_cell([&](const structures::FormulaCell& x) {
-    if (shut_too || x.open) fn(x.c, x.q, x.dir, x.opp);
+    if (x.open) fn(x.c, x.q, x.dir, x.opp);
   });
 }
 
@@ -170,54 +176,36 @@ void STRUCT_SALBND() {
   }
 }
 
-void STRUCT_TRANSPORT_ROWS(Array1<int>& rows) {
-  const auto& g = grid_def;
-  const auto& s = struct_def;
-  // Every discharge-formula gate, open or shut, and every discharge-formula weir: the cell
-  // and its neighbours on the two sides the water crosses.
-  const bool shut_too = true;
-  for_each_transfer_cell(
-      [&](int c, float, int dir, int opp) {
-        rows(c) = 1;
-        for (int k = 1; k <= g.ncface(c); ++k) {
-          const int l = g.idirface(c, k);
-          const int nb = g.cell2cell(c, k);
-          if ((l == opp || l == dir) && nb >= 1) rows(nb) = 1;
-        }
-      },
-      shut_too);
-  for (int k = 1; k <= s.nculvert; ++k) rows(s.cvcell(k, 1)) = rows(s.cvcell(k, 2)) = 1;
-}
-
 void STRUCT_SEDCOEF(int ks) {
   const auto& s = struct_def;
   const auto& ctk = sed_def.Ctk.column(ks);
   const auto& frac = sed_def.fracsusk;
   auto& su = flow_def.su;
   auto& sp = flow_def.sp;
+  const int nc = grid_def.ncells;
   CellLinks& links = transport_links();
+  // Row `to` takes w C_from, and the row of a computational cell `from` gives it.
+  auto pass = [&](int to, int from, float w) {
+    bring(links, to, from, w, ctk, su);
+    if (from <= nc) sp(from) -= w;
+  };
   for_each_transfer_cell([&](int c, float q, int dir, int opp) {
     decouple_sides(c, dir, opp);
     const TransferSides t = transfer_sides(c, q, dir, opp);
     if (t.n_from() == 0) return;
     const float len_from = t.len_from_total();
     const float x = suspended_share(t, ks), aq = std::fabs(q);
-    for (int m = 0; m < t.n_from(); ++m) sp(t.from()[m]) += aq * t.len_from()[m] * (1.0f - x);
     for (int r = 0; r < t.n_to(); ++r) {
       const float q_in = aq * t.len_to()[r];
-      sp(t.to()[r]) -= q_in;
       for (int m = 0; m < t.n_from(); ++m)
-        bring(links, t.to()[r], t.from()[m], q_in * x * t.len_from()[m] / len_from, ctk, su);
+        pass(t.to()[r], t.from()[m], q_in * x * t.len_from()[m] / len_from);
     }
   });
   for (int k = 1; k <= s.nculvert; ++k) {
     const int c1 = s.cvcell(k, 1), c2 = s.cvcell(k, 2);
     const float q = s.cvq(k);
     const int from = q > 0.0f ? c1 : c2, to = q > 0.0f ? c2 : c1;
-    const float aq = std::fabs(q);
-    sp(from) += aq * (1.0f - frac(from, ks));
-    bring(links, to, from, aq * frac(from, ks), ctk, su);
-    sp(to) -= aq;
+    pass(to, from, std::fabs(q) * frac(from, ks));
   }
 }
 

@@ -89,7 +89,8 @@ TEST_F(SedimentBeachRun, BudgetClosesWhileCellsWetAndDry) {
   const test::Records depth = test::read_records(sol, "Simulation/Total_Water_Depth");
   const test::Records conc = test::read_records(sol, "Simulation/Concentration");
   const test::Records morph = test::read_records(sol, "Simulation/Morphology_Change");
-  ASSERT_EQ(depth.error + conc.error + morph.error, "");
+  const test::Records level = test::read_records(sol, "Simulation/Water_Elevation");
+  ASSERT_EQ(depth.error + conc.error + morph.error + level.error, "");
   const std::size_t n = kBeachColumns * kBeachRows, nrec = depth.times.size();
   ASSERT_EQ(nrec, 6u);
   ASSERT_EQ(conc.times.size(), nrec);
@@ -118,7 +119,9 @@ TEST_F(SedimentBeachRun, BudgetClosesWhileCellsWetAndDry) {
 
   // From the output files: the sediment in the bed (since the start) and in the water of each
   // output, with the cumulative net efflux of the budget (printed to four digits) at that
-  // time, are the water's at the start. Each output falls on every eighth step.
+  // time, are the water's at the start. The water of a wet cell holds its concentration over
+  // the water it holds, level minus bed (the depth output stays at the drying depth where a wet
+  // cell drained below it). Each output falls on every eighth step.
   const auto& s = sed_def;
   const double solid = static_cast<double>(s.rhosed) * s.solidfrac;
   const double A = kBeachCell * kBeachCell;
@@ -130,7 +133,9 @@ TEST_F(SedimentBeachRun, BudgetClosesWhileCellsWetAndDry) {
       const double dz = morph.values[r * n + i], h = depth.values[r * n + i];
       bed += solid * dz * A;
       eroded -= solid * std::min(dz, 0.0) * A;
-      if (h > 0.0) water += static_cast<double>(conc.values[r * n + i]) * h * A;
+      const double zb = 0.1 * static_cast<double>(i % kBeachColumns + 1) - 0.95 + dz;
+      const double held = std::max(0.0, static_cast<double>(level.values[r * n + i]) - zb);
+      if (h > 0.0) water += static_cast<double>(conc.values[r * n + i]) * held * A;
     }
     gross = std::max(gross, eroded);
     const double efflux = r == 0 ? 0.0 : cum[8 * r - 1][1] * s.rhosed;

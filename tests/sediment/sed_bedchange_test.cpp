@@ -21,6 +21,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "support/sed_layer_values.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -55,6 +56,9 @@ class BedChange : public ::testing::Test {
     // The previous level as the flow keeps it: no cell was wet, so none dries in the step.
     flow_def.iwet1.resize(nt, 0);
     flow_def.h1.resize(nt, 1.0f);
+    // the water held then, 1 m over the bed at the datum
+    flow_def.p1.resize(nt, kGrav);
+    sed_def.zb1.resize(nt, 0.0f);
     run_def.dtime = 60.0;
     auto& s = sed_def;
     s.nsed = ns;
@@ -131,6 +135,8 @@ void bedchg_previous_level() {
   const int nt = grid_def.ncellstot, ns = sed_def.nsed;
   flow_def.iwet1.resize(nt, 1);
   flow_def.h1.resize(nt, 1.0f);
+  flow_def.p1.resize(nt, kGrav);
+  sed_def.zb1.resize(nt, 0.0f);
   sed_def.Ctk1.resize(nt, ns, 0.0f);
   sed_def.btk1.resize(nt, ns, 1.0f);
 }
@@ -164,6 +170,7 @@ TEST_F(BedChange, SingleSizeCellThatDriesLaysItsLoadOnTheBed) {
     flow_def.iwet(i) = c.wet;
     flow_def.iwet1(i) = c.wet_before;
     flow_def.h1(i) = c.h1;
+    flow_def.p1(i) = kGrav * c.h1;
     s.Ctk1(i, 1) = c.C1;
     s.btk1(i, 1) = c.b1;
     s.Ctk(i, 1) = c.C;
@@ -772,6 +779,7 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
     flow_def.iwet(i) = 0;
     flow_def.iwet1(i) = i == 1 ? 1 : 0;
     flow_def.h1(i) = 0.5f;
+    flow_def.p1(i) = kGrav * 0.5f;
     s.alphat(i) = 0.0f;
     for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
     for (int l = 1; l <= 5; ++l)
@@ -931,6 +939,8 @@ TEST_F(BedChangeLayers, ErosionThroughTwoLayersTakesEachClassFromTheLayersItCros
   // No water: the budget's storage and efflux are 0, its bed terms the layers' alone.
   const int nt = grid_def.ncellstot;
   f.h.resize(nt, 1.0f);
+  f.p.resize(nt, kGrav);
+  grid_def.zb.resize(nt, 0.0f);
   s.btk.resize(nt, 3, 1.0f);
   s.bed_change_since_start.resize(nt, 0.0);
   s.bed_change_since_start_prev.resize(nt, 0.0);

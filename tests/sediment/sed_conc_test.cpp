@@ -58,14 +58,6 @@ using test::set_flux;
 // The diagonal, conservative (the storage of the whole new depth, ctl h / b, and the net
 // outflow, 0): two levels sp = -2.2/0.5 x 2 = -8.8, three levels -1.25 x 8.8 = -11 whatever
 // the bed two levels back, b = 1: -4.4.
-// In a row a structure writes its own terms into the diagonal leans on the flow's continuity
-// (the storage on the old depth and the excess r h):
-//   two levels:   sp = -(2 + 2.2) x 2 = -8.4;
-//   three levels: sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.8) x 2 = -10.6;
-//     the bed 0.1 m higher than two levels back, so that the water of then, 1.8 m deep over its
-//     bed, stands 1.7 m deep over this step's bed (p2 = g (zb + 1.7)): su the same,
-//                 sp = -(1.25 x 2.2 + 1.5 x 2 - 0.25 x 1.7) x 2 = -10.65;
-//   b = b1 = 1, two levels: sp = -2 x 2 = -4.
 // Bed exchange: alphat 2, ws 0.01, capacity 5 (plenty of bed): su += 200 x 0.02 x 5 = 20,
 // sp -= 4; none over a bed that a gate or weir holds (two levels: su 30, sp -8.8).
 // A rubble mound of porosity 0.5: its water, and the sediment it holds, fill the pores only, so
@@ -90,6 +82,9 @@ InteriorCell interior_cell() {
   s.schmidt = 0.5f;
   f.h(i) = 2.2f;
   f.h1(i) = 2.0f;
+  // The water it holds now and held before, over the bed at -2 m.
+  f.p(i) = kGrav * (grid_def.zb(i) + 2.2f);
+  f.p1(i) = kGrav * (s.zb1(i) + 2.0f);
   f.h2(i) = 1.8f;
   s.Ctk1(i, 1) = 3.0f;
   s.btk1(i, 1) = 0.4f;
@@ -114,12 +109,11 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     const char* name;
     ApFunction fn;
     int ntlev;
-    float btk;               // b = b1
-    float su, sp;            // expected, exchange included
-    float h2_now = 1.8f;     // the depth two levels back over this step's bed
-    bool structure = false;  // a structure writes its own terms into the row
-    int held = 0;            // a gate or weir holds the cell's bed
-    float pores = 1.0f;      // the share of the cell open to water and sand
+    float btk;            // b = b1
+    float su, sp;         // expected, exchange included
+    float h2_now = 1.8f;  // the depth two levels back over this step's bed
+    int held = 0;         // a gate or weir holds the cell's bed
+    float pores = 1.0f;   // the share of the cell open to water and sand
   };
   const float up[5] = {0, 2.4f, 1.2333333f, 2.8f, 1.2444444f};
   // Hybrid: max(0, -F) + max(0, D - |F|/2).
@@ -131,14 +125,8 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
       {"upwind three levels, the bed risen since two levels back", AP_UPWIND, 2, 0.0f, 60.5f,
        -15.0f, 1.7f},
       {"b = b1 = 1", AP_UPWIND, 1, 1.0f, 32.0f, -8.4f},
-      {"a structure's row, upwind two levels", AP_UPWIND, 1, 0.0f, 50.0f, -12.4f, 1.8f, true},
-      {"a structure's row, hybrid two levels", AP_HYBRID, 1, 0.0f, 50.0f, -12.4f, 1.8f, true},
-      {"a structure's row, upwind three levels", AP_UPWIND, 2, 0.0f, 60.5f, -14.6f, 1.8f, true},
-      {"a structure's row, the bed risen since two levels back", AP_UPWIND, 2, 0.0f, 60.5f, -14.65f,
-       1.7f, true},
-      {"a structure's row, b = b1 = 1", AP_UPWIND, 1, 1.0f, 32.0f, -8.0f, 1.8f, true},
-      {"a bed held by a gate or weir", AP_UPWIND, 1, 0.0f, 30.0f, -8.8f, 1.8f, false, 1},
-      {"a rubble mound of porosity 0.5", AP_UPWIND, 1, 0.0f, 35.0f, -8.4f, 1.8f, false, 0, 0.5f},
+      {"a bed held by a gate or weir", AP_UPWIND, 1, 0.0f, 30.0f, -8.8f, 1.8f, 1},
+      {"a rubble mound of porosity 0.5", AP_UPWIND, 1, 0.0f, 35.0f, -8.4f, 1.8f, 0, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +138,6 @@ TEST(SedConcAssembly, InteriorCellAgainstHandAssembly) {
     hydro_def.ctl2 = 0.25f;
     if (c.btk > 0.0f) sed_def.btk(i, 1) = sed_def.btk1(i, 1) = c.btk;
     flow_def.p2(i) = kGrav * (grid_def.zb(i) + c.h2_now);
-    sed_def.structure_row(i) = c.structure ? 1 : 0;
     sed_def.held_bed.resize(grid_def.ncellstot, 0);
     sed_def.pore_share.resize(grid_def.ncellstot, 1.0f);
     sed_def.held_bed(i) = c.held;
@@ -208,7 +195,10 @@ TEST(SedConcAssembly, CapacityTheBedCanSupply) {
     const InteriorCell cell = interior_cell();
     const int i = cell.i;
     auto& s = sed_def;
-    grid_def.zb(i) = 0.0f;
+    grid_def.zb(i) = s.zb1(i) = 0.0f;
+    // the same water over the bed at the datum
+    flow_def.p(i) = kGrav * 2.2f;
+    flow_def.p1(i) = kGrav * 2.0f;
     s.hardbot(i) = -c.above;
     s.pbk(i, 1, 1) = c.pbk;
     s.morfac = c.morfac;
@@ -297,14 +287,10 @@ TEST(SedConcDryCells, DryCellsHoldNoSuspendedSediment) {
 //   continuity holds (h - h1 = q_in - q_out): su = h1 C1,  sp = -h - (q_out - q_in) = -h1
 //   the flow's continuity 0.05 m^3/s short (the depth rose 1.25 - 1 = 0.25 m for 0.2 m of net
 //   inflow):                                  su = h1 C1,  sp = -1.25 + 0.2 = -1.05
-//   the same in a row a structure writes its own terms into, which leans on the flow's
-//   continuity:                               su = h1 C1,  sp = -h1 = -1; the cell then holds
-//   C = (2 + 0.4 C_W) / (1 + 0.4) kg/m^3 in 1.25 m of water, where it held 2, gained 0.4 C_W
-//   and lost 0.2 C: it made the shortfall times C, 0.05 C kg/m^2 (kept by design: the
-//   structure's terms stand on it). (W's own row, 1 m deep now and before with 0.4 m^3/s
-//   flowing out, is short too; C_W is what its solve gives.)
 //   just wetted (wet now, dry before):       su = 0,      sp = -h - (q_out - q_in)
 //   a depth at hmin (now or before):          su = h1 C1,  sp = -h - (q_out - q_in)
+//   drained below hmin, still wet (it holds 0.02 m; the flow's depth stays at hmin): the
+//   storage of the water it holds, su = 0.3 x 2 = 0.6, sp = -0.02 - 0.28 = -0.3
 //   three levels (ctl 1.25, ctl1 1.5, ctl2 0.25), h2 at hmin with C2 = 0 (dry then):
 //                                             su = ctl1 h1 C1, sp = -ctl h - (q_out - q_in)
 //   three levels, just wetted: as two levels, su = 0, sp = -h - (q_out - q_in).
@@ -314,19 +300,16 @@ TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
     int ntlev, wet_before;
     float h, h1, h2, q_in, q_out;
     float su, sp;  // expected row of M
-    bool conservative;
-    bool structure = false;
   };
   const Case cases[] = {
-      {"continuity holds", 1, 1, 1.2f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.0f, true},
-      {"continuity short", 1, 1, 1.25f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.05f, true},
-      {"continuity short, a structure's row", 1, 1, 1.25f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.0f,
-       false, true},
-      {"just wetted", 1, 0, 0.3f, 0.05f, 0.05f, 0.5f, 0.25f, 0.0f, -0.05f, true},
-      {"drained to hmin", 1, 1, 0.05f, 0.3f, 0.3f, 0.0f, 0.2f, 0.6f, -0.25f, true},
-      {"old depth at hmin", 1, 1, 0.3f, 0.05f, 0.05f, 0.25f, 0.0f, 0.1f, -0.05f, true},
-      {"three levels, h2 at hmin", 2, 1, 1.0f, 1.0f, 0.05f, 0.5f, 0.25f, 3.0f, -1.0f, true},
-      {"three levels, just wetted", 2, 0, 0.3f, 0.05f, 0.05f, 0.5f, 0.25f, 0.0f, -0.05f, true},
+      {"continuity holds", 1, 1, 1.2f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.0f},
+      {"continuity short", 1, 1, 1.25f, 1.0f, 1.0f, 0.4f, 0.2f, 2.0f, -1.05f},
+      {"just wetted", 1, 0, 0.3f, 0.05f, 0.05f, 0.5f, 0.25f, 0.0f, -0.05f},
+      {"drained to hmin", 1, 1, 0.05f, 0.3f, 0.3f, 0.0f, 0.2f, 0.6f, -0.25f},
+      {"old depth at hmin", 1, 1, 0.3f, 0.05f, 0.05f, 0.25f, 0.0f, 0.1f, -0.05f},
+      {"drained below hmin", 1, 1, 0.02f, 0.3f, 0.3f, 0.0f, 0.28f, 0.6f, -0.3f},
+      {"three levels, h2 at hmin", 2, 1, 1.0f, 1.0f, 0.05f, 0.5f, 0.25f, 3.0f, -1.0f},
+      {"three levels, just wetted", 2, 0, 0.3f, 0.05f, 0.05f, 0.5f, 0.25f, 0.0f, -0.05f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,15 +322,17 @@ TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
     hydro_def.ctl2 = 0.25f;
     f.iwet1.resize(grid_def.ncellstot, 1);
     f.iwet1(2) = c.wet_before;
-    f.h(2) = c.h;
-    f.h1(2) = c.h1;
+    // The flow's depths never below hmin; the water the cell holds, c.h and c.h1.
+    f.h(2) = std::max(0.05f, c.h);
+    f.h1(2) = std::max(0.05f, c.h1);
     f.h2(2) = c.h2;
+    f.p(2) = kGrav * (grid_def.zb(2) + c.h);
+    f.p1(2) = kGrav * (s.zb1(2) + c.h1);
     s.Ctk(1, 1) = s.Ctk1(1, 1) = s.Ctk2(1, 1) = 3.0f;
     s.Ctk1(2, 1) = 2.0f;
     s.Ctk2(2, 1) = 0.0f;
     set_flux(1, 2, c.q_in);
     set_flux(2, 2, c.q_out);
-    s.structure_row(2) = c.structure ? 1 : 0;
     COEFFSOURCESINK_C(AP_UPWIND, 1);
     SED_BNDTERMS(1);
     EXPECT_NEAR(f.su(2), c.su, 1e-6f);
@@ -355,12 +340,6 @@ TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
     EXPECT_NEAR(f.acoef(2, 4), c.q_in, 1e-7f);
     EXPECT_EQ(f.acoef(2, 2), 0.0f);
     EXPECT_EQ(SOLVE(f.iwet, f.acoef, f.su, f.sp, s.resCtk, s.Ctk.column(1), 4).status, 1);
-    if (c.structure) {
-      const float C = s.Ctk(2, 1), CW = s.Ctk(1, 1);
-      EXPECT_NEAR(C, (2.0f + 0.4f * CW) / 1.4f, 1e-5f);
-      EXPECT_NEAR(c.h * C - (c.h1 * 2.0f + c.q_in * CW - c.q_out * C), 0.05f * C, 1e-5f);
-    }
-    if (!c.conservative) continue;
     // What the cell holds: what it held (none when it has just wetted; with three levels the
     // weighted levels), plus what came in from W, less what went out to E.
     const float C = s.Ctk(2, 1), CW = s.Ctk(1, 1);

@@ -521,8 +521,9 @@ TEST_F(SedStep, NotFiniteConcentrationStops) {
 
 // Bed and depth after the iterations, with the bed change dzb given: zb = zb1 + dzb, the depth
 // max(hmin, p/g - zb) with the level 0 and hmin 0.05 m, and the concentration 3 kg/m^3 scaled
-// by old/new depth at every depth, shallow ones included, so that the water keeps its
-// sediment h C. No change exceeds half the depth.
+// by the water held over the old and the new bed, p/g - zb1 and p/g - zb, at every depth,
+// shallow ones included, so that the water keeps its sediment d C. No change exceeds half the
+// depth.
 TEST_F(SedStep, BedAndDepthUpdate) {
   struct Cell {
     float h, dzb;   // depth before, bed change
@@ -534,7 +535,7 @@ TEST_F(SedStep, BedAndDepthUpdate) {
       {0.08f, 0.01f, 0.07f, 24.0f / 7.0f},      // x 0.08/0.07
       {0.18f, 0.085f, 0.095f, 108.0f / 19.0f},  // x 0.18/0.095
       {0.08f, -0.03f, 0.11f, 24.0f / 11.0f},    // x 0.08/0.11
-      {0.06f, 0.02f, 0.05f, 3.6f},              // 0.04 below hmin: x 0.06/0.05
+      {0.06f, 0.02f, 0.05f, 4.5f},              // 0.04 below hmin: x 0.06/0.04
   };
   const int n = 6;
   test::conc_grid(std::vector<double>(n, 10.0), {10}, 1.0f, 100.0);
@@ -558,7 +559,7 @@ TEST_F(SedStep, BedAndDepthUpdate) {
     EXPECT_EQ(grid_def.zb(i), -c.h + c.dzb);
     EXPECT_NEAR(f.h(i), c.hnew, 1e-6f);
     EXPECT_NEAR(s.Ctk(i, 1), c.c, 1e-5f);
-    EXPECT_NEAR(f.h(i) * s.Ctk(i, 1), c.h * 3.0f, 1e-6f);
+    EXPECT_NEAR((c.h - c.dzb) * s.Ctk(i, 1), c.h * 3.0f, 1e-6f);
   }
 }
 

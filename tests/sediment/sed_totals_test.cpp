@@ -18,6 +18,7 @@
 #include "sediment/sed_lib.h"
 #include "support/sed_conc_grid.h"
 #include "support/test_support.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -223,7 +224,12 @@ class SedBudgetTest : public ::testing::Test {
   static void flat_sand_bed() {
     auto& s = sed_def;
     auto& g = grid_def;
-    for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = 0.0f;
+    auto& f = flow_def;
+    // the water the grid's depth gives, now and at the previous level
+    for (int i = 1; i <= g.ncellstot; ++i) {
+      g.zb(i) = 0.0f;
+      f.p(i) = f.p1(i) = kGrav * f.h(i);
+    }
     s.zb0 = g.zb;
     s.zb1 = g.zb;
     s.rhosed = 2650.0f;
@@ -317,7 +323,8 @@ TEST_F(SedBudgetTest, TermsAndBalances) {
     s.Ctk(1, 1) += c.dc;
     s.dzb(1) = c.dzb1;
     g.zb(1) = c.dzb1;
-    sed_bed_change_from_bed();  // the bed change since the start: the step's
+    flow_def.p(1) = kGrav * (c.dzb1 + flow_def.h(1));  // the same water over the new bed
+    sed_bed_change_from_bed();                         // the bed change since the start: the step's
     add_string(2, kEast);
     flow_def.flux(2, kEast) = c.q;
 
@@ -482,6 +489,7 @@ TEST_F(SedBudgetTest, ManyCellsSameOnAnyThreadCount) {
     auto& g = grid_def;
     for (int i = 1; i <= g.ncells; ++i) {
       s.dzb(i) = g.zb(i) = i % 2 == 0 ? 0.002f : -0.001f;
+      flow_def.p(i) = kGrav * (g.zb(i) + flow_def.h(i));  // the same water over the new bed
       s.Ctk1(i, 1) = 0.1f * float(i % 7);
       s.Ctk(i, 1) = 0.1f * float(i % 7) + 0.013f * float(i % 5);
     }

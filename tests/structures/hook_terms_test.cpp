@@ -723,9 +723,10 @@ TEST(StructHooks, UniformSaltStaysUniformWithTransfer) {
 // The rate at which the structure changes what cell i holds, at values phi,
 //   T_i = su_i + sp_i phi_i + sum_m b_m phi_m + w_i phi_i,
 // (b_m the row's couplings across the structure, w_i the water the structure moves into cell i
-// in m^3/s, which the advective rows leave to the flow's continuity) is -Q phi in the cell the
-// water leaves and +Q phi in the one it enters, Q the water it moves and phi the value of the
-// cell it leaves (times that side's suspended share X for sediment): the T_i sum to 0.
+// in m^3/s, which the advective salinity rows leave to the flow's continuity; the conservative
+// concentration rows write the transfer whole, w_i = 0 there) is -Q phi in the cell the water
+// leaves and +Q phi in the one it enters, Q the water it moves and phi the value of the cell it
+// leaves (times that side's suspended share X for sediment): the T_i sum to 0.
 TEST(StructHooks, WhatLeavesACellThroughAStructureEntersTheOtherAtTheSolvedValues) {
   grid3x3();  // the cell numbers of the 3 x 3 grid
   const Around a;
@@ -864,7 +865,8 @@ TEST(StructHooks, WhatLeavesACellThroughAStructureEntersTheOtherAtTheSolvedValue
           w = r.water_in;
           expected = r.rate;
         }
-      const double t = brought(su, i, phi) + flow_def.sp(i) * phi(i) + w * phi(i);
+      const double t =
+          brought(su, i, phi) + flow_def.sp(i) * phi(i) + (c.sediment ? 0.0 : w) * phi(i);
       EXPECT_NEAR(t, expected, 1e-4)
           << "cell " << i << ": su " << su(i) << ", sp " << flow_def.sp(i) << ", value " << phi(i);
       sum += t;
@@ -893,66 +895,13 @@ TEST(StructHooks, CulvertCarriesTheSuspendedShare) {
     sd.fracsusk(c.from, 1) = 0.6f;
     struct_def.cvq(1) = c.q;
     STRUCT_SEDCOEF(1);
-    // Receiving: C X Q = 1.5 * 0.6 * 2 and sp -Q; leaving: Q (1 - X) held back.
+    // Receiving: C X Q = 1.5 * 0.6 * 2; leaving: the same, X Q = 1.2 on the diagonal (the
+    // share 1 - X stays behind).
     EXPECT_NEAR(brought(f.su, c.to, sd.Ctk.column(1)), 1.8f, 1e-6) << c.q;
-    EXPECT_NEAR(f.sp(c.to), -2.0f, 1e-6) << c.q;
-    EXPECT_NEAR(f.sp(c.from), 0.8f, 1e-6) << c.q;
+    EXPECT_EQ(f.sp(c.to), 0.0f) << c.q;
+    EXPECT_NEAR(f.sp(c.from), -1.2f, 1e-6) << c.q;
     EXPECT_EQ(brought(f.su, c.from, sd.Ctk.column(1)), 0.0f) << c.q;
   }
-}
-
-// The rows whose transport terms the structures write themselves (they stay in the advective
-// form those terms stand on): a discharge-formula gate or weir marks its cell and the cells on
-// the two sides the water crosses, not those beside it; a wetting gate or weir marks nothing;
-// a culvert marks its two cells; a rubble mound marks nothing (its cells take the conservative
-// form with the storage of their pores). Cells already marked stay so.
-TEST(StructHooks, RowsTheStructuresWriteTheirOwnTermsInto) {
-  const Around a;
-  const int corner = cart_cell(1, 1), far = cart_cell(3, 3);
-  struct Case {
-    const char* name;
-    void (*build)(const Around&);
-    std::vector<int> marked;
-  };
-  const Case cases[] = {
-      {"discharge-formula gate flowing north",
-       [](const Around& r) { one_gate({r.c}, kNorth, 1); },
-       {a.c, a.n, a.s}},
-      {"wetting gate", [](const Around& r) { one_gate({r.c}, kNorth, 2); }, {}},
-      {"discharge-formula weir flowing east",
-       [](const Around& r) { one_weir({r.c}, kEast, 1, 0.6f, 0.6f); },
-       {a.c, a.e, a.w}},
-      {"wetting weir", [](const Around& r) { one_weir({r.c}, kEast, 2, 0.6f, 0.6f); }, {}},
-      {"culvert",
-       [](const Around&) {
-         struct_def = StructDef{};
-         add_culvert(cart_cell(1, 1), cart_cell(3, 3));
-       },
-       {corner, far}},
-      {"rubble mound",
-       [](const Around& r) {
-         one_mound({r.c, r.e}, 0.4f, 0.01f, 0.5f);
-       },
-       {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    grid3x3();
-    c.build(a);
-    Array1<int> rows(grid_def.ncellstot, 0);
-    STRUCT_TRANSPORT_ROWS(rows);
-    for (int i = 1; i <= grid_def.ncellstot; ++i) {
-      const bool expect = std::find(c.marked.begin(), c.marked.end(), i) != c.marked.end();
-      EXPECT_EQ(rows(i), expect ? 1 : 0) << "cell " << i;
-    }
-  }
-  // A mark made before stays.
-  grid3x3();
-  struct_def = StructDef{};
-  Array1<int> rows(grid_def.ncellstot, 0);
-  rows(corner) = 1;
-  STRUCT_TRANSPORT_ROWS(rows);
-  EXPECT_EQ(rows(corner), 1);
 }
 
 TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
@@ -978,10 +927,10 @@ TEST(StructHooks, GateCarriesTheSuspendedShareOfTheUpstreamSide) {
   STRUCT_SEDCOEF(1);
   // o side: mean C = 2, weighted X = (0.2 + 1.8) / 4 = 0.5; into n over 10 m: 2 * 0.5 * 10 * 2.
   EXPECT_NEAR(brought(f.su, n, sd.Ctk.column(1)), 20.0f, 1e-4);
-  EXPECT_NEAR(f.sp(n), -20.0f, 1e-5);
-  // Each o-side cell keeps back its face's share 5 * 2 * (1 - 0.5).
-  EXPECT_NEAR(f.sp(s1), 5.0f, 1e-5);
-  EXPECT_NEAR(f.sp(s2), 5.0f, 1e-5);
+  EXPECT_EQ(f.sp(n), 0.0f);
+  // Each o-side cell gives its face's share of the suspended load, 5 * 2 * 0.5 on its diagonal.
+  EXPECT_NEAR(f.sp(s1), -5.0f, 1e-5);
+  EXPECT_NEAR(f.sp(s2), -5.0f, 1e-5);
   EXPECT_EQ(brought(f.su, s1, sd.Ctk.column(1)), 0.0f);
 
   // Flow reversed with no sediment on the d side: the o side receives nothing.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "output/initcond_file.h"
 #include "run/feature_table.h"
 #include "salinity/sal_def.h"
+#include "sediment/sed_def.h"
+#include "sediment/sed_lib.h"
 #include "structures/feature.h"
 #include "support/run_fixture.h"
 #include "support/salt_basin.h"
@@ -53,9 +56,11 @@ class ShelfDrying : public test::RunTest {
         d, "sh", [&](int i) { return dike && i == 8 ? "-999" : (i <= 7 ? "-0.3" : "2.0"); });
   }
 
-  // Runs the shelf for an hour; `step` sees the budget after every step, `end` at the end.
+  // Runs the shelf for `hours` (an hour unless given); `step` sees the budget after every step,
+  // `end` at the end, `start` (if given) the start state.
   template <class Step, class End>
-  int run_shelf(const std::string& extra, double dt, Step step, End end) {
+  int run_shelf(const std::string& extra, double dt, Step step, End end, double hours = 1.0,
+                const std::function<void()>& start = {}) {
     const std::string cards =
         "GRID_FILE sh_grid.h5\n"
         "BATHYMETRY_DATASET sh_grid.h5 \"Grid/Datasets/Depth\"\n"
@@ -63,14 +68,21 @@ class ShelfDrying : public test::RunTest {
         "INITIAL_CONDITION_FILE sh_init.h5\n"
         "INITIAL_CONDITION_TIME 0.0\n"
         "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-        "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
-        std::to_string(dt) +
+        "DURATION_RUN " +
+        std::to_string(hours) + " hrs\nHYDRO_TIMESTEP " + std::to_string(dt) +
         " sec\nMANNINGS_N_CONSTANT 0.025\n"
         "CALC_SALINITY ON\n"
         "SALINITY_IC_DATASET sh_grid.h5 \"Grid/Datasets/Salinity\"\n" +
         extra + "END_PARAMETERS\n";
     test::write_file(d + "sh.zrcards", cards);
     return test::run_program_with(d + "sh.zrcards", console, [&](FeatureTable& t) {
+      if (start) {
+        const FeatureCall init = t.initialise;
+        t.initialise = FeatureCall{"the start state", [init, &start] {
+                                     feature_call(init);
+                                     start();
+                                   }};
+      }
       t.step_output.push_back(FeatureCall{"water of the step", [&] { step(pores()); }});
       t.flow_dealloc = FeatureCall{"water at the end", [&] { end(pores()); }};
     });
@@ -197,6 +209,182 @@ TEST_F(ShelfDrying, StepsAcceptedShortOfConvergenceKeepTheWater) {
       EXPECT_NEAR(last.water / c.water0, 1.0, 1e-7) << what;
       EXPECT_GE(last.least_depth, -1e-6) << what << ": a cell ends below its bed";
     }
+  }
+}
+
+// The sand of the basin in the model's state, per size class (m^3 of solid grains): in the bed,
+// (1 - n) A times the class's share of every layer (a single-size bed: times its change since
+// the start, kept in double), and in the water of every wet cell, d C A / rho_s (the total-load
+// correction factor is 1), d = max(0, p/g - zb) the water the cell holds; and what the bed of
+// each class gave up since `bed0`, summed over the cells that lost.
+struct Sand {
+  std::vector<double> total, bed_cells;  // per class; per class and cell
+};
+Sand sand_of_state() {
+  const auto& s = sed_def;
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  Sand r;
+  for (int k = 1; k <= s.nsed; ++k) {
+    double sum = 0.0;
+    for (int i = 1; i <= g.ncells; ++i) {
+      double layers = s.singlesize ? s.bed_change_since_start(i) : 0.0;
+      for (int l = 1; l <= s.nlay && !s.singlesize; ++l)
+        layers += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
+      const double bed = s.solidfrac * g.areap(i) * layers;
+      const double held = std::max(0.0, static_cast<double>(f.p(i)) / kG - g.zb(i));
+      const double water =
+          f.iwet(i) == 1 ? held * s.Ctk(i, k) / s.btk(i, k) * g.areap(i) / s.rhosed : 0.0;
+      r.bed_cells.push_back(bed);
+      sum += bed + water;
+    }
+    r.total.push_back(sum);
+  }
+  return r;
+}
+
+// Sand a structure passes comes out of what the cells the water leaves hold. The shelf drains
+// through each structure kind with a movable bed of 0.2 mm sand, or of three classes (0.15,
+// 0.2, 0.3 mm; a mixing layer of 0.05 m, 30, 50 and 20 %, over layers of 0.5 m), for three
+// minutes at 10 s steps: the flow over the shelf's edge takes sand up and the structure passes
+// it into the basin, while the edge cell beside it drains towards its bed. After every step each
+// class's sand in the bed and in the water is what it was at the start, within 1e-6 of the sand
+// the bed gave up (the most, over the steps, summed over the cells that lost), which must be
+// more than nothing for the case to count; the program's own budget agrees; and no wet cell has
+// its level under its bed.
+TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
+  struct Case {
+    const char* name;
+    const char* cards;
+    bool graded_too;  // also with the graded bed
+  };
+  const Case cases[] = {
+      {"discharge-formula tide gate",
+       "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
+       "TIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       true},
+      {"discharge-formula weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.6 0.6 -1.0 1\n", true},
+      {"wetting weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n", false},
+  };
+  std::string graded;
+  for (const char* dia : {"0.15", "0.2", "0.3"})
+    graded +=
+        std::string("SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER ") + dia + "\nSEDIMENT_SIZE_CLASS_END\n";
+  graded += "BED_LAYERS_MAX_NUMBER 3\n";
+  const char* const thick[] = {"0.05", "0.5", "0.5"};
+  for (int l = 1; l <= 3; ++l)
+    graded += "BED_LAYER_BEGIN\n  LAYER " + std::to_string(l) + "\n  THICKNESS " + thick[l - 1] +
+              " m\n  FRACTIONS 3 0.3 0.5 0.2\nBED_LAYER_END\n";
+  const std::string beds[] = {"SEDIMENT_GRAIN_SIZE 0.2 mm\n", graded};
+  const std::string sediment =
+      "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
+      "GLOBAL_SEDIMENT_BUDGET ON\n";
+  make_shelf(false);
+  for (const auto& c : cases) {
+    for (const std::string& bed : beds) {
+      if (bed == graded && !c.graded_too) continue;
+      const std::string what = std::string(c.name) + (bed == graded ? ", graded bed" : "");
+      Sand start;
+      std::vector<double> worst, gave;
+      int under = 0;
+      std::string first_under;
+      const int status = run_shelf(
+          sediment + bed + c.cards, 10.0,
+          [&](const Array1<float>&) {
+            const Sand now = sand_of_state();
+            const auto& g = grid_def;
+            const std::size_t nk = now.total.size();
+            worst.resize(nk, 0.0);
+            gave.resize(nk, 0.0);
+            for (std::size_t k = 0; k < nk; ++k) {
+              worst[k] = std::max(worst[k], std::fabs(now.total[k] - start.total[k]));
+              double lost = 0.0;
+              for (std::size_t i = 0; i < static_cast<std::size_t>(g.ncells); ++i) {
+                const std::size_t at = k * static_cast<std::size_t>(g.ncells) + i;
+                lost += std::max(0.0, start.bed_cells[at] - now.bed_cells[at]);
+              }
+              gave[k] = std::max(gave[k], lost);
+            }
+            for (int i = 1; i <= g.ncells; ++i) {
+              const double d = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
+              if (flow_def.iwet(i) == 1 && d < -1e-6 && under++ == 0)
+                first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
+                              std::to_string(flow_def.p(i) / kG) + " bed " +
+                              std::to_string(g.zb(i));
+            }
+          },
+          [](const Array1<float>&) {}, 0.05, [&] { start = sand_of_state(); });
+      ASSERT_EQ(status, 0) << what << console;
+      ASSERT_EQ(worst.size(), bed == graded ? 3u : 1u) << what;
+      for (std::size_t k = 0; k < worst.size(); ++k) {
+        EXPECT_GT(gave[k], 1e-4) << what << ", class " << k + 1 << ": no sand moved";
+        EXPECT_LE(worst[k], 1e-6 * gave[k])
+            << what << ", class " << k + 1 << ": the bed gave up " << gave[k]
+            << " m^3 and bed and water together changed by up to " << worst[k] << " m^3";
+      }
+      EXPECT_EQ(under, 0) << what << ": a wet cell with its level under its bed, first "
+                          << first_under;
+      const std::string head = "Cumulative Sediment Percent Mass Error:";
+      const std::size_t at = console.rfind(head);
+      ASSERT_NE(at, std::string::npos) << what;
+      EXPECT_LT(std::fabs(std::stod(console.substr(at + head.size(), 14))), 1e-4) << what;
+    }
+  }
+}
+
+// A bed that rises through its water. The basin's east part (columns 8-24) is 0.1 m deep at
+// rest, its west part (columns 1-7) a dry bank whose bed stands 0.6 m above the datum; with a
+// repose angle of 2 degrees (a slope of 0.0349) the bank's edge, 0.7 m above the cell beside it
+// over 10 m, avalanches in the first step: the two cells meet at a difference of 0.349 m, the
+// bank's edge falling and the cell beside it rising by 0.175 m each, 7.5 cm above the level
+// the water stood at. That cell keeps the 0.1 m of water it held, over its new bed, and the
+// flow moves it on: after every step, at 10 s and 30 s steps, the basin holds the water it
+// held at the start, summed over every cell, to 1e-7 of it; no wet cell has its level under its
+// bed; and no step is recalculated at a shorter step. The morphology starts after the run, so
+// that only the avalanching moves sand (a bed the flow scours under standing water deepens it
+// where the level stands, which changes the water by design).
+TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
+  test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.6" : "0.1"; });
+  const std::string cards =
+      "WATER_PONDING ON\nCALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
+      "SEDIMENT_GRAIN_SIZE 0.2 mm\nUSE_AVALANCHING ON\nREPOSE_ANGLE 2\nMORPH_START_TIME 1 hours\n";
+  // The water of every cell, max(0, p/g - zb) A.
+  auto basin_water = [] {
+    const auto& g = grid_def;
+    double water = 0.0;
+    for (int i = 1; i <= g.ncells; ++i)
+      water += g.areap(i) * std::max(static_cast<double>(flow_def.p(i)) / kG - g.zb(i), 0.0);
+    return water;
+  };
+  for (const double dt : {10.0, 30.0}) {
+    const std::string what = "steps of " + std::to_string(dt) + " s";
+    double worst = 0.0, risen = 0.0, water0 = 0.0;
+    int under = 0;
+    std::string first_under;
+    const int status = run_shelf(
+        cards, dt,
+        [&](const Array1<float>&) {
+          const auto& g = grid_def;
+          for (int i = 1; i <= g.ncells; ++i) {
+            const double dd = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
+            if (flow_def.iwet(i) == 1 && dd < -1e-6 && under++ == 0)
+              first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
+                            std::to_string(flow_def.p(i) / kG) + " bed " + std::to_string(g.zb(i));
+          }
+          worst = std::max(worst, std::fabs(basin_water() / water0 - 1.0));
+          // the cells of the east part (the bank's edge stays above 0.4 m)
+          for (int i = 1; i <= g.ncells; ++i)
+            if (g.zb(i) < 0.3f) risen = std::max(risen, static_cast<double>(g.zb(i)) + 0.1);
+        },
+        [](const Array1<float>&) {}, 0.05, [&] { water0 = basin_water(); });
+    ASSERT_EQ(status, 0) << what << console;
+    // 51 cells x 100 m^2 x 0.1 m at the start
+    EXPECT_NEAR(water0 / 510.0, 1.0, 1e-6) << what;
+    EXPECT_NEAR(risen, 0.175, 0.01) << what << ": the cell beside the bank";
+    EXPECT_LE(worst, 1e-7) << what << ": the basin's water changed";
+    EXPECT_EQ(under, 0) << what << ": a wet cell with its level under its bed, first "
+                        << first_under;
+    EXPECT_EQ(console.find("Time Step Reduced"), std::string::npos) << what;
   }
 }
 

@@ -72,7 +72,6 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   s.alphat.resize(nt, 0.0f);
   s.wsref.resize(nt, 0.0f);
   s.hardbot.resize(nt, -999.0f);
-  s.structure_row.resize(nt, 0);  // no structure
   struct_def = StructDef{};
   for (auto* a : {&s.zb1, &s.dzb, &s.resCtk, &s.resCtkmax}) a->resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) s.zb1(i) = -depth;
