@@ -252,8 +252,9 @@ TEST_F(GridKindsWater, EveryGridKindAndSchemeKeepsTheWaterAndSaltOfTheBasin) {
         // The shelf holds 60 m x 80 m x 0.2 m + 100 m x 80 m x 2 m = 16960 m^3 at the start on
         // the grids whose cells have the bed and level of their centres (a mesh takes them
         // from its nodes).
-        if (kind != GridKind::mesh && std::string(b.name) == "draining shelf")
+        if (kind != GridKind::mesh && std::string(b.name) == "draining shelf") {
           EXPECT_NEAR(start.water, 16960.0, 1e-3) << what;
+        }
         EXPECT_NEAR(end.water / start.water, 1.0, 1e-7)
             << what << ": the basin's water went from " << start.water << " to " << end.water;
         // The salt to the rounding of its single-precision terms: with three levels the
@@ -264,8 +265,9 @@ TEST_F(GridKindsWater, EveryGridKindAndSchemeKeepsTheWaterAndSaltOfTheBasin) {
         // After an hour of friction the beach is near rest: a few mm/s where the tilted start
         // moved up to 0.5 m/s. (A mesh cell beside the dry beach kept 0.3 m/s, driven by a
         // level gradient that its faces towards the dry cells fed back into itself.)
-        if (std::string(b.name) == "beach")
+        if (std::string(b.name) == "beach") {
           EXPECT_LT(end.fastest, 0.02) << what << ": the beach is still moving";
+        }
         ASSERT_EQ(run_basin(grid, three, 4, start4, end4, state4), 0) << what << console;
         EXPECT_TRUE(state1 == state4) << what << ": four threads end in another state than one";
       }
