@@ -32,4 +32,8 @@ void delete_old_output(const std::string& file, const std::string& card);
 // known from the cards before the series are set up.
 std::vector<std::string> series_output_files();
 
+// The save-point files of a run that writes save points: the index file and one file per
+// variable of every group (a run from 0 h replaces them all), known from the cards.
+std::vector<std::string> savept_output_files();
+
 }  // namespace zor

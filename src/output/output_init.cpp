@@ -17,6 +17,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "base/run_lock.h"
+#include "boundary/bnd_def.h"
 #include "coupling/roller_def.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
@@ -298,6 +299,24 @@ std::vector<PlannedOutput> planned_outputs() {
   if (od.tseries)
     for (const std::string& f : series_output_files())
       out.push_back({f, "the observation cell cards", OutputKind::text});
+  if (od.savepts)
+    for (const std::string& f : savept_output_files())
+      out.push_back({f, "the save-point cards", OutputKind::text});
+  if (od.tecfiles) {
+    out.push_back({od.tecfilehis, "GLOBAL_TECPLOT_FILES", OutputKind::text});
+    out.push_back({od.tecfiledat, "GLOBAL_TECPLOT_FILES", OutputKind::text});
+  }
+  // The level and velocity series of nested boundaries, named at their set-up from their IDs
+  // (empty where a boundary writes none).
+  constexpr const char* kNestLevelSeries = "the WSE_OUTPUT card of a nested boundary";
+  constexpr const char* kNestVelocitySeries = "the VEL_OUTPUT card of a nested boundary";
+  const auto& b = bnd_def;
+  for (int k = 1; k <= b.nnestwsebnd; ++k)
+    out.push_back({b.nestwsebnd(k).wseseries, kNestLevelSeries, OutputKind::text});
+  for (int k = 1; k <= b.nnestwsevelbnd; ++k) {
+    out.push_back({b.nestwsevelbnd(k).wseseries, kNestLevelSeries, OutputKind::text});
+    out.push_back({b.nestwsevelbnd(k).velseries, kNestVelocitySeries, OutputKind::text});
+  }
   return out;
 }
 

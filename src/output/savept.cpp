@@ -248,16 +248,35 @@ void SAVEPT_HEADER(std::ostream& out, int npts, int g, int j) {
   if (grp.vartypes(j) == 2) out << "VECTOR_TS_BEGIN    !Global space\n";
 }
 
+namespace {
+
+std::string savept_index_file() { return run_base_name() + ".spx"; }
+
+std::string savept_variable_file(const SaveptGroupType& grp, int j) {
+  return run_base_name() + "_" + trimmed(grp.varnames(j)) + ".sp";
+}
+
+}  // namespace
+
+std::vector<std::string> savept_output_files() {
+  std::vector<std::string> files = {savept_index_file()};
+  for (int g = 1; g <= kNumSaveptGroups; ++g) {
+    const auto& grp = out_def.saveptgrp(g);
+    for (int j = 1; j <= grp.nvar; ++j) files.push_back(savept_variable_file(grp, j));
+  }
+  return files;
+}
+
 void SAVEPT_INIT() {
   auto& od = out_def;
-  const std::string index = run_base_name() + ".spx";
+  const std::string index = savept_index_file();
   for (int g = 1; g <= kNumSaveptGroups; ++g) {
     auto& grp = od.saveptgrp(g);
     grp.units.resize(grp.nvar);
     grp.files.resize(grp.nvar);
     for (int j = 1; j <= grp.nvar; ++j) {
       grp.units(j) = 50 + j * g;
-      grp.files(j) = run_base_name() + "_" + trimmed(grp.varnames(j)) + ".sp";
+      grp.files(j) = savept_variable_file(grp, j);
     }
     if (!grp.on) grp.interval = -1.0f;
     grp.lastout = -1;
