@@ -71,8 +71,9 @@ TEST_F(OutputLock, WhatStandsUnderTheLockName) {
     EXPECT_TRUE(take_output_lock(out));
     release_output_locks();
     EXPECT_EQ(fs::exists(fs::symlink_status(lock)), row.stays);
-    if (row.text != nullptr && *row.text != '\0' && row.stays)
+    if (row.text != nullptr && *row.text != '\0' && row.stays) {
       EXPECT_EQ(test::read_file(lock), row.text);
+    }
   }
   EXPECT_EQ(test::read_file(dir / "target.txt"), "target");
 }
