@@ -25,6 +25,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,6 +85,11 @@ class Block {
 
   // The block's begin line number.
   int line() const { return block_.first_line(); }
+
+  // Stops the run at the first card of `required` the block left out (CardBlock::require).
+  void require(std::string_view name, std::span<const RequiredCard> required) const {
+    block_.require(name, required);
+  }
 
   std::string begin;
 
@@ -159,13 +165,6 @@ void add_constituent(BndBlockValues& blk, const std::string& name, float amp, do
   blk.phase(n) = phase;
   blk.speed(n) = speed;
   blk.ncons = n;
-}
-
-void no_valid_constituent_warning(const BndBlockValues& blk, const Block& b) {
-  if (blk.ncons > 0) return;
-  warn({fmt::format("WARNING: The {} block on line {} of {} gives no valid constituent", b.begin,
-                    b.line(), card_file.path.string())},
-       ToDiag::no);
 }
 
 // Amplitudes to m, phases to rad, speeds (when asked) to rad/h, from the given units.
@@ -311,12 +310,11 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
       b.unknown(w);
     }
   }
-  if (blk.kind == 0)
-    fatal_stop({"ERROR: Input flux data must be specified for flux block",
-                fmt::format("  The FLUX_BEGIN block on line {} of {} has no FLUX_CONSTANT or "
-                            "FLUX_CURVE",
-                            b.line(), card_file.path.string())},
-               ToDiag::no, " Press any key to continue.");
+  static const RequiredCard kFluxNeeds[] = {
+      {"FLUX_CONSTANT",
+       {"FLUX_VALUE", "VALUE", "FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"},
+       "the boundary's discharge, a value or a curve"}};
+  b.require("flux", kFluxNeeds);
   blk.units = flux_units_code(units.word, where);
 }
 
@@ -446,9 +444,11 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
       b.unknown(w);
     }
   }
+  static const RequiredCard kTidalNeeds[] = {
+      {"CONSTITUENT", {}, "the tide's constituents, one line each"}};
+  b.require("tidal constituents", kTidalNeeds);
   convert_constituents(blk, 1, ampunits, phaseunits, nullptr);
   lines.check(blk, ampunits, phaseunits);
-  no_valid_constituent_warning(blk, b);
 }
 
 void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
@@ -480,9 +480,11 @@ void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
       b.unknown(w);
     }
   }
+  static const RequiredCard kHarmonicNeeds[] = {
+      {"HARMONIC", {"CONSTITUENT"}, "the harmonic components, one line each"}};
+  b.require("harmonic", kHarmonicNeeds);
   convert_constituents(blk, 1, ampunits, phaseunits, &speedunits);
   lines.check(blk, ampunits, phaseunits);
-  no_valid_constituent_warning(blk, b);
 }
 
 // Start times are kept as given: a date as its day number, a relative start in hours; the
@@ -534,6 +536,12 @@ void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
       b.unknown(w);
     }
   }
+  // The missing one of the grid and control files is found from the other.
+  static const RequiredCard kParentNeeds[] = {
+      {"GRID_FILE",
+       {"PARENT_GRID_FILE", "CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"},
+       "the parent simulation's grid or control file"}};
+  b.require("parent", kParentNeeds);
 }
 
 void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbname,
@@ -591,6 +599,15 @@ void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbnam
       b.unknown(w);
     }
   }
+  // The files' directory defaults to the card file's; only the grid databases choose their
+  // constituents by name.
+  static const RequiredCard kDatabaseNeeds[] = {
+      {"NAME", {"TIDAL_DATABASE_NAME", "DATABASE_NAME"}, "the name of the tidal database"}};
+  b.require("tidal database", kDatabaseNeeds);
+  static const RequiredCard kGridDatabaseNeeds[] = {
+      {"CONSTITUENTS", {}, "the constituents to read from a LEPROVOST or FES database"}};
+  if (!list_given && (dbname.starts_with("LEPROVOST") || dbname.starts_with("FES")))
+    b.require("tidal database", kGridDatabaseNeeds);
 }
 
 void BND_BLOCK_CARDS() {
@@ -641,12 +658,23 @@ void BND_BLOCK_CARDS() {
       b.unknown(w);
     }
   }
-  if (trim_trailing(blk.bidfile).empty())
-    fatal_stop({" ERROR: Missing Boundary ID file",
-                fmt::format("  The boundary block on line {} of {} has no CELLSTRING or "
-                            "NODESTRING line",
-                            blk.begin_line, card_file.path.string())},
-               ToDiag::no, " Press any key to continue.");
+  static const RequiredCard kBoundaryNeeds[] = {
+      {"CELLSTRING", {"NODESTRING"}, "the string of cells (or mesh nodes) it opens"}};
+  b.require("boundary", kBoundaryNeeds);
+  // A level taken from a parent simulation or a tidal database, or given by constituents,
+  // needs the block that gives it.
+  static const RequiredCard kNestNeeds[] = {
+      {"PARENT_BEGIN", {"PARENT_SIMULATION_BEGIN"}, "the parent simulation of its nested levels"}};
+  if ((blk.kind == kBndNestWse || blk.kind == kBndNestWsevel) && !blk.parent_seen)
+    b.require("boundary", kNestNeeds);
+  static const RequiredCard kDatabaseBlockNeeds[] = {
+      {"TIDAL_DATABASE_BEGIN", {"DATABASE_BEGIN"}, "the tidal database of its levels"}};
+  if (blk.kind == kBndTdbWse && !blk.tdb_seen) b.require("boundary", kDatabaseBlockNeeds);
+  static const RequiredCard kConstituentBlockNeeds[] = {
+      {"TIDAL_CONSTITUENTS_BEGIN",
+       {"TIDAL_BEGIN", "HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"},
+       "the constituents of its levels"}};
+  if (blk.kind == kBndTidal && blk.ncons == 0) b.require("boundary", kConstituentBlockNeeds);
   if (flux_seen && (wse_seen || vel_seen))
     fatal_stop({"ERROR: Invalid boundary specification",
                 "  Cannot specify both flux and wse/vel conditions", "  at the same boundary",

@@ -72,12 +72,15 @@ TEST_F(BndCards, TheLastLevelOrVelocitySubBlockDecidesTheKind) {
       {"WSE_BEGIN\n WSE_DATA bay.bid\nWSE_END\nVEL_BEGIN\n VEL_DATA bay.bid\nVEL_END\n", 5},
       {"VEL_BEGIN\n VEL_DATA bay.bid\nVEL_END\nWSE_BEGIN\n WSE_DATA bay.bid\nWSE_END\n", 4},
       {"WSE_BEGIN\n WSE_DATA bay.bid\n WSE_CONSTANT 0.2\nWSE_END\n", 3},
-      {"WSE_BEGIN\n WSE_CONSTITUENTS HARMONIC\nWSE_END\n", 2},
+      {"HARMONIC_BEGIN\n HARMONIC 30 1 0\nHARMONIC_END\nWSE_BEGIN\n WSE_CONSTITUENTS HARMONIC\n"
+       "WSE_END\n",
+       2},
       {"HARMONIC_BEGIN\n HARMONIC 30 1 0\nHARMONIC_END\n", 2},
       {"FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\n", 1},
-      {"WSE_BEGIN\n WSE_NEST\nWSE_END\n", 7},
-      {"WSE_BEGIN\n WSE_NEST\nWSE_END\nVEL_BEGIN\n VEL_NEST\nVEL_END\n", 8},
-      {"WSE_BEGIN\n WSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n", 9},
+      // The nested kinds need a parent's files: they are read in the parent tests.
+      {"WSE_BEGIN\n WSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n"
+       "TIDAL_DATABASE_BEGIN\n NAME EC2001\nTIDAL_DATABASE_END\n",
+       9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.inner);
@@ -336,8 +339,7 @@ TEST_F(BndCards, BlocksWithoutForcingWarnAndMakeNoRecord) {
   const Case cases[] = {
       {"", "WARNING: The boundary block on line 1 of"},
       {"WSE_BEGIN\nWSE_END\n", "WARNING: The boundary block on line 1 of"},
-      {"TIDAL_CONSTITUENTS_BEGIN\n ! CONSTITUENT M2 1 0\nTIDAL_END\n",
-       "WARNING: The TIDAL_CONSTITUENTS_BEGIN block on line 3 of"},
+      {"WSE_BEGIN\nWSE_OFFSET 0.2\nWSE_END\n", "WARNING: The boundary block on line 1 of"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.inner);
@@ -345,7 +347,7 @@ TEST_F(BndCards, BlocksWithoutForcingWarnAndMakeNoRecord) {
     const std::string out = read_quiet(block(c.inner));
     EXPECT_NE(out.find(c.warning), std::string::npos) << out;
   }
-  EXPECT_EQ(bnd_def.ntidebnd, 1) << "a tidal block without constituents still holds its offset";
+  EXPECT_EQ(records(), 0);
   BND_DEFAULTS();
   read_quiet(block(""));
   EXPECT_EQ(records(), 0);
@@ -363,8 +365,9 @@ TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
       {block("FLUX_BEGIN\n FLUX_CONSTANT 1\nFLUX_END\nWSE_BEGIN\n WSE_CONSTANT 1\nWSE_END\n"),
        "ERROR: Invalid boundary specification", "  The boundary block on line 1 of "},
       {block("FLUX_BEGIN\n CONVEYANCE 0.7\nFLUX_END\n"),
-       "ERROR: Input flux data must be specified for flux block",
-       "  The FLUX_BEGIN block on line 3 of "},
+       "ERROR: The flux block has no FLUX_CONSTANT card", "  Block of line 3 of "},
+      {block("TIDAL_CONSTITUENTS_BEGIN\n ! CONSTITUENT M2 1 0\nTIDAL_END\n"),
+       "ERROR: The tidal constituents block has no CONSTITUENT card", "  Block of line 3 of "},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 5.0 furlongs\nFLUX_END\n"),
        "ERROR: Unrecognized Flux Units furlongs", "  The FLUX_BEGIN block on line 3 of "},
       {block("WSE_BEGIN\n WSE_DATA bay.bid\n WSE_GRADIENTS 0.001 0\nWSE_END\n"),
@@ -374,7 +377,8 @@ TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
       {block("VEL_BEGIN\n VEL_CONSTITUENTS TIDAL\nVEL_END\n"),
        "ERROR: Invalid value TIDAL for card VEL_CONSTITUENTS", "  Line 4 of "},
       {"BOUNDARY_BEGIN\n WSE_BEGIN\n  WSE_CONSTANT 1\n WSE_END\nBOUNDARY_END\n",
-       " ERROR: Missing Boundary ID file", "  The boundary block on line 1 of "},
+       "ERROR: The boundary block has no CELLSTRING card (nor NODESTRING)",
+       "  Block of line 1 of "},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\nPARENT_BEGIN\n GRID_FILE bay.bid\n"
              "PARENT_END\n"),
        "ERROR: Found conflicting boundary specifications", "  Line 6 of "},

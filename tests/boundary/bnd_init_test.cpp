@@ -315,13 +315,13 @@ TEST_F(BndInit, PerCellSeriesAreReadAndARepeatedLevelStringIsDropped) {
   EXPECT_EQ(b.bndstr(2).code, 5);
 }
 
-TEST_F(BndInit, ANestedBoundaryWithoutParentStopsNamingItsFile) {
+TEST_F(BndInit, ANestedBoundaryWithoutParentStopsAtItsBlock) {
   ConsoleCapture cap;
-  cards(block(2, "WSE_BEGIN\n WSE_NEST\nWSE_END\n"));
-  EXPECT_THROW(BND_INIT(), FatalStop);
-  EXPECT_NE(cap.output().find("ERROR: A nested boundary has no PARENT block"), std::string::npos)
+  EXPECT_THROW(cards(block(2, "WSE_BEGIN\n WSE_NEST\nWSE_END\n")), FatalStop);
+  EXPECT_NE(cap.output().find("ERROR: The boundary block has no PARENT_BEGIN card"),
+            std::string::npos)
       << cap.output();
-  EXPECT_NE(cap.output().find("bay.bid"), std::string::npos) << cap.output();
+  EXPECT_NE(cap.output().find("  Block of line 1 of "), std::string::npos) << cap.output();
 }
 
 TEST_F(BndInit, NoBoundaryLeavesEveryOuterFaceAWall) {

@@ -77,8 +77,9 @@ TEST_F(BndTidedbCards, ADatabaseSubBlockMakesKindNineOrWithAVelSubBlockKindTen) 
 }
 
 TEST_F(BndTidedbCards, WithoutAWseSubBlockTheRunIsWarnedAndTheOffsetIsZero) {
-  const std::string out = read("BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n" +
-                               database("  NAME LEPROVOST\n") + "BOUNDARY_END\n");
+  const std::string out =
+      read("BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n" +
+           database("  NAME LEPROVOST\n  CONSTITUENTS 1 M2\n") + "BOUNDARY_END\n");
   EXPECT_NE(out.find("WARNING: WSE block not specified for tidal database BC"), std::string::npos)
       << out;
   ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
@@ -100,7 +101,8 @@ TEST_F(BndTidedbCards, CardsStoreTheirValues) {
       {"   CONSTITUENTS 2 LONGNAME1 2N2 ! two\n", 2, "LONGNA,2N2", "", "", -999, -999},
       {"   CONSTITUENTS 0\n", 0, "", "", "", -999, -999},
       // The database name keeps its first 10 characters and its case.
-      {"   TIDAL_DATABASE_NAME LEPROVOSTXYZ\n", 0, "", "LEPROVOSTX", "", -999, -999},
+      {"   TIDAL_DATABASE_NAME LEPROVOSTXYZ\n   CONSTITUENTS 1 M2\n", 1, "M2", "LEPROVOSTX", "",
+       -999, -999},
       {"   NAME fes2004\n", 0, "", "fes2004", "", -999, -999},
       // A path gets a separator when it ends without one.
       {"   PATH data/tides\n", 0, "", "", "data/tides/", -999, -999},
@@ -111,18 +113,21 @@ TEST_F(BndTidedbCards, CardsStoreTheirValues) {
       {"   SMOOTH_ITERATIONS 1\n   SMOOTH_WIDTH 4\n", 0, "", "", "", 1, 4},
       {"   SMOOTHING_ITER 0\n   SMOOTHING_WIDTH 5\n", 0, "", "", "", 0, 6},
       // Comments and unknown words are passed over.
-      {"   ! a comment\n   TIDE_MODEL FES\n   NAME FES952\n", 0, "", "FES952", "", -999, -999},
+      {"   ! a comment\n   TIDE_MODEL FES\n   NAME FES952\n   CONSTITUENTS 1 M2\n", 1, "M2",
+       "FES952", "", -999, -999},
   };
   for (const auto& c : cases) {
     BND_DEFAULTS();
-    read(block(database(c.lines)));
+    // A block needs its database's name: one that gives none here is given EC2001's.
+    const std::string name = *c.dbname ? "" : "   NAME EC2001\n";
+    read(block(database(c.lines + name)));
     ASSERT_EQ(bnd_def.ntdbwsebnd, 1) << c.lines;
     const auto& r = bnd_def.tdbwsebnd(1);
     EXPECT_EQ(r.ntc, c.ntc) << c.lines;
     std::string names;
     for (int k = 1; k <= r.tcnames.size(); ++k) names += (k > 1 ? "," : "") + r.tcnames(k);
     EXPECT_EQ(names, c.names) << c.lines;
-    EXPECT_EQ(r.dbname, c.dbname) << c.lines;
+    EXPECT_EQ(r.dbname, *c.dbname ? c.dbname : "EC2001") << c.lines;
     EXPECT_EQ(r.dbpath, c.dbpath) << c.lines;
     EXPECT_EQ(r.smoothiter, c.smoothiter) << c.lines;
     EXPECT_EQ(r.smoothwidth, c.smoothwidth) << c.lines;
@@ -130,10 +135,11 @@ TEST_F(BndTidedbCards, CardsStoreTheirValues) {
 }
 
 TEST_F(BndTidedbCards, AProjectionBlockIsStoredAndASecondListReplacesTheFirst) {
-  const std::string out = read(block(
-      database("   HORIZONTAL_PROJECTION_BEGIN\n    COORDINATE_DATUM NAD27\n"
-               "    COORDINATE_SYSTEM GEOGRAPHIC\n    COORDINATE_UNITS DEGREES\n"
-               "   HORIZONTAL_PROJECTION_END\n   CONSTITUENTS 2 M2 S2\n   CONSTITUENTS 1 K1\n")));
+  const std::string out = read(
+      block(database("   HORIZONTAL_PROJECTION_BEGIN\n    COORDINATE_DATUM NAD27\n"
+                     "    COORDINATE_SYSTEM GEOGRAPHIC\n    COORDINATE_UNITS DEGREES\n"
+                     "   HORIZONTAL_PROJECTION_END\n   CONSTITUENTS 2 M2 S2\n   CONSTITUENTS 1 K1\n"
+                     "   NAME EC2001\n")));
   ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
   const auto& r = bnd_def.tdbwsebnd(1);
   EXPECT_EQ(r.proj.hdatum, kDatumNad27);

@@ -255,9 +255,11 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
                 "    FLUX_UNITS m^3/s\n  FLUX_END\nBOUNDARY_END\n",
        .status = 1,
-       .shown = {"ERROR: Input flux data must be specified for flux block\n"
-                 "  The FLUX_BEGIN block on line 16 of <dir>/case.zrcards has no FLUX_CONSTANT or "
-                 "FLUX_CURVE\n"}},
+       .shown = {"ERROR: The flux block has no FLUX_CONSTANT card (nor FLUX_VALUE or VALUE or "
+                 "FLUX_CURVE or FLUX_DATA or FLUX_TIMESERIES or CURVE)\n"
+                 "  Block of line 16 of <dir>/case.zrcards:   FLUX_BEGIN\n"
+                 "  The block must give the boundary's discharge, a value or a curve; it has no "
+                 "default\n"}},
       // A number of a boundary block that cannot be read stops at its line: a word where the
       // discharge belongs, a level that is a word, an offset without its value, a series card
       // without its file (the block would read the cell-string file) and an .h5 file without

@@ -364,8 +364,8 @@ TEST_F(TidalDbRun, TheSetUpRejectsWhatItCannotUse) {
       {"NAD83", "  NAME TPXO7\n", false, "ERROR: Tidal database TPXO is not supported", ""},
       {"NAD83", "  NAME ec2001\n", false, "ERROR: Unknown tidal database name \"ec2001\"",
        "  Known names begin with EC2001, ENPAC2003, LEPROVOST, FES95 or FES2004"},
-      {"NAD83", "  NAME LEPROVOST\n", true, "ERROR: Invalid Boundary Specified",
-       "These databases do not contain velocities."},
+      {"NAD83", "  NAME LEPROVOST\n  CONSTITUENTS 1 M2\n", true,
+       "ERROR: Invalid Boundary Specified", "These databases do not contain velocities."},
       {"NAD83", "  NAME LEPROVOST\n  CONSTITUENTS 2 M2 XX9\n", false,
        "ERROR: Constituent XX9 is not known to the model", "LEPROVOST"},
   };
