@@ -242,10 +242,16 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
   //   north/south face:  v' = v + (1 - f) dphi/dx(i) rpx(i,k) + f dphi/dx(n) rpx(n,kk)
   //   east/west face:    v' = v + (1 - f) dphi/dy(i) rpy(i,k) + f dphi/dy(n) rpy(n,kk)
   // bounded by the two cell values.
+  // Under option 1 a face between a wet and a dry computational cell keeps the wet side's
+  // value, as on a polygon cell (below): the dry cell closes the face. Shifted by the dry
+  // cell's gradient (the step from its own level to the wet ones around it), the face would
+  // stand off a flat wet level and push a lake at rest beside a dry bank.
+  const bool dry_closes = iopt == 1;
 #pragma omp parallel for schedule(static)
   for (int m = 1; m <= g.ncellsjnt; ++m) {
     const int i = g.idjnt(m);
     for_owned_faces(i, [&](int k, int n, int kk) {
+      if (dry_closes && (iwet(i) == 1) != (iwet(n) == 1) && n <= g.ncells) return;
       const float f = fintp(i, k);
       float v = phik(i, k);
       if (face_axis(g.fnx(i, k), g.fny(i, k)) != NormalAxis::x)
@@ -265,7 +271,6 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
   // cell's own gradient, the face value would feed that gradient back into itself (over a
   // closed polygon sum_k (grad phi . r_k) ds_k n_k / A = grad phi), so that a cell whose faces
   // lead to dry cells but one kept whatever gradient it had, and the current it drove.
-  const bool dry_closes = iopt == 1;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncellspoly; ++i) {
     for_owned_faces(i, [&](int k, int n, int kk) {

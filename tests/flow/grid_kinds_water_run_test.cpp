@@ -268,6 +268,13 @@ TEST_F(GridKindsWater, EveryGridKindAndSchemeKeepsTheWaterAndSaltOfTheBasin) {
         if (std::string(b.name) == "beach") {
           EXPECT_LT(end.fastest, 0.02) << what << ": the beach is still moving";
         }
+        // A flat level over any bed, dry island included, exerts no force: the lake stays at
+        // rest. Its level is the datum, so every wet cell holds p = g eta = 0 exactly and no
+        // rounding of the level can drive a current; 1e-6 m/s leaves room for the rounding of
+        // the depths alone.
+        if (std::string(b.name) == "lake at rest") {
+          EXPECT_LT(end.fastest, 1e-6) << what << ": the lake at rest moves";
+        }
         ASSERT_EQ(run_basin(grid, three, 4, start4, end4, state4), 0) << what << console;
         EXPECT_TRUE(state1 == state4) << what << ": four threads end in another state than one";
       }
