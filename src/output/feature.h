@@ -223,4 +223,20 @@ void tecplot_history_open();
 // Closes the Tecplot history file (an earlier run's, by the output defaults; tests).
 void tecplot_history_close();
 
+// An output file the run will write, as the set-up knows it before anything is written.
+enum class OutputKind {
+  plov,       // a PLOV file the run creates or continues
+  hot_start,  // the hot-start output, replaced whole at every write
+  text,       // a text file the run creates or appends to
+};
+struct PlannedOutput {
+  std::string file;
+  std::string card;  // what names the file, for messages
+  OutputKind kind = OutputKind::plov;
+};
+// Takes the hold on every output the run will write and stops, naming the file, the reason and
+// what names it, when one is held by another run, is an input of the run or a file the run may
+// not write over: called before any output is cut, created or deleted.
+void probe_planned_outputs(const std::vector<PlannedOutput>& outputs);
+
 }  // namespace zor

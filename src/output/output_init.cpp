@@ -264,18 +264,6 @@ bool hot_start_reached() {
          (hd.hotrecur && hd.hotinterval > 0.0 && hd.hotinterval <= end);
 }
 
-// An output file the run will write, as the set-up knows it before anything is written.
-enum class OutputKind {
-  plov,       // a PLOV file the run creates or continues
-  hot_start,  // the hot-start output, replaced whole at every write
-  text,       // a text file the run creates or appends to
-};
-struct PlannedOutput {
-  std::string file;
-  std::string card;
-  OutputKind kind = OutputKind::plov;
-};
-
 // The card that names the wave PLOV output of a coupled run.
 constexpr const char* kWavePlovOrigin = "the sim file's last line (the wave PLOV output)";
 
@@ -295,7 +283,13 @@ std::vector<PlannedOutput> planned_outputs() {
   if (hot_start_reached())
     out.push_back({hot_def.hotfile, "HOT_START_OUTPUT_FILE", OutputKind::hot_start});
   out.push_back({od.diagh5file, "the debug dataset file"});
-  if (run_def.runmode == 3) out.push_back({wave_plov_output_name(), kWavePlovOrigin});
+  if (run_def.runmode == 3) {
+    out.push_back({wave_plov_output_name(), kWavePlovOrigin});
+    // The wave options are read only at the wave model's set-up: every text file it may write
+    // is probed, under the names its sim file gives.
+    for (const WaveTextOutputName& f : wave_text_output_names(false))
+      out.push_back({f.file, f.origin, OutputKind::text});
+  }
   if (od.tseries)
     for (const std::string& f : series_output_files())
       out.push_back({f, "the observation cell cards", OutputKind::text});
@@ -331,6 +325,8 @@ std::string text_output_refusal(const std::string& file) {
     return std::string("It cannot be written: ") + std::strerror(errno) + ".";
   return {};
 }
+
+}  // namespace
 
 // Stops, naming the file, the reason and the card, when an output the run will write is held
 // by another run going on, is an input of the run or a file the run may not write over:
@@ -377,6 +373,8 @@ void probe_planned_outputs(const std::vector<PlannedOutput>& outputs) {
                   o.card);
   }
 }
+
+namespace {
 
 // At a continued run: an output file the run continues that shows itself a PLOV file cut short
 // holds no step that can be read; it goes, with the warning that names it, and the run makes

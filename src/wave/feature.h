@@ -22,6 +22,17 @@ void WAVE_MODEL_SETUP();
 // reads the sim file again.
 std::string wave_plov_output_name();
 
+// The text files the wave model may write, each with what names it (a sim file's key line or a
+// fixed name), under the names read by WAVE_READ_SIM. `by_options`: only those the options read
+// (wave_opts) let the set-up open or the cases write; else every one that a set-up may write
+// under those names, for a coupled run's flow set-up, which probes them before the wave options
+// are read.
+struct WaveTextOutputName {
+  std::string file;
+  std::string origin;
+};
+std::vector<WaveTextOutputName> wave_text_output_names(bool by_options);
+
 // The lengths (bytes) of the wave model's text output files as they stand now, one for each
 // output in a fixed order, 0 for a file that is not there. A coupled run keeps them in its
 // hot-start file; a run continued from that file cuts each file it continues back to its

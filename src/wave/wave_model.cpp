@@ -84,6 +84,7 @@ void wave_setup() {
   wave_read_depth();
   // A continued coupled run opens its outputs after its first case: known once the grid is.
   wave_hot_continue();
+  wave_probe_run_outputs();
   wave_open_selected_outputs();
   wave_read_case_inputs();
   wave_open_nest_output();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -18,6 +19,7 @@
 #include "base/seq_records.h"
 #include "coupling/steer_def.h"
 #include "grid/dset_read_lib.h"
+#include "output/feature.h"
 #include "output/hot_def.h"
 #include "util/run_def.h"
 #include "wave/feature.h"
@@ -216,6 +218,45 @@ bool cut_continued_outputs() {
 }
 
 }  // namespace
+
+std::vector<WaveTextOutputName> wave_text_output_names(bool by_options) {
+  const auto& w = wave_def;
+  const auto& o = wave_opts;
+  std::error_code ec;
+  const bool grids = o.iplov <= 0;
+  const bool rads = o.kout >= 0 && (o.irs >= 1 || run_def.runmode == 3) && o.iplov == 0;
+  const bool setup = rads && (o.irs >= 2 || run_def.runmode == 3);
+  const std::vector<std::pair<WaveTextOutputName, bool>> all = {
+      {{w.wvobsfile, "the sim file's OBSE line"}, o.kout > 0 && o.iplov != 2},
+      {{w.wvselfile, "the sim file's SELHT line"}, o.kout != 0 && o.iplov != 2},
+      {{w.wvnestfile, "the sim file's NEST line"}, o.inest != 0},
+      {{w.wvfldfile, "the sim file's WAVE line"}, o.iplov == 0},
+      {{w.wvbrkfile, "the sim file's BREAK line"}, grids && o.ibk >= 1},
+      // The partition output is also chosen by partition files already there.
+      {{"total.wav", "the partition output's fixed name"}, grids},
+      {{"swell.wav", "the partition output's fixed name"}, grids},
+      {{"sea.wav", "the partition output's fixed name"}, grids},
+      {{w.wvradfile, "the sim file's RADS line"}, rads},
+      {{w.wvsetupfile, "the set-up output's fixed name"}, setup},
+      {{"wav.spc", "the nesting output's fixed name"}, o.inest > 0 && o.iview >= 1},
+      {{"nst.dat", "the nesting output's fixed name"}, o.inest > 0},
+      {{"wave.pts", "the observation output's fixed name"}, fs::exists("simgrid.dat", ec)},
+      {{"setup.dat", "the set-up pass file's fixed name"}, true}};
+  std::vector<WaveTextOutputName> names;
+  for (const auto& [name, written] : all)
+    if (written || !by_options) names.push_back(name);
+  return names;
+}
+
+void wave_probe_run_outputs() {
+  if (run_def.runmode == 3) return;
+  std::vector<PlannedOutput> outputs;
+  if (wave_opts.iplov >= 1)
+    outputs.push_back({wave_def.wvplovfile, "the sim file's last line (the wave PLOV output)"});
+  for (const WaveTextOutputName& f : wave_text_output_names(true))
+    outputs.push_back({f.file, f.origin, OutputKind::text});
+  probe_planned_outputs(outputs);
+}
 
 void wave_open_selected_outputs() {
   const auto& o = wave_opts;

@@ -50,6 +50,10 @@ inline WaveOutFiles wave_out_files;
 // file removed): the case's records would be lost while the run reported success.
 void wave_check_written(std::ostream& out, const std::string& file);
 
+// A wave run alone, once its options are read: every output it will write is probed and held
+// (see probe_planned_outputs) before the set-up creates any. A coupled run's flow set-up has
+// probed them already.
+void wave_probe_run_outputs();
 // The selected-cell outputs, opened after the options.
 void wave_open_selected_outputs();
 // The nesting output nest.out, opened after the grid and the case inputs.

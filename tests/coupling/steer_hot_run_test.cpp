@@ -417,10 +417,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, SteerHotRollerFile,
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Every output of a coupled run is probed at its set-up, the wave PLOV file (the wave model's
-// datasets and the roller's, named after the sim file's last line) among them: a file under
-// its name that the run may not write over stops the run before any output is deleted, cut or
-// created, naming the file and the reason; the earlier run's solution file beside it, which
-// a run from 0 h would replace, stays as it was.
+// datasets and the roller's, named after the sim file's last line) and the wave model's text
+// outputs among them: a file under its name that the run may not write over stops the run
+// before any output is deleted, cut or created, naming the file and the reason; the earlier
+// run's solution file beside it, which a run from 0 h would replace, stays as it was. The text
+// outputs' rows run where the wave model writes them (`text`): a folder under the name of the
+// wave fields (named by the sim file) or of the set-up file (a fixed name in the run's folder).
 class SteerHotWaveFileProbe : public SteerHotSplitRun {};
 
 TEST_P(SteerHotWaveFileProbe, RefusedFileStopsTheRunBeforeAnyOutputIsTouched) {
@@ -435,13 +437,16 @@ TEST_P(SteerHotWaveFileProbe, RefusedFileStopsTheRunBeforeAnyOutputIsTouched) {
   enum class Holder { none, program, run };
   struct Row {
     const char* label;
-    std::string bytes;  // the file under the wave PLOV output's name
+    std::string bytes;  // the file under the output's name (none: a folder there)
     Holder holder;
     const char* stop;  // the first line and the reason printed
     const char* reason;
+    const char* file = "beach_radstress_out.h5";  // the output's name, in the run's folder
+    bool folder = false;
   };
   const char* const kAccess = "ERROR: Could not access output file ";
-  const std::vector<Row> rows = {
+  const char* const kFolder = "It is not a file (a folder or a device).";
+  std::vector<Row> rows = {
       {"a user's HDF5 file", other_bytes, Holder::none, kAccess, "It is not a PLOV file."},
       {"a user's HDF5 file, held", other_bytes, Holder::program, kAccess, "It is not a PLOV file."},
       {"a user's HDF5 file cut short", other_bytes.substr(0, other_bytes.size() * 6 / 10),
@@ -449,12 +454,21 @@ TEST_P(SteerHotWaveFileProbe, RefusedFileStopsTheRunBeforeAnyOutputIsTouched) {
       {"a wave output another run writes", plov_bytes, Holder::run,
        "ERROR: Another run writes the output file ", "sim file's last line"},
   };
+  if (GetParam().text) {
+    rows.push_back({"a folder under the wave fields' name", "", Holder::none, kAccess, kFolder,
+                    "beach_wavfld.dat", true});
+    rows.push_back({"a folder under the set-up file's name", "", Holder::none, kAccess, kFolder,
+                    "setup.wav", true});
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     const fs::path d = dir.path() / ("p_" + std::to_string(&row - rows.data()));
     write_case(d);
-    const fs::path wave = d / "beach_radstress_out.h5", sol = d / "beach_sol.h5";
-    test::write_file(wave, row.bytes);
+    const fs::path wave = d / row.file, sol = d / "beach_sol.h5";
+    if (row.folder)
+      fs::create_directory(wave);
+    else
+      test::write_file(wave, row.bytes);
     test::write_file(sol, plov_bytes);
     std::optional<test::HeldLock> lock;
     if (row.holder != Holder::none) {
@@ -463,11 +477,16 @@ TEST_P(SteerHotWaveFileProbe, RefusedFileStopsTheRunBeforeAnyOutputIsTouched) {
       ASSERT_TRUE(lock->held());
     }
     EXPECT_EQ(run(d, "0.25", ""), 1) << console;
-    EXPECT_NE(console.find(row.stop + wave.string()), std::string::npos) << console;
+    // A name the sim file gives is taken in the sim file's folder, a fixed name in the run's.
+    const std::string named = std::string(row.file) == "setup.wav" ? "setup.wav" : wave.string();
+    EXPECT_NE(console.find(row.stop + named), std::string::npos) << console;
     EXPECT_NE(console.find(row.reason), std::string::npos) << console;
     EXPECT_EQ(test::count_lines_with(console, kSthotCaseLine), 0) << console;
     lock.reset();
-    EXPECT_EQ(test::read_file(wave), row.bytes);
+    if (row.folder)
+      EXPECT_TRUE(fs::is_directory(wave));
+    else
+      EXPECT_EQ(test::read_file(wave), row.bytes);
     EXPECT_EQ(test::read_file(sol), plov_bytes);
   }
 }
@@ -475,7 +494,8 @@ TEST_P(SteerHotWaveFileProbe, RefusedFileStopsTheRunBeforeAnyOutputIsTouched) {
 INSTANTIATE_TEST_SUITE_P(Rows, SteerHotWaveFileProbe,
                          ::testing::Values(SthotSplit{"Roller", "0.25",
                                                       "ROLLER ON\nWAVE_MASS_FLUX ON\n"
-                                                      "ROLLER_MASS_FLUX ON\n"}),
+                                                      "ROLLER_MASS_FLUX ON\n"},
+                                           SthotSplit{"TextOutputs", "0.25", "", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // B runs with a wave run every 0.125 h to 0.5 h, its hot-start file at 0.25 h; C continues B

@@ -806,5 +806,36 @@ TEST_F(WaveInputTable, PlovFileNamedAfterANameWithoutADot) {
   EXPECT_FALSE(fs::exists(dir / "_out.h5"));
 }
 
+// A wave run alone looks at every output its options write before it creates any: a folder
+// under the name of one it writes after the wave fields (the breaking file, named by the sim
+// file and taken in its folder; the partition file, a fixed name in the run's folder) stops
+// the run naming the file and the reason, and the wave fields file of an earlier run, which
+// the set-up would make anew before, stays as it was.
+TEST_F(WaveInputTable, OutputsProbedBeforeAnyIsCreated) {
+  struct Row {
+    std::string what;
+    std::string sim, opts;
+    std::string folder;  // made a folder
+    std::string named;   // the name the stop gives
+  };
+  const std::vector<Row> rows = {
+      {"breaking", "BREAK run_break\n", "1       !ibre\n", "run_break",
+       (dir / "run_break").string()},
+      {"partitions", "", "-2      !iwet\n", "total.wav", "total.wav"},
+  };
+  const std::string earlier = "an earlier run's wave fields\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string console;
+    EXPECT_EQ(run(row.sim, row.opts, {{row.folder + "/", ""}, {"run_wavfld", earlier}}, console),
+              1);
+    expect_one_message(console, 1,
+                       {"ERROR: Could not access output file " + row.named,
+                        "  It is not a file (a folder or a device)."});
+    EXPECT_TRUE(fs::is_directory(dir / row.folder));
+    EXPECT_EQ(test::read_file(dir / "run_wavfld"), earlier);
+  }
+}
+
 }  // namespace
 }  // namespace zor
