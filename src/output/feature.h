@@ -233,6 +233,9 @@ struct PlannedOutput {
   std::string file;
   std::string card;  // what names the file, for messages
   OutputKind kind = OutputKind::plov;
+  // Held for the run (take_output_lock); false for a file only looked at, one the run may not
+  // write at all (its options, read later, decide).
+  bool hold = true;
 };
 // Takes the hold on every output the run will write and stops, naming the file, the reason and
 // what names it, when one is held by another run, is an input of the run or a file the run may

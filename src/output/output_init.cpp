@@ -286,9 +286,10 @@ std::vector<PlannedOutput> planned_outputs() {
   if (run_def.runmode == 3) {
     out.push_back({wave_plov_output_name(), kWavePlovOrigin});
     // The wave options are read only at the wave model's set-up: every text file it may write
-    // is probed, under the names its sim file gives.
+    // is looked at, under the names its sim file gives, but not held, as the run may write
+    // none of them.
     for (const WaveTextOutputName& f : wave_text_output_names(false))
-      out.push_back({f.file, f.origin, OutputKind::text});
+      out.push_back({f.file, f.origin, OutputKind::text, false});
   }
   if (od.tseries)
     for (const std::string& f : series_output_files())
@@ -341,7 +342,7 @@ std::string text_output_refusal(const std::string& file) {
 // replaces it whole; a text output's when it is a file the run can write.
 void probe_planned_outputs(const std::vector<PlannedOutput>& outputs) {
   for (const PlannedOutput& o : outputs)
-    if (!o.file.empty() && !take_output_lock(o.file))
+    if (!o.file.empty() && o.hold && !take_output_lock(o.file))
       fatal_stop({"", "ERROR: Another run writes the output file " + o.file,
                   "  The file is named by " + o.card +
                       "; this run stops and leaves it as it is. Run it again when the other "

@@ -226,22 +226,24 @@ std::vector<WaveTextOutputName> wave_text_output_names(bool by_options) {
   const bool grids = o.iplov <= 0;
   const bool rads = o.kout >= 0 && (o.irs >= 1 || run_def.runmode == 3) && o.iplov == 0;
   const bool setup = rads && (o.irs >= 2 || run_def.runmode == 3);
+  // Partition files already there select the partition output (wave_open_outputs).
+  const int iwet = fs::exists("swell.wav", ec) ? -3 : fs::exists("total.wav", ec) ? -2 : o.iwet;
   const std::vector<std::pair<WaveTextOutputName, bool>> all = {
       {{w.wvobsfile, "the sim file's OBSE line"}, o.kout > 0 && o.iplov != 2},
       {{w.wvselfile, "the sim file's SELHT line"}, o.kout != 0 && o.iplov != 2},
       {{w.wvnestfile, "the sim file's NEST line"}, o.inest != 0},
       {{w.wvfldfile, "the sim file's WAVE line"}, o.iplov == 0},
       {{w.wvbrkfile, "the sim file's BREAK line"}, grids && o.ibk >= 1},
-      // The partition output is also chosen by partition files already there.
-      {{"total.wav", "the partition output's fixed name"}, grids},
-      {{"swell.wav", "the partition output's fixed name"}, grids},
-      {{"sea.wav", "the partition output's fixed name"}, grids},
+      {{"total.wav", "the partition output's fixed name"}, grids && iwet < 0 && iwet != -1},
+      {{"swell.wav", "the partition output's fixed name"}, grids && iwet < 0 && iwet != -2},
+      {{"sea.wav", "the partition output's fixed name"}, grids && iwet < 0 && iwet != -2},
       {{w.wvradfile, "the sim file's RADS line"}, rads},
       {{w.wvsetupfile, "the set-up output's fixed name"}, setup},
       {{"wav.spc", "the nesting output's fixed name"}, o.inest > 0 && o.iview >= 1},
       {{"nst.dat", "the nesting output's fixed name"}, o.inest > 0},
       {{"wave.pts", "the observation output's fixed name"}, fs::exists("simgrid.dat", ec)},
-      {{"setup.dat", "the set-up pass file's fixed name"}, true}};
+      // The first of two half-plane passes keeps its results for the second.
+      {{"setup.dat", "the set-up pass file's fixed name"}, o.iview >= 1}};
   std::vector<WaveTextOutputName> names;
   for (const auto& [name, written] : all)
     if (written || !by_options) names.push_back(name);
