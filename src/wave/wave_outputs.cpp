@@ -255,8 +255,10 @@ void wave_probe_run_outputs() {
   std::vector<PlannedOutput> outputs;
   if (wave_opts.iplov >= 1)
     outputs.push_back({wave_def.wvplovfile, "the sim file's last line (the wave PLOV output)"});
+  // The text files are looked at but not held: several of them have fixed names in the working
+  // folder, which every wave run started there shares.
   for (const WaveTextOutputName& f : wave_text_output_names(true))
-    outputs.push_back({f.file, f.origin, OutputKind::text});
+    outputs.push_back({f.file, f.origin, OutputKind::text, false});
   probe_planned_outputs(outputs);
 }
 
