@@ -19,7 +19,7 @@ std::string sync_folder(const std::filesystem::path& path);
 
 // Copies file `from` to the new file `to` (which must not be there), byte for byte. Returns ""
 // when done, else the system's reason in words ("File too large", "No space left on device"),
-// the part copied then left to the caller to remove.
+// whatever was copied before the failure then left for the caller to remove.
 std::string copy_to_new_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace zor
