@@ -28,18 +28,8 @@ namespace {
 const char* const kSchemes[9] = {"NONE",  "HYBRID",  "POWERLAW", "EXPONENTIAL", "HLPA",
                                  "GAMMA", "CUBISTA", "ALVSMART", "HOAB"};
 
-class SalRun : public test::RunTest {
+class SalRun : public test::OneThreadRunTest {
  protected:
-  void SetUp() override {
-    RunTest::SetUp();
-    d = dir.path().string() + "/";
-    omp_set_num_threads(1);
-  }
-  void TearDown() override {
-    omp_set_num_threads(1);
-    RunTest::TearDown();
-  }
-
   // An ni x nj grid of 10 m cells, `depth` deep, with the dataset "Salinity" of one value per
   // column.
   void grid(int ni, int nj, float depth, const std::vector<float>& column_salinity) {
@@ -98,7 +88,7 @@ class SalRun : public test::RunTest {
     return m;
   }
 
-  std::string d, console;
+  std::string console;
 };
 
 std::string river_and_sea(const char* flux) {

@@ -38,17 +38,11 @@ Budget budget_of_state(const Array1<float>& pores) { return test::basin_budget_o
 //         (d its depth: 2 m, 1 m over a weir's crest, none in a dike) = 10620 m^3 without a
 //         structure,
 //   salt  21 x 100 m^2 x 0.2 m x 30 ppt = 12600 ppt m^3.
-class ShelfDrying : public test::RunTest {
+class ShelfDrying : public test::OneThreadRunTest {
  protected:
-  void SetUp() override {
-    RunTest::SetUp();
-    d = dir.path().string() + "/";
-    omp_set_num_threads(1);
-  }
   void TearDown() override {
     struct_report_close();
-    omp_set_num_threads(1);
-    RunTest::TearDown();
+    OneThreadRunTest::TearDown();
   }
 
   void make_shelf(bool dike) {
@@ -97,7 +91,7 @@ class ShelfDrying : public test::RunTest {
     return pore_share;
   }
 
-  std::string d, console;
+  std::string console;
   Array1<float> pore_share;
 };
 

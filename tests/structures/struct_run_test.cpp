@@ -48,17 +48,11 @@ using test::kG;
 //   flux in                 level 0 m
 //
 // Column 5 is the structure: a dike (inactive) with a culvert from 4 to 6, or a gate.
-class StructRun : public test::RunTest {
+class StructRun : public test::OneThreadRunTest {
  protected:
-  void SetUp() override {
-    RunTest::SetUp();
-    d = dir.path().string() + "/";
-    omp_set_num_threads(1);
-  }
   void TearDown() override {
     struct_report_close();
-    omp_set_num_threads(1);
-    RunTest::TearDown();
+    OneThreadRunTest::TearDown();
   }
 
   // The channel, with column 5 inactive when dike is set, and an initial-condition file with
@@ -163,7 +157,7 @@ class StructRun : public test::RunTest {
     return n;
   }
 
-  std::string d, console;
+  std::string console;
   std::vector<float> eta;
 };
 

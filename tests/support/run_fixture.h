@@ -154,4 +154,15 @@ class RunTest : public ::testing::Test {
   int threads_at_start = 1;
 };
 
+// A run in the fixture's folder (`d`, ending in "/") on one thread.
+class OneThreadRunTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+    omp_set_num_threads(1);
+  }
+  std::string d;
+};
+
 }  // namespace zor::test
