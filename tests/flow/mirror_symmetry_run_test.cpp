@@ -1,16 +1,19 @@
 // A mirror-symmetric start stays mirror-symmetric: a closed basin whose grid, bed and start
 // level are mirror images about the line x = 80 m keeps u antisymmetric and v and the level
-// symmetric about that line, whichever cell of a face owns it and in whichever order the
-// cells are numbered. The grid is read from a telescoping file the test writes (20 m cells
-// with a block cut into 10 m cells, and a uniform grid of 10 m cells for comparison) and is
-// checked mirror-symmetric itself before the run, so that a fault of the grid is told from a
-// fault of the discretisation. Both time schemes; one and four threads give the same bits.
+// symmetric about that line for an hour, whichever cell of a face owns it and in whichever
+// order the cells are numbered. Three grids: a Cartesian grid of 10 m cells, a telescoping
+// grid read from a file the test writes (20 m cells with a block cut into 10 m cells) and a
+// mesh of 10 m squares cut into triangles, with a few quadrilaterals, whose diagonals mirror
+// each other. Each grid is checked mirror-symmetric itself before the run, so that a fault of
+// the grid is told from a fault of the discretisation. Both time schemes; one and four threads
+// give the same bits.
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,24 +43,21 @@ namespace {
 constexpr double kLength = 160.0, kWidth = 80.0;  // basin (m)
 constexpr double kMirrorX = 80.0;                 // mirror line
 constexpr double kStep = 10.0;                    // s
-constexpr int kSteps = 90;                        // a quarter of an hour
+constexpr int kSteps = 360;                       // an hour
 
-// A cell of the basin: lower-left corner and size (m).
+enum class Kind { cartesian, telescoping, mesh };
+
+// A cell of the telescoping grid: lower-left corner and size (m).
 struct Box {
   double x0, y0, w, h;
 };
 
-// 20 m cells, the block 40 < x < 120, 20 < y < 60 cut into 10 m cells (refined = true), or
-// 10 m cells everywhere; listed row by row from the south-west, so that the cells west of the
-// mirror line have the lower numbers and own the faces they share with their eastern
-// neighbours, and those east of it share theirs with the lower-numbered western cells.
-std::vector<Box> basin_cells(bool refined) {
+// 20 m cells, the block 40 < x < 120, 20 < y < 60 cut into 10 m cells, listed row by row from
+// the south-west, so that the cells west of the mirror line have the lower numbers and own
+// the faces they share with their eastern neighbours, and those east of it share theirs with
+// the lower-numbered western cells.
+std::vector<Box> telescoping_cells() {
   std::vector<Box> cells;
-  if (!refined) {
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 16; ++c) cells.push_back({10.0 * c, 10.0 * r, 10, 10});
-    return cells;
-  }
   for (int r = 0; r < 4; ++r)
     for (int half = 0; half < 2; ++half)
       for (int c = 0; c < 8; ++c) {
@@ -75,12 +75,11 @@ std::vector<Box> basin_cells(bool refined) {
   return cells;
 }
 
-// Bed (m below the datum) 2 to 2.8 m deep, a pseudo-random function of the distance from the
-// mirror line and of y, so that a cell and its mirror image have the same depth.
-double basin_depth(const Box& b) {
-  const auto a =
-      static_cast<std::uint32_t>(std::lround(2.0 * std::fabs(b.x0 + 0.5 * b.w - kMirrorX)));
-  const auto c = static_cast<std::uint32_t>(std::lround(2.0 * (b.y0 + 0.5 * b.h)));
+// Bed (m below the datum) 2 to 2.8 m deep at (x, y), a pseudo-random function of the distance
+// from the mirror line and of y, so that a point and its mirror image have the same depth.
+double basin_depth(double x, double y) {
+  const auto a = static_cast<std::uint32_t>(std::lround(2.0 * std::fabs(x - kMirrorX)));
+  const auto c = static_cast<std::uint32_t>(std::lround(2.0 * y));
   std::uint32_t h = a * 2654435761u ^ (c * 40503u + 17u);
   h ^= h >> 13;
   h *= 0x5bd1e995u;
@@ -126,12 +125,52 @@ std::string tel_file(const std::vector<Box>& cells) {
   out << "mirror-symmetric basin\n0 0 0 " << cells.size() << "\n";
   for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
     const Box& b = cells[c];
-    out << c + 1 << ' ' << b.x0 + 0.5 * b.w << ' ' << b.y0 + 0.5 * b.h << ' ' << b.w << ' ' << b.h;
+    const double xc = b.x0 + 0.5 * b.w, yc = b.y0 + 0.5 * b.h;
+    out << c + 1 << ' ' << xc << ' ' << yc << ' ' << b.w << ' ' << b.h;
     for (int dir : {kNorth, kEast, kSouth, kWest})
       for (int n : side(c, dir)) out << ' ' << n;
-    out << ' ' << basin_depth(b) << "\n";
+    out << ' ' << basin_depth(xc, yc) << "\n";
   }
   return out.str();
+}
+
+// The mesh: nodes on a 10 m lattice, bed at the nodes. Each 10 m square west of the mirror line
+// is cut along one of its diagonals, or kept whole where (m + 3 j) % 7 == 3, m its column's
+// distance from the nearest wall in squares (0..7) and j its row; the square's mirror image
+// east of the line is cut along the mirrored diagonal. Elements row by row from the south-west,
+// their nodes anticlockwise.
+std::string mesh_file() {
+  const int ni = 17, nj = 9;
+  std::ostringstream m;
+  m << "MESH2D\n";
+  for (int j = 0; j < nj; ++j)
+    for (int i = 0; i < ni; ++i)
+      m << "ND " << j * ni + i + 1 << ' ' << 10 * i << ' ' << 10 * j << ' '
+        << basin_depth(10.0 * i, 10.0 * j) << "\n";
+  int e = 0;
+  const auto el = [&](std::initializer_list<int> nodes) {
+    m << (nodes.size() == 3 ? "E3T " : "E4Q ") << ++e;
+    for (const int n : nodes) m << ' ' << n;
+    m << " 1\n";
+  };
+  for (int j = 0; j + 1 < nj; ++j)
+    for (int i = 0; i + 1 < ni; ++i) {
+      const int n1 = j * ni + i + 1, n2 = n1 + 1, n3 = n2 + ni, n4 = n1 + ni;
+      const bool west = i < 8;
+      const int mi = west ? i : 15 - i;
+      // South-west to north-east diagonal in the west half where (m + j) is even.
+      const bool sw_ne = ((mi + j) % 2 == 0) == west;
+      if ((mi + 3 * j) % 7 == 3) {
+        el({n1, n2, n3, n4});
+      } else if (sw_ne) {
+        el({n1, n2, n3});
+        el({n1, n3, n4});
+      } else {
+        el({n1, n2, n4});
+        el({n2, n3, n4});
+      }
+    }
+  return m.str();
 }
 
 // Mirror image of every cell (ghosts included) and of every face of an active cell.
@@ -140,12 +179,17 @@ struct MirrorMap {
   std::vector<std::vector<int>> face;  // face[i][k]: the face of cell[i] towards cell[nb]
 };
 
-// Builds the map and checks that the grid is a mirror image of itself: centres, sizes,
-// depths, neighbours, face lengths and distances, normals, offsets along the face and face
-// weights. Returns false (with the failures reported) when it is not.
-bool mirror_grid(MirrorMap& m) {
+// Builds the map and checks that the grid is a mirror image of itself: centres, areas, depths,
+// neighbours, face lengths and distances, normals, offsets along the face and face weights,
+// to the bit on grids of rectangles and to `rel` of each value's size (1 for lengths) on the
+// mesh, whose geometry is worked out from each element's first node. Returns false (with the
+// failures reported) when it is not.
+bool mirror_grid(MirrorMap& m, float rel) {
   const auto& g = grid_def;
   const auto& fintp = intp_lib.fintp;
+  const auto same = [rel](float a, float b) {
+    return std::fabs(a - b) <= rel * std::max(1.0f, std::fabs(a));
+  };
   m.cell.assign(g.ncellstot + 1, 0);
   for (int i = 1; i <= g.ncellstot; ++i)
     for (int j = 1; j <= g.ncellstot; ++j)
@@ -156,11 +200,11 @@ bool mirror_grid(MirrorMap& m) {
     const int j = m.cell[i];
     EXPECT_GT(j, 0) << "cell " << i << " at (" << g.x(i) << ", " << g.y(i) << ") has no mirror";
     if (j == 0) return false;
-    EXPECT_EQ(g.dx(i), g.dx(j)) << "cells " << i << ", " << j;
-    EXPECT_EQ(g.dy(i), g.dy(j)) << "cells " << i << ", " << j;
-    EXPECT_EQ(g.zb(i), g.zb(j)) << "cells " << i << ", " << j;
-    EXPECT_EQ((i <= g.ncells), (j <= g.ncells)) << "cells " << i << ", " << j;
-    ok = ok && g.dx(i) == g.dx(j) && g.dy(i) == g.dy(j) && g.zb(i) == g.zb(j);
+    const bool cell_same = same(g.areap(i), g.areap(j)) && same(g.zb(i), g.zb(j)) &&
+                           (i <= g.ncells) == (j <= g.ncells);
+    EXPECT_TRUE(cell_same) << "cells " << i << ", " << j << ": areas " << g.areap(i) << ", "
+                           << g.areap(j) << ", beds " << g.zb(i) << ", " << g.zb(j);
+    ok = ok && cell_same;
   }
   m.face.assign(g.ncells + 1, std::vector<int>(g.nmaxfaces + 1, 0));
   for (int i = 1; i <= g.ncells; ++i) {
@@ -173,13 +217,13 @@ bool mirror_grid(MirrorMap& m) {
       const int kk = m.face[i][k];
       EXPECT_GT(kk, 0) << "face " << k << " of cell " << i << " has no mirror";
       if (kk == 0) return false;
-      const bool same = g.ds(i, k) == g.ds(j, kk) && g.dn(i, k) == g.dn(j, kk) &&
-                        g.fnx(i, k) == -g.fnx(j, kk) && g.fny(i, k) == g.fny(j, kk) &&
-                        g.rpx(i, k) == -g.rpx(j, kk) && g.rpy(i, k) == g.rpy(j, kk) &&
-                        std::fabs(fintp(i, k) - fintp(j, kk)) < 1e-6f;
-      EXPECT_TRUE(same) << "face " << k << " of cell " << i << " and face " << kk << " of cell "
-                        << j;
-      ok = ok && same;
+      const bool face_same = same(g.ds(i, k), g.ds(j, kk)) && same(g.dn(i, k), g.dn(j, kk)) &&
+                             same(g.fnx(i, k), -g.fnx(j, kk)) && same(g.fny(i, k), g.fny(j, kk)) &&
+                             same(g.rpx(i, k), -g.rpx(j, kk)) && same(g.rpy(i, k), g.rpy(j, kk)) &&
+                             std::fabs(fintp(i, k) - fintp(j, kk)) < 1e-6f;
+      EXPECT_TRUE(face_same) << "face " << k << " of cell " << i << " and face " << kk
+                             << " of cell " << j;
+      ok = ok && face_same;
     }
   }
   return ok;
@@ -187,14 +231,54 @@ bool mirror_grid(MirrorMap& m) {
 
 struct SymmetryCase {
   const char* name;
-  bool refined;
+  Kind kind;
   bool three_levels;
 };
 
 class MirrorSymmetry : public test::RunTest, public ::testing::WithParamInterface<SymmetryCase> {
  protected:
-  // Reads the basin's grid and starts the flow at rest: level 0.3 m where |x - 80| < 25 m,
-  // 0 elsewhere, no friction, a closed basin (ponding keeps its water).
+  // Builds the basin's grid.
+  void build_grid(Kind kind) {
+    auto& g = grid_def;
+    ConsoleCapture quiet;
+    if (kind == Kind::cartesian) {
+      std::vector<float> ci, cj, depth;
+      for (int c = 1; c <= 16; ++c) ci.push_back(10.0f * c);
+      for (int r = 1; r <= 8; ++r) cj.push_back(10.0f * r);
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 16; ++c)
+          depth.push_back(static_cast<float>(basin_depth(10.0 * c + 5.0, 10.0 * r + 5.0)));
+      grid_build_cart(ci, cj, std::vector<int>(depth.size(), 1), depth, "basin.h5");
+      GRID_GEOMETRY_CART();
+    } else if (kind == Kind::telescoping) {
+      g.igridtype = 1;
+      g.telfile = (dir.path() / "basin.tel").string();
+      test::write_file(g.telfile, tel_file(telescoping_cells()));
+      GRID_READ_TEL();
+      GRID_GEOMETRY_CART();
+    } else {
+      g.igridtype = 2;
+      run_def.flowpath = dir.path().string() + "/";
+      run_def.flowname = "basin";
+      test::write_file(dir.path() / "basin.2dm", mesh_file());
+      GRID_READ_2DM({});
+      GRID_GEOMETRY_2DM(false);
+    }
+  }
+
+  // Reads the basin's grid and starts the flow at rest, the level 0.3 m higher where
+  // |x - 80| < 25 m than elsewhere, no friction, a closed basin (ponding keeps its water).
+  //
+  // The datum is the level at which the start's water comes to rest (the levels start at
+  // 0.3 - m and -m, m the area mean of the step, and the bed is lowered by m), so that the
+  // levels stay near it. The flow's unknown is p = g x level in single precision, whose
+  // round-off grows with the distance of the level from the datum, and neither the numbering
+  // of the cells nor the iterative solution of the step is a mirror image of itself, so a cell
+  // and its mirror round differently. With the datum at the still water below the step (the
+  // levels ending 0.075 to 0.09 m above it) the asymmetry after the hour was 2.5e-6 to
+  // 1.8e-5 m/s, 1.5e-3 to 7e-3 of the largest speed on every grid kind and scheme; it fell with
+  // the distance of the level from the datum, not with the flow, and at the rest level it is
+  // 4e-9 to 4.3e-7 m/s, what the discretisation leaves.
   void start(const SymmetryCase& c, int threads) {
     run_def = RunDef{};
     grid_def = GridDef{};
@@ -203,13 +287,16 @@ class MirrorSymmetry : public test::RunTest, public ::testing::WithParamInterfac
     omp_set_num_threads(threads);
     run_def.nthreads = threads;
     GRID_DEFAULTS();
-    grid_def.telfile = (dir.path() / "basin.tel").string();
-    test::write_file(grid_def.telfile, tel_file(basin_cells(c.refined)));
-    {
-      ConsoleCapture quiet;
-      GRID_READ_TEL();
-      GRID_GEOMETRY_CART();
+    build_grid(c.kind);
+    auto& g = grid_def;
+    const auto stepped = [&g](int i) { return std::fabs(g.x(i) - kMirrorX) < 25.0; };
+    double area = 0.0, raised = 0.0;
+    for (int i = 1; i <= g.ncells; ++i) {
+      area += g.areap(i);
+      if (stepped(i)) raised += g.areap(i);
     }
+    const auto rest = static_cast<float>(0.3 * raised / area);
+    for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) -= rest;
     auto& r = run_def;
     r.runmode = 2;
     r.dtime = r.dtime0 = r.dtime1 = kStep;
@@ -217,10 +304,8 @@ class MirrorSymmetry : public test::RunTest, public ::testing::WithParamInterfac
     if (c.three_levels) r.wtsch = 1.0f;
     test::init_flow_modules();
     fric_def.coefman.fill(0.0f);
-    const auto& g = grid_def;
     auto& f = flow_def;
-    for (int i = 1; i <= g.ncellstot; ++i)
-      f.p(i) = std::fabs(g.x(i) - kMirrorX) < 25.0 ? 9.81f * 0.3f : 0.0f;
+    for (int i = 1; i <= g.ncellstot; ++i) f.p(i) = 9.81f * ((stepped(i) ? 0.3f : 0.0f) - rest);
     hydro_def.ponding = true;
     test::complete_start_state();
   }
@@ -241,8 +326,9 @@ TEST_P(MirrorSymmetry, VelocitiesAndLevelsMirrorEachOther) {
   for (int threads : {1, 4}) {
     start(c, threads);
     MirrorMap m;
-    ASSERT_TRUE(mirror_grid(m)) << c.name << ": the grid itself is not mirror-symmetric";
-    if (c.refined) {
+    ASSERT_TRUE(mirror_grid(m, c.kind == Kind::mesh ? 2e-6f : 0.0f))
+        << c.name << ": the grid itself is not mirror-symmetric";
+    if (c.kind == Kind::telescoping) {
       ASSERT_GT(grid_def.ncellsjnt, 0) << "the block meets the 20 m cells";
     }
     run();
@@ -264,7 +350,7 @@ TEST_P(MirrorSymmetry, VelocitiesAndLevelsMirrorEachOther) {
       dv = std::max(dv, std::fabs(f.v(i) - f.v(j)));
       dl = std::max(dl, std::fabs(f.p(i) - f.p(j)) / 9.81f);
     }
-    // The start's step of 0.3 m leaves the basin sloshing at about a mm/s after a quarter hour.
+    // The start's step of 0.3 m leaves the basin sloshing at about a mm/s after an hour.
     ASSERT_GT(top, 2e-4f) << c.name << ": the water moves";
     const float tol = std::max(1e-6f, 1e-3f * top);
     const int w = m.cell[worst];
@@ -283,12 +369,15 @@ TEST_P(MirrorSymmetry, VelocitiesAndLevelsMirrorEachOther) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Basins, MirrorSymmetry,
-                         ::testing::Values(SymmetryCase{"telescoping_two_levels", true, false},
-                                           SymmetryCase{"telescoping_three_levels", true, true},
-                                           SymmetryCase{"uniform_two_levels", false, false},
-                                           SymmetryCase{"uniform_three_levels", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Basins, MirrorSymmetry,
+    ::testing::Values(SymmetryCase{"cartesian_two_levels", Kind::cartesian, false},
+                      SymmetryCase{"cartesian_three_levels", Kind::cartesian, true},
+                      SymmetryCase{"telescoping_two_levels", Kind::telescoping, false},
+                      SymmetryCase{"telescoping_three_levels", Kind::telescoping, true},
+                      SymmetryCase{"mesh_two_levels", Kind::mesh, false},
+                      SymmetryCase{"mesh_three_levels", Kind::mesh, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zor
