@@ -57,6 +57,23 @@ const Array1<float>& flow_step_bed() {
 // The water a cell holds at level p over bed zb (m).
 inline float held_depth(float p, float zb) { return std::max(0.0f, depth_of(p, zb)); }
 
+// The storage terms of a cell's row, in the single precision the solve takes them: c = A/dt
+// (two levels: A h1/dt), from the water h1, h2 and salinity S1, S2 of the previous levels.
+struct StorageTerms {
+  float sp, su;
+};
+template <bool kThreeLevel>
+inline StorageTerms storage_terms(float area, float rdt, float h1, float h2, float s1, float s2,
+                                  float ctl1, float ctl2) {
+  if constexpr (kThreeLevel) {
+    const float c = area * rdt;
+    return {ctl2 * h2 * c - ctl1 * h1 * c, ctl1 * h1 * c * s1 - ctl2 * h2 * c * s2};
+  } else {
+    const float c = area * h1 * rdt;
+    return {-c, c * s1};
+  }
+}
+
 // The cell loop of one weighting function W (a callable, so that the four known functions are
 // called directly) and one time scheme.
 template <bool kThreeLevel, typename W>
@@ -90,16 +107,11 @@ void assemble(W weight) {
   for (int i = 1; i <= ncells; ++i) {
     const float area = pores != nullptr ? (*pores)(i)*areap(i) : areap(i);
     const float h1 = held_depth(p1(i), zb(i));
-    if constexpr (kThreeLevel) {
-      const float h2 = held_depth(p2(i), zb(i));
-      const float c = area * rdt;
-      susal(i) = ctl1 * h1 * c * sal1(i) - ctl2 * h2 * c * sal2(i);
-      sp(i) = ctl2 * h2 * c - ctl1 * h1 * c;
-    } else {
-      const float c = area * h1 * rdt;
-      sp(i) = -c;
-      susal(i) = c * sal1(i);
-    }
+    const float h2 = kThreeLevel ? held_depth(p2(i), zb(i)) : 0.0f;
+    const float s2 = kThreeLevel ? sal2(i) : 0.0f;
+    const StorageTerms st = storage_terms<kThreeLevel>(area, rdt, h1, h2, sal1(i), s2, ctl1, ctl2);
+    sp(i) = st.sp;
+    susal(i) = st.su;
     const int nf = ncface(i);
     const float* vk = &visk0(i, 1);
     const float* hki = &hk(i, 1);
@@ -303,6 +315,20 @@ void source_at_salinity(bool uniform) {
 // of the new level (two levels: c = c1 = 1, c2 = 0). Setting S += r dt/(c A h) puts into the
 // cell the salt the faces brought it, so the basin's salt closes whatever r the solve left; at a
 // converged solve r is 0 and nothing changes. A cell that holds no water keeps its value.
+//
+// The row's storage terms, su_s = A (c1 h1 S1 - c2 h2 S2)/dt and sp_s = -A (c1 h1 - c2 h2)/dt,
+// are rounded to single precision for the solve, each by its own rounding; the balance takes
+// them in double instead,
+//
+//   r = [su - su_s + sum_k a_k (S_nb - S) + sum_links c S_j + (sp - sp_s) S]
+//       + A/dt [(c1 h1 S1 - c2 h2 S2) - (c1 h1 - c2 h2) S],
+//
+// the first bracket the exchanges with the neighbours, the boundaries and the structures. In
+// single precision the roundings of su_s, sp_s and of the storage c A h/dt are of one sign in
+// cells that hold alike water and salt, and with three levels they exceed half a unit of S:
+// each step moved the salinity of such cells by a unit of its last place, 3e-8 of a basin's
+// salt a step. In double, water and salt at rest (h = h1 = h2, S = S1 = S2) give r = 0 exactly
+// (each product of two single-precision numbers is exact in double).
 void close_salt_balance(bool uniform) {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -312,38 +338,43 @@ void close_salt_balance(bool uniform) {
   const auto& links = struct_def.translinks;
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
   const auto& zb = flow_step_bed();
-  const float c = run_def.ntlev == 2 ? hy.ctl : 1.0f;
+  const bool three = run_def.ntlev == 2;
+  const double c = three ? hy.ctl : 1.0;
+  const double c1 = three ? hy.ctl1 : 1.0, c2 = three ? hy.ctl2 : 0.0;
+  const float rdt_row = 1.0f / static_cast<float>(run_def.dtime);
   const double rdt = 1.0 / run_def.dtime;
   auto& change = s.susal;  // free once the solve is done: the next step assembles it anew
   const int nc = g.ncells;
-  const bool three = run_def.ntlev == 2;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
+    change(i) = 0.0f;
     const float area = pores != nullptr ? (*pores)(i)*g.areap(i) : g.areap(i);
-    const double storage = c * area * held_depth(f.p(i), zb(i)) * rdt;
+    const double h = held_depth(f.p(i), zb(i));
+    if (!(h > 0.0)) continue;
+    const float h1 = held_depth(f.p1(i), zb(i));
+    const float h2 = three ? held_depth(f.p2(i), zb(i)) : 0.0f;
+    const float s1 = s.sal1(i), s2 = three ? s.sal2(i) : 0.0f;
+    // c1 h1 S1 - c2 h2 S2 and c1 h1 - c2 h2, per unit area over dt
+    const double held_salt = c1 * h1 * s1 - c2 * h2 * s2;
+    const double held_water = c1 * h1 - c2 * h2;
+    const double S = s.sal(i);
     if (f.iwet(i) != 1) {
       // A dry cell that holds water takes part in no solve, yet with three levels its water
       // goes on changing by the scheme's memory of its last change, c h = c1 h1 - c2 h2 with
       // no flux; its salt follows the same balance, c h S = c1 h1 S1 - c2 h2 S2 (the row's
       // source), so that the salt it holds changes as its water does.
-      change(i) = 0.0f;
-      if (!three || !(storage > 0.0)) continue;
-      const double salt = area * rdt *
-                          (static_cast<double>(hy.ctl1) * held_depth(f.p1(i), zb(i)) * s.sal1(i) -
-                           static_cast<double>(hy.ctl2) * held_depth(f.p2(i), zb(i)) * s.sal2(i));
-      change(i) = static_cast<float>(salt / storage) - s.sal(i);
+      if (three) change(i) = static_cast<float>((held_salt - c * h * S) / (c * h));
       continue;
     }
-    change(i) = 0.0f;
-    if (!(storage > 0.0)) continue;
-    double sum_a = 0.0, r = f.su(i);
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      sum_a += f.acoef(i, k);
-      r += static_cast<double>(f.acoef(i, k)) * s.sal(g.cell2cell(i, k));
-    }
+    const StorageTerms st =
+        three ? storage_terms<true>(area, rdt_row, h1, h2, s1, s2, hy.ctl1, hy.ctl2)
+              : storage_terms<false>(area, rdt_row, h1, h2, s1, s2, 1.0f, 0.0f);
+    double r = static_cast<double>(f.su(i)) - st.su + (static_cast<double>(f.sp(i)) - st.sp) * S;
+    for (int k = 1; k <= g.ncface(i); ++k)
+      r += static_cast<double>(f.acoef(i, k)) * (s.sal(g.cell2cell(i, k)) - S);
     if (!links.none()) r += links.row_sum(i, s.sal);
-    r -= (sum_a - f.sp(i)) * s.sal(i);
-    change(i) = static_cast<float>(r / storage);
+    r += area * rdt * (held_salt - held_water * S);
+    change(i) = static_cast<float>(r / (c * area * h * rdt));
   }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) s.sal(i) += change(i);

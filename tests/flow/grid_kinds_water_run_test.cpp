@@ -257,10 +257,12 @@ TEST_F(GridKindsWater, EveryGridKindAndSchemeKeepsTheWaterAndSaltOfTheBasin) {
         }
         EXPECT_NEAR(end.water / start.water, 1.0, 1e-7)
             << what << ": the basin's water went from " << start.water << " to " << end.water;
-        // The salt to the rounding of its single-precision terms: with three levels the
-        // scheme carries that rounding on, up to 1.1e-5 of the salt where the shelf drains
-        // (3e-8 of it a step).
-        EXPECT_NEAR(end.salt / start.salt, 1.0, three ? 2e-5 : 1e-5)
+        // The salt to the rounding of its single-precision state: up to 1.1e-6 of it in the
+        // hour, with either scheme. (When the salt balance took the storage terms of its rows
+        // in single precision, cells holding alike water and salt rounded alike, and with
+        // three levels by more than half a unit of their salinity: the Cartesian shelf, its
+        // water at rest after draining, lost 3e-8 of its salt a step, 1.1e-5 in the hour.)
+        EXPECT_NEAR(end.salt / start.salt, 1.0, 1e-5)
             << what << ": the basin's salt went from " << start.salt << " to " << end.salt;
         // After an hour of friction the beach is near rest: a few mm/s where the tilted start
         // moved up to 0.5 m/s. (A mesh cell beside the dry beach kept 0.3 m/s, driven by a

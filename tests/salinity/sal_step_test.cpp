@@ -512,6 +512,38 @@ TEST(SalTransport, ClosedBasinKeepsItsSalt) {
   }
 }
 
+// Water and salt at rest keep their salinity to the last bit, with either time scheme: a
+// closed 4 x 3 basin of 10 m cells, 2.3 m of still water at 29.99972 ppt, one cell dry that
+// still holds 0.0466 m (depths and salinity as a drained shelf and the water below it left
+// them; no flux anywhere, so neither diffusion nor advection has anything to do). Nothing
+// moves, so every salinity stays as it was, step after step. (When the balance took the
+// storage terms of the rows in single precision, with three levels their roundings moved the
+// salinity of the wet cells by units of its last place, alike in every cell holding the same
+// water.)
+TEST(SalTransport, WaterAndSaltAtRestKeepTheirSalinity) {
+  const float salt = 29.99972f;
+  for (const bool three : {false, true}) {
+    SCOPED_TRACE(three ? "three levels" : "two levels");
+    basin({10, 10, 10, 10}, {10, 10, 10}, 2.3f, 10.0, salt);
+    if (three) {
+      run_def.ntlev = 2;
+      hydro_def.ctl = 1.5f;
+      hydro_def.ctl1 = 2.0f;
+      hydro_def.ctl2 = 0.5f;
+    }
+    auto& f = flow_def;
+    const int dry = cart_cell(2, 2);
+    f.iwet(dry) = 0;
+    f.p(dry) = f.p1(dry) = f.p2(dry) = level_of_depth(dry, 0.0466f);
+    {
+      ConsoleCapture cap;
+      for (int t = 0; t < 30; ++t) step();
+    }
+    for (int i = 1; i <= grid_def.ncells; ++i)
+      EXPECT_EQ(sal_def.sal(i), salt) << "cell " << i << (i == dry ? " (dry)" : "");
+  }
+}
+
 // A non-finite value in the salinity system stops the run after the dump of the first cell
 // concerned: with a point solver the solution itself turns NaN, a Krylov solver may keep its
 // last finite values while the residual is NaN; neither is taken for convergence.

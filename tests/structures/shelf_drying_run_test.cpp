@@ -148,9 +148,11 @@ TEST_F(ShelfDrying, BasinKeepsItsWaterAndSaltWhereTheShelfDrainsThroughEveryStru
         // shelf at 60 s, a cell emptied to its bed set on it where the rounding of its new
         // level left it below). Three levels carry each cell's rounding on in the memory of
         // their time derivative: up to 1.5e-7 of the basin's water in the hour here (the same
-        // weir), and 6.5e-6 of its salt. (Before every three-level level followed the fluxes,
-        // the levels kept within rounding of their solve lost 2.3e-6 of the water, and 3.8e-5
-        // of the salt.)
+        // weir). The salt keeps to 3.6e-6 with three levels (the weir at 120 s steps) and to
+        // 4.6e-6 with two (the rubble mound at 10 s). (Before every three-level level followed
+        // the fluxes, the levels kept within rounding of their solve lost 2.3e-6 of the water,
+        // and 3.8e-5 of the salt; before the salt balance took its storage terms in double,
+        // the tide gate at 10 s steps with three levels made 6.5e-6 of the salt.)
         const bool three = scheme[0] != '\0';
         EXPECT_NEAR(last.water / water0, 1.0, three ? 3e-7 : 2e-7)
             << what << ": the basin's water went from " << water0 << " to " << last.water;
