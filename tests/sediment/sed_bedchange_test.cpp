@@ -815,6 +815,60 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
   }
 }
 
+// After the iterations, a graded cell that dries takes the load its water lays down in the
+// mixing layer's balance, as a wet cell takes its exchange, whatever the sorting's last iterate
+// left: the same cell as above (h1 0.5 m, C1 (1.59, 3.18) kg/m^3, a mixing layer of 0.1 m at
+// (0.5, 0.5) over layers of the same mixture) with the iterate's fractions (0.9, 0.1) and bed
+// change 0.25 m per class. The bed takes dzbk = (0.0025, 0.005) m, the mixing layer settles at
+// (0.4875, 0.5125) and, after the layer bookkeeping, each class's volume in the bed has changed
+// by its dzbk. (Had the drying cell kept the iterate's fractions, the bed would have made 0.04 m
+// of class 1 out of class 2.) Both routines after the iterations do it, with and without
+// avalanching to follow.
+TEST_F(BedChangeLayers, GradedCellThatDriesTakesItsLoadInTheMixingLayersBalance) {
+  for (const bool one_pass : {false, true}) {
+    const std::string what = one_pass ? "in one pass with the layers" : "before the layers";
+    cells(1, 2, 5);
+    bedchg_previous_level();
+    auto& s = sed_def;
+    s.dbmin = 0.01f;
+    s.dbmax = 0.5f;
+    s.dbmid = 0.025f;
+    const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
+    flow_def.iwet(1) = 0;
+    flow_def.iwet1(1) = 1;
+    flow_def.p1(1) = kGrav * 0.5f;
+    s.alphat(1) = 0.0f;
+    for (int l = 1; l <= 5; ++l) s.db(1, l) = s.db1(1, l) = thick[l - 1];
+    for (int l = 2; l <= 5; ++l)
+      for (int k = 1; k <= 2; ++k) s.pbk(1, k, l) = 0.5f;
+    s.pbk(1, 1, 1) = 0.9f;
+    s.pbk(1, 2, 1) = 0.1f;
+    s.dzb(1) = 0.5f;
+    for (int k = 1; k <= 2; ++k) {
+      s.pbk1(1, k) = 0.5f;
+      s.Ctk1(1, k) = 1.59f * static_cast<float>(k);
+      s.dzbk(1, k) = 0.25f;
+    }
+    test::sed_layers_from_test_values();
+    Array1<double> before(2);
+    for (int k = 1; k <= 2; ++k) before(k) = bedchg_state_volume(1, k, true);
+    if (one_pass) {
+      sed_bed_takes_exchange_into_layers();
+    } else {
+      sed_bed_takes_exchange();
+      BEDGRAD();
+    }
+    EXPECT_NEAR(s.dzbk(1, 1), 0.0025, 1e-8) << what;
+    EXPECT_NEAR(s.dzbk(1, 2), 0.005, 1e-8) << what;
+    EXPECT_NEAR(s.dzb(1), 0.0075, 1e-8) << what;
+    EXPECT_NEAR(sed_layer_fraction(1, 1, 1), 0.4875, 1e-7) << what;
+    EXPECT_NEAR(sed_layer_fraction(1, 2, 1), 0.5125, 1e-7) << what;
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_NEAR(bedchg_state_volume(1, k, false) - before(k), s.dzbk(1, k), 1e-12)
+          << what << ", class " << k;
+  }
+}
+
 // After the iterations the bed takes, class by class, what the water exchanged with it: the
 // change of class k is (alpha_t w_k (C_k - C*_k) + S_b,k - S_r,k) morfac dt / (rho_s (1 - n)),
 // whatever the sorting's last iterate gave, and the mixing layer's fractions are the balance of

@@ -471,6 +471,49 @@ TEST_F(SedStep, WhatTheSolveLeftGoesToTheBed) {
   EXPECT_EQ(s.Sres(4, 1), 0.0f);
 }
 
+// The same row of cells with the beds of cells 2 and 3 held by a gate or weir: their water gives
+// back what the solve left it, 1 m deep (content C kg/m^2, btk 1) over a step of 100 s, after
+// every residual is formed from the concentrations the solve found (cell 1's row counts cell
+// 2 at 0.5 kg/m^3 whatever cell 2 ends with), and neither gives its bed anything:
+//   cell 2: R = 7 x 0.5 - 2 x 1 - 2 x 0 - S_U, C' = 0.5 - R / 100 x 100 / 1:
+//           S_U 1.3: R = 0.2 kg/s, C' = 0.3;  S_U 0.5: R = 1, C' = -0.5, held at 0;
+//   cell 3: R = 5 x 0 - 2 x 0.5 - 0.2 = -1.2 kg/s, C' = 0 + 1.2 = 1.2 kg/m^3.
+TEST_F(SedStep, WhatTheSolveLeftOverAHeldBedStaysInTheWater) {
+  struct Case {
+    float su2, c2;
+  };
+  for (const Case& c : {Case{1.3f, 0.3f}, Case{0.5f, 0.0f}}) {
+    test::conc_grid({10, 10, 10, 10}, {10}, 1.0f, 100.0);
+    step_state();
+    auto& s = sed_def;
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    f.iwet(4) = 0;
+    for (int i = 1; i <= g.ncells; ++i) {
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        f.acoef(i, k) = nb <= g.ncells && f.iwet(nb) == 1 && f.iwet(i) == 1 ? 2.0f : 0.0f;
+      }
+      f.sp(i) = -3.0f;
+    }
+    s.held_bed.resize(g.ncellstot, 0);
+    s.held_bed(2) = s.held_bed(3) = 1;
+    const float C[4] = {1.0f, 0.5f, -0.25f, 0.7f}, SU[4] = {4.0f, c.su2, 0.2f, 9.0f};
+    for (int i = 1; i <= 4; ++i) {
+      s.Ctk(i, 1) = C[i - 1];
+      f.su(i) = SU[i - 1];
+    }
+    sed_keep_source(1);
+    sed_after_class_solve(1);
+    EXPECT_NEAR(s.Sres(1, 1), 0.0f, 1e-9f) << "S_U " << c.su2;
+    EXPECT_EQ(s.Ctk(1, 1), 1.0f) << "S_U " << c.su2;
+    EXPECT_NEAR(s.Ctk(2, 1), c.c2, 1e-6f) << "S_U " << c.su2;
+    EXPECT_NEAR(s.Ctk(3, 1), 1.2f, 1e-6f) << "S_U " << c.su2;
+    EXPECT_EQ(s.Sres(2, 1), 0.0f) << "S_U " << c.su2;
+    EXPECT_EQ(s.Sres(3, 1), 0.0f) << "S_U " << c.su2;
+  }
+}
+
 // Two cells side by side, a cell on its own (3) and two more cells side by side: the cell on its
 // own shares no face, so a solve by point sweeps keeps what happens in it there.
 void cells_apart() {
