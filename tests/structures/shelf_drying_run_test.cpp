@@ -252,12 +252,14 @@ Sand sand_of_state() {
 // water held is laid down on its bed. After every step each class's sand in the bed and in the
 // water is what it was at the start, within 1e-6 of the sand the bed gave up (the most, over the
 // steps, summed over the cells that lost), which must be more than nothing for the case to count;
-// the program's own budget agrees; and no wet cell has its level under its bed.
+// the program's own budget agrees; and no wet cell has its level under its bed. The wetting gate
+// and weir run on four threads too, with the figures of one thread bit for bit.
 TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
   struct Case {
     const char* name;
     std::string cards;
-    bool dike;  // column 8 inactive
+    bool dike;                  // column 8 inactive
+    bool four_threads = false;  // also on four threads, bit for bit as on one
   };
   const std::string gate = "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 ";
   // Three culverts through the dike, one per row, from the shelf's edge cell to the basin.
@@ -269,9 +271,9 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
   const Case cases[] = {
       {"discharge-formula tide gate", gate + "1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", false},
       {"flap tide gate", gate + "1\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n", false},
-      {"wetting tide gate", gate + "2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", false},
+      {"wetting tide gate", gate + "2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", false, true},
       {"discharge-formula weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.6 0.6 -1.0 1\n", false},
-      {"wetting weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n", false},
+      {"wetting weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n", false, true},
       {"box culvert", culverts(" TYPE BOX BOX BOX\n WIDTH 8 8 8\n HEIGHT 1 1 1\n", " 0.3 0.3"),
        true},
       {"circular culvert with a flap gate",
@@ -294,54 +296,75 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
   const std::string sediment =
       "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
       "GLOBAL_SEDIMENT_BUDGET ON\n";
+  // A run of three minutes at 10 s steps with the sand measured after every step.
+  struct SandRun {
+    int status = 0;
+    std::vector<double> worst, gave;  // per class
+    int under = 0;
+    std::string first_under;
+  };
+  auto run_sand = [&](const std::string& cards) {
+    SandRun r;
+    Sand start;
+    r.status = run_shelf(
+        cards, 10.0,
+        [&](const Array1<float>&) {
+          const Sand now = sand_of_state();
+          const auto& g = grid_def;
+          const std::size_t nk = now.total.size();
+          r.worst.resize(nk, 0.0);
+          r.gave.resize(nk, 0.0);
+          for (std::size_t k = 0; k < nk; ++k) {
+            r.worst[k] = std::max(r.worst[k], std::fabs(now.total[k] - start.total[k]));
+            double lost = 0.0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(g.ncells); ++i) {
+              const std::size_t at = k * static_cast<std::size_t>(g.ncells) + i;
+              lost += std::max(0.0, start.bed_cells[at] - now.bed_cells[at]);
+            }
+            r.gave[k] = std::max(r.gave[k], lost);
+          }
+          for (int i = 1; i <= g.ncells; ++i) {
+            const double d = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
+            if (flow_def.iwet(i) == 1 && d < -1e-6 && r.under++ == 0)
+              r.first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
+                              std::to_string(flow_def.p(i) / kG) + " bed " +
+                              std::to_string(g.zb(i));
+          }
+        },
+        [](const Array1<float>&) {}, 0.05, [&] { start = sand_of_state(); });
+    return r;
+  };
   for (const auto& c : cases) {
     make_shelf(c.dike);
     for (const std::string& bed : beds) {
-      const std::string what = std::string(c.name) + (bed == graded ? ", graded bed" : "");
-      Sand start;
-      std::vector<double> worst, gave;
-      int under = 0;
-      std::string first_under;
-      const int status = run_shelf(
-          sediment + bed + c.cards, 10.0,
-          [&](const Array1<float>&) {
-            const Sand now = sand_of_state();
-            const auto& g = grid_def;
-            const std::size_t nk = now.total.size();
-            worst.resize(nk, 0.0);
-            gave.resize(nk, 0.0);
-            for (std::size_t k = 0; k < nk; ++k) {
-              worst[k] = std::max(worst[k], std::fabs(now.total[k] - start.total[k]));
-              double lost = 0.0;
-              for (std::size_t i = 0; i < static_cast<std::size_t>(g.ncells); ++i) {
-                const std::size_t at = k * static_cast<std::size_t>(g.ncells) + i;
-                lost += std::max(0.0, start.bed_cells[at] - now.bed_cells[at]);
-              }
-              gave[k] = std::max(gave[k], lost);
-            }
-            for (int i = 1; i <= g.ncells; ++i) {
-              const double d = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
-              if (flow_def.iwet(i) == 1 && d < -1e-6 && under++ == 0)
-                first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
-                              std::to_string(flow_def.p(i) / kG) + " bed " +
-                              std::to_string(g.zb(i));
-            }
-          },
-          [](const Array1<float>&) {}, 0.05, [&] { start = sand_of_state(); });
-      ASSERT_EQ(status, 0) << what << console;
-      ASSERT_EQ(worst.size(), bed == graded ? 3u : 1u) << what;
-      for (std::size_t k = 0; k < worst.size(); ++k) {
-        EXPECT_GT(gave[k], 1e-4) << what << ", class " << k + 1 << ": no sand moved";
-        EXPECT_LE(worst[k], 1e-6 * gave[k])
-            << what << ", class " << k + 1 << ": the bed gave up " << gave[k]
-            << " m^3 and bed and water together changed by up to " << worst[k] << " m^3";
+      SandRun one;  // on one thread
+      for (const int threads : {1, 4}) {
+        if (threads == 4 && !c.four_threads) continue;
+        omp_set_num_threads(threads);
+        const std::string what = std::string(c.name) + (bed == graded ? ", graded bed" : "") +
+                                 (threads > 1 ? ", four threads" : "");
+        const SandRun r = run_sand(sediment + bed + c.cards);
+        ASSERT_EQ(r.status, 0) << what << console;
+        ASSERT_EQ(r.worst.size(), bed == graded ? 3u : 1u) << what;
+        for (std::size_t k = 0; k < r.worst.size(); ++k) {
+          EXPECT_GT(r.gave[k], 1e-4) << what << ", class " << k + 1 << ": no sand moved";
+          EXPECT_LE(r.worst[k], 1e-6 * r.gave[k])
+              << what << ", class " << k + 1 << ": the bed gave up " << r.gave[k]
+              << " m^3 and bed and water together changed by up to " << r.worst[k] << " m^3";
+        }
+        EXPECT_EQ(r.under, 0) << what << ": a wet cell with its level under its bed, first "
+                              << r.first_under;
+        const std::string head = "Cumulative Sediment Percent Mass Error:";
+        const std::size_t at = console.rfind(head);
+        ASSERT_NE(at, std::string::npos) << what;
+        EXPECT_LT(std::fabs(std::stod(console.substr(at + head.size(), 14))), 1e-4) << what;
+        if (threads == 1) {
+          one = r;
+        } else {
+          EXPECT_EQ(r.worst, one.worst) << what;
+          EXPECT_EQ(r.gave, one.gave) << what;
+        }
       }
-      EXPECT_EQ(under, 0) << what << ": a wet cell with its level under its bed, first "
-                          << first_under;
-      const std::string head = "Cumulative Sediment Percent Mass Error:";
-      const std::size_t at = console.rfind(head);
-      ASSERT_NE(at, std::string::npos) << what;
-      EXPECT_LT(std::fabs(std::stod(console.substr(at + head.size(), 14))), 1e-4) << what;
     }
   }
 }
