@@ -418,7 +418,8 @@ void layer2_merges(int i, const Before& th1, double e, double t, double tmin) {
 namespace {
 
 // Each class's bed change dzbk and the cell's dzb from the water's exchange in the last outer
-// iteration, in the wet cells; then the gates and weirs hold both (STRUCT_SEDBED).
+// iteration, in the wet cells, and from the load a cell that dries lays down (DryingLoad); then
+// the gates and weirs hold both (STRUCT_SEDBED).
 void exchange_by_class() {
   auto& s = sed_def;
   const auto& g = grid_def;
@@ -434,14 +435,16 @@ void exchange_by_class() {
   const auto& wsfall = s.wsfall;
   auto& dzb = s.dzb;
   auto& dzbk = s.dzbk;
+  const DryingLoad dry;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) == 0) continue;
+    const bool drying = dry.drying(i);
+    if (iwet(i) == 0 && !drying) continue;
     double sum = 0.0;
     for (int k = 1; k <= ns; ++k) {
       const double rate =
           sed_bed_exchange(areap(i), sed_exchange_alpha(i), wsfall(k), Ctk(i, k), Ctkstar(i, k)) +
-          Sb(i, k) - Sr(i, k);
+          Sb(i, k) - Sr(i, k) + (drying ? dry.rate(i, k) : 0.0);
       const float dk = static_cast<float>(rate * fac);
       dzbk(i, k) = dk;
       sum += dk;
@@ -715,17 +718,20 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
 // (sum dzb_k = dzb). The water takes of a class no more than the mixing layer holds; a class
 // that something else (the bed-slope or wave-related transport) would erode beyond that gives
 // what it holds, with a warning for the step (mixing_layer_balance). A fraction below 1e-20 is
-// held at 1e-20, one a rounding above 1 at 1. Dry cells: no change, as the sorting left them.
+// held at 1e-20, one a rounding above 1 at 1. A cell that dries in the step takes the load its
+// water lays down (DryingLoad) in the same balance, class by class; other dry cells: no change,
+// as the sorting left them.
 void sed_bed_takes_exchange() {
   exchange_by_class();
   const int nc = grid_def.ncells;
   const auto& iwet = flow_def.iwet;
+  const DryingLoad dry;
   int cells = 0, first = std::numeric_limits<int>::max();
   double largest = 0.0;
 #pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
     reduction(max : largest)
   for (int i = 1; i <= nc; ++i)
-    if (iwet(i) != 0) balance_counting_shortfall(i, cells, first, largest);
+    if (iwet(i) != 0 || dry.drying(i)) balance_counting_shortfall(i, cells, first, largest);
   warn_shortfall({cells, first, largest});
 }
 
@@ -761,7 +767,7 @@ void sed_bed_takes_exchange_into_layers() {
 #pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
     reduction(max : largest)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) != 0) balance_counting_shortfall(i, cells, first, largest);
+    if (iwet(i) != 0 || dry.drying(i)) balance_counting_shortfall(i, cells, first, largest);
     layers_follow(i, b, dry, dzb(i));
   }
   warn_shortfall({cells, first, largest});

@@ -242,6 +242,15 @@ void sed_keep_source(int ks) {
 // sed_three_level_lag), which the water did not gain:
 //   S_r = R / A - L / dt.
 // A dry cell's equation is the mean of its neighbours, not a balance: no source there.
+// Over a bed that a gate or weir holds there is no bed to give it (the structure keeps that
+// bed's change at 0), so the water of such a cell gives it back itself: its content h C / b per
+// unit area (h the water it holds; times the porosity phi between rocks) falls by S_r dt,
+//   C' = C - S_r dt b / (h phi).
+// It does so once every row's residual is formed from the concentrations the solve found, so
+// that what the neighbours' rows counted into or out of the cell stays as they counted it: water
+// and bed together keep their sediment as elsewhere. A content that would fall below none (or a
+// cell that holds no water) stops at none, a concentration above 200 kg/m^3 at 200: the rest
+// unmet.
 void sed_after_class_solve(int ks) {
   auto& s = sed_def;
   const auto& g = grid_def;
@@ -283,6 +292,19 @@ void sed_after_class_solve(int ks) {
     const double aP = sumac - sp(i);
     const double lag = three ? sed_three_level_lag(i, ks, c(i)) * rdt : 0.0;
     Sr(i) = static_cast<float>((aP * c(i) - nb - Sr(i)) / areap(i) - lag);
+  }
+  // The cells over a held bed, each on its own entries once every residual is formed.
+  const auto& b = s.btk.column(ks);
+  const double dt = run_def.dtime;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0 || !sed_bed_held(i)) continue;
+    const double per_c = static_cast<double>(sed_held_depth(i)) * sed_pore_share(i) / b(i);
+    if (per_c > 0.0) {
+      const double content = std::max(per_c * c(i) - static_cast<double>(Sr(i)) * dt, 0.0);
+      c(i) = static_cast<float>(std::min(content / per_c, static_cast<double>(kMaxConcentration)));
+    }
+    Sr(i) = 0.0f;
   }
 }
 

@@ -30,6 +30,9 @@ namespace {
 // Bulk density of the bed rho_s (1 - n) with rho_s 2650 kg/m^3 and porosity 0.4.
 constexpr double kBedChgBulk = 1590.0;
 
+// Thicknesses of the five layers of the graded cells below (m), the mixing layer first.
+constexpr float kFiveLayers[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
+
 class BedChange : public ::testing::Test {
  public:
   void SetUp() override {
@@ -80,6 +83,18 @@ class BedChange : public ::testing::Test {
     s.db1.resize(nt, nl, 0.1f);
     s.errpbk = 0.0f;
     if (ns > 1) sed_sortwork_fit();
+  }
+
+  // n cells of two classes under five layers of kFiveLayers (now and at the previous level),
+  // layer 2 kept between 0.01 and 0.5 m, a deposit beyond 0.025 m a layer of its own.
+  static void five_layer_cells(int n) {
+    cells(n, 2, 5);
+    auto& s = sed_def;
+    s.dbmin = 0.01f;
+    s.dbmax = 0.5f;
+    s.dbmid = 0.025f;
+    for (int i = 1; i <= n; ++i)
+      for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = kFiveLayers[l - 1];
   }
 
   int saved_threads = 1;
@@ -554,6 +569,29 @@ class BedChangeLayers : public BedChange {
   }
   float dbmax = 0.5f;
   bool check_volume = true;
+
+  // n cells of two classes and five layers (five_layer_cells, every layer and the mixing layer
+  // before the step half and half), dry now: cell 1 dries in the step, its water
+  // 0.5 m deep then with C1 (1.59, 3.18) kg/m^3; the others were dry before too.
+  void drying_cells(int n) {
+    five_layer_cells(n);
+    bedchg_previous_level();
+    auto& s = sed_def;
+    for (int i = 1; i <= n; ++i) {
+      flow_def.iwet(i) = 0;
+      flow_def.iwet1(i) = i == 1 ? 1 : 0;
+      flow_def.h1(i) = 0.5f;
+      flow_def.p1(i) = kGrav * 0.5f;
+      s.alphat(i) = 0.0f;
+      for (int l = 1; l <= 5; ++l)
+        for (int k = 1; k <= 2; ++k) s.pbk(i, k, l) = 0.5f;
+      for (int k = 1; k <= 2; ++k) {
+        s.pbk1(i, k) = 0.5f;
+        s.Ctk1(i, k) = 1.59f * static_cast<float>(k);
+      }
+      s.dzb(i) = 0.0f;
+    }
+  }
 };
 
 TEST_F(BedChangeLayers, LayerTwoAbsorbsSplitsOrMerges) {
@@ -767,30 +805,11 @@ TEST_F(BedChangeLayers, IteratedSortingThenGradationConservesEachClass) {
 // layer bookkeeping then gives every class its dzbk in the bed and layer 2 the thickness
 // dzb; a cell dry at both levels keeps everything.
 TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
-  cells(2, 2, 5);
-  bedchg_previous_level();
+  drying_cells(2);
   auto& s = sed_def;
-  s.dbmin = 0.01f;
-  s.dbmax = 0.5f;
-  s.dbmid = 0.025f;
-  const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
   Array2<double> before(2, 2);
-  for (int i = 1; i <= 2; ++i) {
-    flow_def.iwet(i) = 0;
-    flow_def.iwet1(i) = i == 1 ? 1 : 0;
-    flow_def.h1(i) = 0.5f;
-    flow_def.p1(i) = kGrav * 0.5f;
-    s.alphat(i) = 0.0f;
-    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
-    for (int l = 1; l <= 5; ++l)
-      for (int k = 1; k <= 2; ++k) s.pbk(i, k, l) = 0.5f;
-    for (int k = 1; k <= 2; ++k) {
-      s.pbk1(i, k) = 0.5f;
-      s.Ctk1(i, k) = 1.59f * static_cast<float>(k);
-      before(i, k) = bedchg_volume(i, k, s.db1);
-    }
-    s.dzb(i) = 0.0f;
-  }
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 1; k <= 2; ++k) before(i, k) = bedchg_volume(i, k, s.db1);
   test::sed_layers_from_test_values();
   int it = 0;
   do {
@@ -810,8 +829,45 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
     EXPECT_NEAR(bedchg_volume(1, k, s.db) - before(1, k), s.dzbk(1, k), 1e-8) << "class " << k;
   EXPECT_EQ(s.dzb(2), 0.0f);
   for (int l = 1; l <= 5; ++l) {
-    EXPECT_EQ(s.db(2, l), thick[l - 1]) << "layer " << l;
+    EXPECT_EQ(s.db(2, l), kFiveLayers[l - 1]) << "layer " << l;
     EXPECT_EQ(s.pbk(2, 1, l), 0.5f) << "layer " << l;
+  }
+}
+
+// After the iterations, a graded cell that dries takes the load its water lays down in the
+// mixing layer's balance, as a wet cell takes its exchange, whatever the sorting's last iterate
+// left: the same cell as above (h1 0.5 m, C1 (1.59, 3.18) kg/m^3, a mixing layer of 0.1 m at
+// (0.5, 0.5) over layers of the same mixture) with the iterate's fractions (0.9, 0.1) and bed
+// change 0.25 m per class. The bed takes dzbk = (0.0025, 0.005) m, the mixing layer settles at
+// (0.4875, 0.5125) and, after the layer bookkeeping, each class's volume in the bed has changed
+// by its dzbk. Both routines after the iterations do it, with and without avalanching to
+// follow.
+TEST_F(BedChangeLayers, GradedCellThatDriesTakesItsLoadInTheMixingLayersBalance) {
+  for (const bool one_pass : {false, true}) {
+    const std::string what = one_pass ? "in one pass with the layers" : "before the layers";
+    drying_cells(1);
+    auto& s = sed_def;
+    s.pbk(1, 1, 1) = 0.9f;
+    s.pbk(1, 2, 1) = 0.1f;
+    s.dzb(1) = 0.5f;
+    for (int k = 1; k <= 2; ++k) s.dzbk(1, k) = 0.25f;
+    test::sed_layers_from_test_values();
+    Array1<double> before(2);
+    for (int k = 1; k <= 2; ++k) before(k) = bedchg_state_volume(1, k, true);
+    if (one_pass) {
+      sed_bed_takes_exchange_into_layers();
+    } else {
+      sed_bed_takes_exchange();
+      BEDGRAD();
+    }
+    EXPECT_NEAR(s.dzbk(1, 1), 0.0025, 1e-8) << what;
+    EXPECT_NEAR(s.dzbk(1, 2), 0.005, 1e-8) << what;
+    EXPECT_NEAR(s.dzb(1), 0.0075, 1e-8) << what;
+    EXPECT_NEAR(sed_layer_fraction(1, 1, 1), 0.4875, 1e-7) << what;
+    EXPECT_NEAR(sed_layer_fraction(1, 2, 1), 0.5125, 1e-7) << what;
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_NEAR(bedchg_state_volume(1, k, false) - before(k), s.dzbk(1, k), 1e-12)
+          << what << ", class " << k;
   }
 }
 
@@ -821,16 +877,11 @@ TEST_F(BedChangeLayers, GradedCellThatDriesLaysEachClassOnTheBed) {
 // that change, so that after the layer bookkeeping each class's volume in the bed has changed
 // by its dzbk exactly and every layer's fractions sum to 1. X / c = 300 / 1590 s m^3/kg.
 TEST_F(BedChangeLayers, BedTakesTheWatersExchangeClassByClass) {
-  cells(2, 2, 5);
+  five_layer_cells(2);
   auto& s = sed_def;
-  s.dbmin = 0.01f;
-  s.dbmax = 0.5f;
-  s.dbmid = 0.025f;
   s.wsfall(1) = 0.01f;
   s.wsfall(2) = 0.02f;
-  const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
   for (int i = 1; i <= 2; ++i) {
-    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
     s.db(i, 1) = 0.12f;  // the mixing layer thickens by 0.02 m
     for (int l = 2; l <= 5; ++l) {
       s.pbk(i, 1, l) = 0.25f;
@@ -1046,17 +1097,12 @@ TEST_F(BedChange, MixingLayerBalanceClassByClassByHand) {
        true},
   };
   const int n = static_cast<int>(std::size(cases));
-  cells(n, 2, 5);
+  five_layer_cells(n);
   grid_def.idfull.resize(grid_def.ncellstot, 0);
   for (int i = 1; i <= grid_def.ncellstot; ++i) grid_def.idfull(i) = i;
   auto& s = sed_def;
-  s.dbmin = 0.01f;
-  s.dbmax = 0.5f;
-  s.dbmid = 0.025f;
-  const float thick[5] = {0.1f, 0.2f, 0.2f, 0.3f, 0.4f};
   for (int i = 1; i <= n; ++i) {
     const BedChgBalance& c = cases[i - 1];
-    for (int l = 1; l <= 5; ++l) s.db(i, l) = s.db1(i, l) = thick[l - 1];
     s.db(i, 1) = static_cast<float>(c.d);
     for (int l = 2; l <= 5; ++l) {
       s.pbk(i, 1, l) = 0.25f;

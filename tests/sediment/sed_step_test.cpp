@@ -430,16 +430,10 @@ TEST_F(SedStep, ConcentrationsClipped) {
   }
 }
 
-// What the solve of a class left of its equation goes to the bed. Four 10 m cells in a row
-// (100 m^2), neighbour coefficients 2 m^3/s between wet cells and 0 towards the dry cell 4 and
-// the walls, S_P = -3 m^3/s, so a_P = 5, 7, 5 m^3/s; the sources S_U the assembly gave 4, 1
-// and 0.2 kg/s, and concentrations after the solve 1, 0.5 and -0.25 kg/m^3. The clipping comes
-// first (cell 3 to 0), then, with R = a_P C_P - sum a_k C_k - S_U:
-//   cell 1: 5 x 1 - 2 x 0.5 - 4 = 0: the equation holds, nothing for the bed;
-//   cell 2: 7 x 0.5 - 2 x 1 - 2 x 0 - 1 = 0.5 kg/s, S_r = 0.005 kg/m^2/s;
-//   cell 3: 5 x 0 - 2 x 0.5 - 0.2 = -1.2 kg/s, S_r = -0.012 kg/m^2/s;
-//   cell 4 (dry): 0.
-TEST_F(SedStep, WhatTheSolveLeftGoesToTheBed) {
+// The row of four cells of the two tests below as the solve leaves them: cell 4 dry, every face
+// between wet cells a = 2, S_P = -3 everywhere, the concentrations 1, 0.5, -0.25, 0.7 and the
+// sources 4, su2, 0.2, 9.
+void solved_row_of_four(float su2) {
   test::conc_grid({10, 10, 10, 10}, {10}, 1.0f, 100.0);
   step_state();
   auto& s = sed_def;
@@ -453,11 +447,27 @@ TEST_F(SedStep, WhatTheSolveLeftGoesToTheBed) {
     }
     f.sp(i) = -3.0f;
   }
-  const float C[4] = {1.0f, 0.5f, -0.25f, 0.7f}, SU[4] = {4.0f, 1.0f, 0.2f, 9.0f};
+  const float C[4] = {1.0f, 0.5f, -0.25f, 0.7f}, SU[4] = {4.0f, su2, 0.2f, 9.0f};
   for (int i = 1; i <= 4; ++i) {
     s.Ctk(i, 1) = C[i - 1];
     f.su(i) = SU[i - 1];
   }
+}
+
+// What the solve of a class left of its equation goes to the bed. Four 10 m cells in a row
+// (100 m^2), neighbour coefficients 2 m^3/s between wet cells and 0 towards the dry cell 4 and
+// the walls, S_P = -3 m^3/s, so a_P = 5, 7, 5 m^3/s; the sources S_U the assembly gave 4, 1
+// and 0.2 kg/s, and concentrations after the solve 1, 0.5 and -0.25 kg/m^3. The clipping comes
+// first (cell 3 to 0), then, with R = a_P C_P - sum a_k C_k - S_U:
+//   cell 1: 5 x 1 - 2 x 0.5 - 4 = 0: the equation holds, nothing for the bed;
+//   cell 2: 7 x 0.5 - 2 x 1 - 2 x 0 - 1 = 0.5 kg/s, S_r = 0.005 kg/m^2/s;
+//   cell 3: 5 x 0 - 2 x 0.5 - 0.2 = -1.2 kg/s, S_r = -0.012 kg/m^2/s;
+//   cell 4 (dry): 0.
+TEST_F(SedStep, WhatTheSolveLeftGoesToTheBed) {
+  solved_row_of_four(1.0f);
+  auto& s = sed_def;
+  auto& f = flow_def;
+  const auto& g = grid_def;
   const int ghost = g.cell2cell(1, 4);
   s.Ctk(ghost, 1) = -1.0f;
   sed_keep_source(1);
@@ -469,6 +479,33 @@ TEST_F(SedStep, WhatTheSolveLeftGoesToTheBed) {
   EXPECT_NEAR(s.Sres(2, 1), 0.005f, 1e-9f);
   EXPECT_NEAR(s.Sres(3, 1), -0.012f, 1e-9f);
   EXPECT_EQ(s.Sres(4, 1), 0.0f);
+}
+
+// The same row of cells with the beds of cells 2 and 3 held by a gate or weir: their water gives
+// back what the solve left it, 1 m deep (content C kg/m^2, btk 1) over a step of 100 s, after
+// every residual is formed from the concentrations the solve found (cell 1's row counts cell
+// 2 at 0.5 kg/m^3 whatever cell 2 ends with), and neither gives its bed anything:
+//   cell 2: R = 7 x 0.5 - 2 x 1 - 2 x 0 - S_U, C' = 0.5 - R / 100 x 100 / 1:
+//           S_U 1.3: R = 0.2 kg/s, C' = 0.3;  S_U 0.5: R = 1, C' = -0.5, held at 0;
+//   cell 3: R = 5 x 0 - 2 x 0.5 - 0.2 = -1.2 kg/s, C' = 0 + 1.2 = 1.2 kg/m^3.
+TEST_F(SedStep, WhatTheSolveLeftOverAHeldBedStaysInTheWater) {
+  struct Case {
+    float su2, c2;
+  };
+  for (const Case& c : {Case{1.3f, 0.3f}, Case{0.5f, 0.0f}}) {
+    solved_row_of_four(c.su2);
+    auto& s = sed_def;
+    s.held_bed.resize(grid_def.ncellstot, 0);
+    s.held_bed(2) = s.held_bed(3) = 1;
+    sed_keep_source(1);
+    sed_after_class_solve(1);
+    EXPECT_NEAR(s.Sres(1, 1), 0.0f, 1e-9f) << "S_U " << c.su2;
+    EXPECT_EQ(s.Ctk(1, 1), 1.0f) << "S_U " << c.su2;
+    EXPECT_NEAR(s.Ctk(2, 1), c.c2, 1e-6f) << "S_U " << c.su2;
+    EXPECT_NEAR(s.Ctk(3, 1), 1.2f, 1e-6f) << "S_U " << c.su2;
+    EXPECT_EQ(s.Sres(2, 1), 0.0f) << "S_U " << c.su2;
+    EXPECT_EQ(s.Sres(3, 1), 0.0f) << "S_U " << c.su2;
+  }
 }
 
 // Two cells side by side, a cell on its own (3) and two more cells side by side: the cell on its

@@ -211,7 +211,9 @@ TEST_F(ShelfDrying, StepsAcceptedShortOfConvergenceKeepTheWater) {
 // The sand of the basin in the model's state, per size class (m^3 of solid grains): in the bed,
 // (1 - n) A times the class's share of every layer (a single-size bed: times its change since
 // the start, kept in double), and in the water of every wet cell, d C A / rho_s (the total-load
-// correction factor is 1), d = max(0, p/g - zb) the water the cell holds; and what the bed of
+// correction factor is 1), d = max(0, p/g - zb) the water the cell holds; in a rubble mound
+// water and sand fill the pores only (the bed's rise times the porosity is the sand it gained,
+// and the water's sediment d C phi A / rho_s, phi the porosity); and what the bed of
 // each class gave up since `bed0`, summed over the cells that lost.
 struct Sand {
   std::vector<double> total, bed_cells;  // per class; per class and cell
@@ -224,13 +226,14 @@ Sand sand_of_state() {
   for (int k = 1; k <= s.nsed; ++k) {
     double sum = 0.0;
     for (int i = 1; i <= g.ncells; ++i) {
-      double layers = s.singlesize ? s.bed_change_since_start(i) : 0.0;
+      const double pores = sed_pore_share(i);
+      double layers = s.singlesize ? s.bed_change_since_start(i) * pores : 0.0;
       for (int l = 1; l <= s.nlay && !s.singlesize; ++l)
         layers += s.layer_thickness(i, l) * sed_layer_fraction(i, k, l);
       const double bed = s.solidfrac * g.areap(i) * layers;
       const double held = std::max(0.0, static_cast<double>(f.p(i)) / kG - g.zb(i));
       const double water =
-          f.iwet(i) == 1 ? held * s.Ctk(i, k) / s.btk(i, k) * g.areap(i) / s.rhosed : 0.0;
+          f.iwet(i) == 1 ? held * s.Ctk(i, k) / s.btk(i, k) * g.areap(i) * pores / s.rhosed : 0.0;
       r.bed_cells.push_back(bed);
       sum += bed + water;
     }
@@ -243,24 +246,44 @@ Sand sand_of_state() {
 // through each structure kind with a movable bed of 0.2 mm sand, or of three classes (0.15,
 // 0.2, 0.3 mm; a mixing layer of 0.05 m, 30, 50 and 20 %, over layers of 0.5 m), for three
 // minutes at 10 s steps: the flow over the shelf's edge takes sand up and the structure passes
-// it into the basin, while the edge cell beside it drains towards its bed. After every step each
-// class's sand in the bed and in the water is what it was at the start, within 1e-6 of the sand
-// the bed gave up (the most, over the steps, summed over the cells that lost), which must be
-// more than nothing for the case to count; the program's own budget agrees; and no wet cell has
-// its level under its bed.
+// it into the basin, while the edge cell beside it drains towards its bed. The culverts pierce
+// the dike of column 8, one per row, wide enough that the flow towards them moves sand: 8 m
+// boxes from the shelf's bed, or circular barrels of 1.5 m radius with flap gates (which let
+// the water through from the shelf only) whose inverts lower the edge cells to the datum. Where
+// the shelf dries (behind the wetting weir, all of it in one step), each class of the load its
+// water held is laid down on its bed. After every step each class's sand in the bed and in the
+// water is what it was at the start, within 1e-6 of the sand the bed gave up (the most, over the
+// steps, summed over the cells that lost), which must be more than nothing for the case to count;
+// the program's own budget agrees; and no wet cell has its level under its bed. The wetting gate
+// and weir run on four threads too, with the figures of one thread bit for bit.
 TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
   struct Case {
     const char* name;
-    const char* cards;
-    bool graded_too;  // also with the graded bed
+    std::string cards;
+    bool dike;                  // column 8 inactive
+    bool four_threads = false;  // also on four threads, bit for bit as on one
+  };
+  const std::string gate = "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 ";
+  // Three culverts through the dike, one per row, from the shelf's edge cell to the basin.
+  auto culverts = [](const std::string& kind, const std::string& invert) {
+    return "CULVERT_BEGIN\n NUMBER_CULVERTS 3\n CELLS 7 9 31 33 55 57\n" + kind +
+           " LENGTH 10 10 10\n INVERT_ELEVATIONS" + invert + invert + invert +
+           "\n OUTFLOW_ANGLES 0 180 0 180 0 180\nCULVERT_END\n";
   };
   const Case cases[] = {
-      {"discharge-formula tide gate",
-       "TIDE_GATE 1  3  8 32 56  1.0 1.0 1.0  2 0.6 0.6 1.0 -2.0 1\n"
-       "TIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+      {"discharge-formula tide gate", gate + "1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", false},
+      {"flap tide gate", gate + "1\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n", false},
+      {"wetting tide gate", gate + "2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n", false, true},
+      {"discharge-formula weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.6 0.6 -1.0 1\n", false},
+      {"wetting weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n", false, true},
+      {"box culvert", culverts(" TYPE BOX BOX BOX\n WIDTH 8 8 8\n HEIGHT 1 1 1\n", " 0.3 0.3"),
        true},
-      {"discharge-formula weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.6 0.6 -1.0 1\n", true},
-      {"wetting weir", "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n", false},
+      {"circular culvert with a flap gate",
+       culverts(" TYPE CIRCULAR CIRCULAR CIRCULAR\n FLAP_GATE ON ON ON\n RADIUS 1.5 1.5 1.5\n"
+                " HEIGHT 3 3 3\n",
+                " 0.0 0.0"),
+       true},
+      {"rubble mound", "RUBBLE_MOUND 1  3  8 32 56  0.5 0.4 1\n", false},
   };
   std::string graded;
   for (const char* dia : {"0.15", "0.2", "0.3"})
@@ -275,55 +298,75 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
   const std::string sediment =
       "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
       "GLOBAL_SEDIMENT_BUDGET ON\n";
-  make_shelf(false);
-  for (const auto& c : cases) {
-    for (const std::string& bed : beds) {
-      if (bed == graded && !c.graded_too) continue;
-      const std::string what = std::string(c.name) + (bed == graded ? ", graded bed" : "");
-      Sand start;
-      std::vector<double> worst, gave;
-      int under = 0;
-      std::string first_under;
-      const int status = run_shelf(
-          sediment + bed + c.cards, 10.0,
-          [&](const Array1<float>&) {
-            const Sand now = sand_of_state();
-            const auto& g = grid_def;
-            const std::size_t nk = now.total.size();
-            worst.resize(nk, 0.0);
-            gave.resize(nk, 0.0);
-            for (std::size_t k = 0; k < nk; ++k) {
-              worst[k] = std::max(worst[k], std::fabs(now.total[k] - start.total[k]));
-              double lost = 0.0;
-              for (std::size_t i = 0; i < static_cast<std::size_t>(g.ncells); ++i) {
-                const std::size_t at = k * static_cast<std::size_t>(g.ncells) + i;
-                lost += std::max(0.0, start.bed_cells[at] - now.bed_cells[at]);
-              }
-              gave[k] = std::max(gave[k], lost);
+  // A run of three minutes at 10 s steps with the sand measured after every step.
+  struct SandRun {
+    int status = 0;
+    std::vector<double> worst, gave;  // per class
+    int under = 0;
+    std::string first_under;
+  };
+  auto run_sand = [&](const std::string& cards) {
+    SandRun r;
+    Sand start;
+    r.status = run_shelf(
+        cards, 10.0,
+        [&](const Array1<float>&) {
+          const Sand now = sand_of_state();
+          const auto& g = grid_def;
+          const std::size_t nk = now.total.size();
+          r.worst.resize(nk, 0.0);
+          r.gave.resize(nk, 0.0);
+          for (std::size_t k = 0; k < nk; ++k) {
+            r.worst[k] = std::max(r.worst[k], std::fabs(now.total[k] - start.total[k]));
+            double lost = 0.0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(g.ncells); ++i) {
+              const std::size_t at = k * static_cast<std::size_t>(g.ncells) + i;
+              lost += std::max(0.0, start.bed_cells[at] - now.bed_cells[at]);
             }
-            for (int i = 1; i <= g.ncells; ++i) {
-              const double d = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
-              if (flow_def.iwet(i) == 1 && d < -1e-6 && under++ == 0)
-                first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
+            r.gave[k] = std::max(r.gave[k], lost);
+          }
+          for (int i = 1; i <= g.ncells; ++i) {
+            const double d = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
+            if (flow_def.iwet(i) == 1 && d < -1e-6 && r.under++ == 0)
+              r.first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
                               std::to_string(flow_def.p(i) / kG) + " bed " +
                               std::to_string(g.zb(i));
-            }
-          },
-          [](const Array1<float>&) {}, 0.05, [&] { start = sand_of_state(); });
-      ASSERT_EQ(status, 0) << what << console;
-      ASSERT_EQ(worst.size(), bed == graded ? 3u : 1u) << what;
-      for (std::size_t k = 0; k < worst.size(); ++k) {
-        EXPECT_GT(gave[k], 1e-4) << what << ", class " << k + 1 << ": no sand moved";
-        EXPECT_LE(worst[k], 1e-6 * gave[k])
-            << what << ", class " << k + 1 << ": the bed gave up " << gave[k]
-            << " m^3 and bed and water together changed by up to " << worst[k] << " m^3";
+          }
+        },
+        [](const Array1<float>&) {}, 0.05, [&] { start = sand_of_state(); });
+    return r;
+  };
+  for (const auto& c : cases) {
+    make_shelf(c.dike);
+    for (const std::string& bed : beds) {
+      SandRun one;  // on one thread
+      for (const int threads : {1, 4}) {
+        if (threads == 4 && !c.four_threads) continue;
+        omp_set_num_threads(threads);
+        const std::string what = std::string(c.name) + (bed == graded ? ", graded bed" : "") +
+                                 (threads > 1 ? ", four threads" : "");
+        const SandRun r = run_sand(sediment + bed + c.cards);
+        ASSERT_EQ(r.status, 0) << what << console;
+        ASSERT_EQ(r.worst.size(), bed == graded ? 3u : 1u) << what;
+        for (std::size_t k = 0; k < r.worst.size(); ++k) {
+          EXPECT_GT(r.gave[k], 1e-4) << what << ", class " << k + 1 << ": no sand moved";
+          EXPECT_LE(r.worst[k], 1e-6 * r.gave[k])
+              << what << ", class " << k + 1 << ": the bed gave up " << r.gave[k]
+              << " m^3 and bed and water together changed by up to " << r.worst[k] << " m^3";
+        }
+        EXPECT_EQ(r.under, 0) << what << ": a wet cell with its level under its bed, first "
+                              << r.first_under;
+        const std::string head = "Cumulative Sediment Percent Mass Error:";
+        const std::size_t at = console.rfind(head);
+        ASSERT_NE(at, std::string::npos) << what;
+        EXPECT_LT(std::fabs(std::stod(console.substr(at + head.size(), 14))), 1e-4) << what;
+        if (threads == 1) {
+          one = r;
+        } else {
+          EXPECT_EQ(r.worst, one.worst) << what;
+          EXPECT_EQ(r.gave, one.gave) << what;
+        }
       }
-      EXPECT_EQ(under, 0) << what << ": a wet cell with its level under its bed, first "
-                          << first_under;
-      const std::string head = "Cumulative Sediment Percent Mass Error:";
-      const std::size_t at = console.rfind(head);
-      ASSERT_NE(at, std::string::npos) << what;
-      EXPECT_LT(std::fabs(std::stod(console.substr(at + head.size(), 14))), 1e-4) << what;
     }
   }
 }
