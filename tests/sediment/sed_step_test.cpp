@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -523,7 +524,9 @@ TEST_F(SedStep, NotFiniteConcentrationStops) {
 // max(hmin, p/g - zb) with the level 0 and hmin 0.05 m, and the concentration 3 kg/m^3 scaled
 // by the water held over the old and the new bed, p/g - zb1 and p/g - zb, at every depth,
 // shallow ones included, so that the water keeps its sediment d C. No change exceeds half the
-// depth.
+// depth. The flow's faces follow the new bed: at every face the level is the datum and the
+// depth that of the face's new bed under it, max(hmin, -zbk), the face bed lying between the
+// beds of the two cells it parts (a wall's ghost keeping the bed of the start).
 TEST_F(SedStep, BedAndDepthUpdate) {
   struct Cell {
     float h, dzb;   // depth before, bed change
@@ -561,6 +564,16 @@ TEST_F(SedStep, BedAndDepthUpdate) {
     EXPECT_NEAR(s.Ctk(i, 1), c.c, 1e-5f);
     EXPECT_NEAR((c.h - c.dzb) * s.Ctk(i, 1), c.h * 3.0f, 1e-6f);
   }
+  const auto& g = grid_def;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      SCOPED_TRACE("cell " + std::to_string(i) + " face " + std::to_string(k));
+      const float zb_nb = g.zb(g.cell2cell(i, k));  // a wall's ghost: the bed the grid gave it
+      EXPECT_GE(g.zbk(i, k), std::min(g.zb(i), zb_nb) - 1e-6f);
+      EXPECT_LE(g.zbk(i, k), std::max(g.zb(i), zb_nb) + 1e-6f);
+      EXPECT_EQ(f.pk(i, k), 0.0f);
+      EXPECT_EQ(f.hk(i, k), std::max(hydro_def.hmin, -g.zbk(i, k)));
+    }
 }
 
 // A change of more than half the depth before the step's change warns once per cell and step,
@@ -775,7 +788,7 @@ void varied_channel() {
 }
 
 struct StepArrays {
-  std::vector<float> ctk, zb, h, dzb, capacity;
+  std::vector<float> ctk, zb, h, dzb, capacity, hk, pk;
   std::string console;
 };
 
@@ -793,6 +806,10 @@ StepArrays step_at(int threads) {
     r.h.push_back(flow_def.h(i));
     r.dzb.push_back(s.dzb(i));
     r.capacity.push_back(s.CtstarP(i, 1));
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      r.hk.push_back(flow_def.hk(i, k));
+      r.pk.push_back(flow_def.pk(i, k));
+    }
   }
   r.console = con.output();
   return r;
@@ -806,6 +823,8 @@ TEST_F(SedStep, SameArraysAtOneAndFourThreads) {
   EXPECT_EQ(one.h, four.h);
   EXPECT_EQ(one.dzb, four.dzb);
   EXPECT_EQ(one.capacity, four.capacity);
+  EXPECT_EQ(one.hk, four.hk);
+  EXPECT_EQ(one.pk, four.pk);
   EXPECT_EQ(one.console, four.console);
   // The step did something: the bed moved, and a hard-bottom cut applied somewhere.
   int moved = 0, cut = 0;
