@@ -35,6 +35,7 @@
 #include "sediment/sed_lib.h"
 #include "solvers/solver_def.h"
 #include "support/sed_conc_grid.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -524,9 +525,7 @@ TEST_F(SedStep, NotFiniteConcentrationStops) {
 // max(hmin, p/g - zb) with the level 0 and hmin 0.05 m, and the concentration 3 kg/m^3 scaled
 // by the water held over the old and the new bed, p/g - zb1 and p/g - zb, at every depth,
 // shallow ones included, so that the water keeps its sediment d C. No change exceeds half the
-// depth. The flow's faces follow the new bed: at every face the level is the datum and the
-// depth that of the face's new bed under it, max(hmin, -zbk), the face bed lying between the
-// beds of the two cells it parts (a wall's ghost keeping the bed of the start).
+// depth.
 TEST_F(SedStep, BedAndDepthUpdate) {
   struct Cell {
     float h, dzb;   // depth before, bed change
@@ -564,16 +563,47 @@ TEST_F(SedStep, BedAndDepthUpdate) {
     EXPECT_NEAR(s.Ctk(i, 1), c.c, 1e-5f);
     EXPECT_NEAR((c.h - c.dzb) * s.Ctk(i, 1), c.h * 3.0f, 1e-6f);
   }
+}
+
+// A bed that rises through its water lifts it, and the flow's faces follow. Six cells of 10 m
+// in a row under 0.1 m of water at the datum; the bed of the third rises by 0.175 m, to 0.075 m
+// above the water: its level goes to 0.175 m, the 0.1 m of water it held over its new bed, with
+// its concentration. The flow's face levels are then those of the new levels and the face
+// depths those of the new bed: on this grid a face's level and bed are the means of those of
+// the two cells it parts, so the faces of the third cell stand at 0.0875 m over a bed at
+// -0.0125 m, and every face between two cells holds the 0.1 m both cells hold. (The faces
+// start at 1 m, the depth they had before, which no face may keep.)
+TEST_F(SedStep, ABedRisingThroughItsWaterLiftsItAndTheFlowFacesFollow) {
+  const int n = 6;
+  test::conc_grid(std::vector<double>(n, 10.0), {10}, 1.0f, 100.0);
+  step_state();
+  auto& s = sed_def;
+  auto& f = flow_def;
   const auto& g = grid_def;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    f.h(i) = 0.1f;
+    s.zb1(i) = grid_def.zb(i) = -0.1f;
+    s.dzb(i) = i == 3 ? 0.175f : 0.0f;
+    s.Ctk(i, 1) = 3.0f;
+  }
+  sed_bed_change_from_bed();
+  ConsoleCapture con;
+  sed_after_iterations(1);
+  for (int i = 1; i <= n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(f.p(i) / test::kG, i == 3 ? 0.175 : 0.0, 1e-6);
+    EXPECT_NEAR(f.h(i), 0.1f, 1e-6f);
+    EXPECT_EQ(s.Ctk(i, 1), 3.0f);
     for (int k = 1; k <= g.ncface(i); ++k) {
-      SCOPED_TRACE("cell " + std::to_string(i) + " face " + std::to_string(k));
-      const float zb_nb = g.zb(g.cell2cell(i, k));  // a wall's ghost: the bed the grid gave it
-      EXPECT_GE(g.zbk(i, k), std::min(g.zb(i), zb_nb) - 1e-6f);
-      EXPECT_LE(g.zbk(i, k), std::max(g.zb(i), zb_nb) + 1e-6f);
-      EXPECT_EQ(f.pk(i, k), 0.0f);
-      EXPECT_EQ(f.hk(i, k), std::max(hydro_def.hmin, -g.zbk(i, k)));
+      const int nb = g.cell2cell(i, k);
+      if (nb > n) continue;  // a wall
+      SCOPED_TRACE("face " + std::to_string(k));
+      const bool third = i == 3 || nb == 3;
+      EXPECT_NEAR(f.pk(i, k) / test::kG, third ? 0.0875 : 0.0, 1e-6);
+      EXPECT_NEAR(g.zbk(i, k), third ? -0.0125 : -0.1, 1e-6);
+      EXPECT_NEAR(f.hk(i, k), 0.1f, 1e-6f);
     }
+  }
 }
 
 // A change of more than half the depth before the step's change warns once per cell and step,

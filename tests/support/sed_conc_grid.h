@@ -50,7 +50,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&f.visk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
   f.hk.resize(nt, mf, depth);
   f.pk.resize(nt, mf, 0.0f);
-  for (auto* a : {&f.u, &f.v, &f.vis, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.dpx, &f.dpy})
+  for (auto* a : {&f.u, &f.v, &f.vis, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.dpx, &f.dpy, &f.eta})
     a->resize(nt, 0.0f);
   f.iwet.resize(nt, 1);
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
