@@ -16,7 +16,9 @@
 //                     the avalanching moved class by class), the single-precision images of the
 //                     layers (db, pbk) and the grain-size percentiles;
 //                     the bed's slopes and face values, and the water depth over the new bed
-//                     (concentrations rescaled so the suspended mass per unit area is kept).
+//                     (concentrations rescaled so the suspended mass per unit area is kept);
+//                     where it moved a level, the flow's face levels, face depths and level
+//                     gradients of the new levels and bed.
 //
 // The step reads the previous time levels (Ctk1, Ctk2, btk1, btk2, zb1, the bed change since the
 // start, the layers, h1, h2) and writes the current ones; the level shift at the end of the flow
@@ -35,6 +37,7 @@
 #include "discretisation/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/flow_lib.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
@@ -189,7 +192,8 @@ void apply_bed_change() {
 // The flow's depth h is then at least hmin, and the concentrations are scaled by the ratio of
 // the water held over the old and the new bed, which keeps the suspended sediment d C per unit
 // area (a dry cell holds none; a cell left holding no water keeps its value, of no sediment).
-void update_depth() {
+// Returns whether it moved the level of any cell.
+bool update_depth() {
   auto& s = sed_def;
   auto& f = flow_def;
   auto& h = f.h;
@@ -199,12 +203,15 @@ void update_depth() {
   auto& Ctk = s.Ctk;
   const float hmin = hydro_def.hmin;
   const int nc = grid_def.ncells, nsed = s.nsed;
-#pragma omp parallel for schedule(static)
+  bool level_moved = false;
+#pragma omp parallel for schedule(static) reduction(|| : level_moved)
   for (int i = 1; i <= nc; ++i) {
     const float d_old = std::max(0.0f, depth_of(p(i), zb_old(i)));
     const bool moved = zb(i) != zb_old(i);
     if (moved && (f.iwet(i) != 1 || depth_of(p(i), zb(i)) < 0.0f)) {
-      p(i) = kGrav * (zb(i) + d_old);
+      const float p_new = kGrav * (zb(i) + d_old);
+      level_moved = level_moved || p_new != p(i);
+      p(i) = p_new;
       if (f.iwet(i) == 1) f.eta(i) = level_of(p(i));
     }
     const float d_new = std::max(0.0f, depth_of(p(i), zb(i)));
@@ -213,6 +220,7 @@ void update_depth() {
     const float scale = d_old / d_new;
     for (int ks = 1; ks <= nsed; ++ks) Ctk(i, ks) *= scale;
   }
+  return level_moved;
 }
 
 }  // namespace
@@ -475,7 +483,15 @@ void sed_after_iterations(int n) {
   }
   GRADXY(f.iwet, g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
   INTP_CELL2FACE(f.iwet, f.skewcor, g.zb, 0, g.zbk, g.dzbx, g.dzby);
-  update_depth();
+  // The flow's face levels and depths were those of the levels before the change: a cell whose
+  // bed rose through its water, its level lifted with it, would start the next flow step from
+  // a level gradient and face depths of its old bed and level, which can make that step diverge
+  // (and be halved) at a step the same state converges at when it is the start of a run. Where
+  // the bed change moved a level, they follow the new levels and bed, for the salinity and the
+  // outputs of this step and for the next flow step. (Under standing water the level stays and
+  // only the face depths lag, by the bed change of one step, which the flow's first iteration
+  // takes up.)
+  if (update_depth()) flow_face_values();
   SED_TOTAL();
   SED_STEP_STAT();
   if (s.sedbudget && s.calcmorph) SED_BUDGET();

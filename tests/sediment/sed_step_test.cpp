@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -34,6 +35,7 @@
 #include "sediment/sed_lib.h"
 #include "solvers/solver_def.h"
 #include "support/sed_conc_grid.h"
+#include "support/test_constants.h"
 #include "support/test_support.h"
 #include "util/run_def.h"
 
@@ -600,6 +602,47 @@ TEST_F(SedStep, BedAndDepthUpdate) {
   }
 }
 
+// A bed that rises through its water lifts it, and the flow's faces follow. Six cells of 10 m
+// in a row under 0.1 m of water at the datum; the bed of the third rises by 0.175 m, to 0.075 m
+// above the water: its level goes to 0.175 m, the 0.1 m of water it held over its new bed, with
+// its concentration. The flow's face levels are then those of the new levels and the face
+// depths those of the new bed: on this grid a face's level and bed are the means of those of
+// the two cells it parts, so the faces of the third cell stand at 0.0875 m over a bed at
+// -0.0125 m, and every face between two cells holds the 0.1 m both cells hold. (The faces
+// start at 1 m, the depth they had before, which no face may keep.)
+TEST_F(SedStep, ABedRisingThroughItsWaterLiftsItAndTheFlowFacesFollow) {
+  const int n = 6;
+  test::conc_grid(std::vector<double>(n, 10.0), {10}, 1.0f, 100.0);
+  step_state();
+  auto& s = sed_def;
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  for (int i = 1; i <= n; ++i) {
+    f.h(i) = 0.1f;
+    s.zb1(i) = grid_def.zb(i) = -0.1f;
+    s.dzb(i) = i == 3 ? 0.175f : 0.0f;
+    s.Ctk(i, 1) = 3.0f;
+  }
+  sed_bed_change_from_bed();
+  ConsoleCapture con;
+  sed_after_iterations(1);
+  for (int i = 1; i <= n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(f.p(i) / test::kG, i == 3 ? 0.175 : 0.0, 1e-6);
+    EXPECT_NEAR(f.h(i), 0.1f, 1e-6f);
+    EXPECT_EQ(s.Ctk(i, 1), 3.0f);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (nb > n) continue;  // a wall
+      SCOPED_TRACE("face " + std::to_string(k));
+      const bool third = i == 3 || nb == 3;
+      EXPECT_NEAR(f.pk(i, k) / test::kG, third ? 0.0875 : 0.0, 1e-6);
+      EXPECT_NEAR(g.zbk(i, k), third ? -0.0125 : -0.1, 1e-6);
+      EXPECT_NEAR(f.hk(i, k), 0.1f, 1e-6f);
+    }
+  }
+}
+
 // A change of more than half the depth before the step's change warns once per cell and step,
 // and the bed changes all the same. Depth 1 m: -0.6 and +0.6 warn; +0.4 does not (more than
 // half the new depth 0.6, not of the old one), nor 0.5 (exactly half).
@@ -812,7 +855,7 @@ void varied_channel() {
 }
 
 struct StepArrays {
-  std::vector<float> ctk, zb, h, dzb, capacity;
+  std::vector<float> ctk, zb, h, dzb, capacity, hk, pk;
   std::string console;
 };
 
@@ -830,6 +873,10 @@ StepArrays step_at(int threads) {
     r.h.push_back(flow_def.h(i));
     r.dzb.push_back(s.dzb(i));
     r.capacity.push_back(s.CtstarP(i, 1));
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      r.hk.push_back(flow_def.hk(i, k));
+      r.pk.push_back(flow_def.pk(i, k));
+    }
   }
   r.console = con.output();
   return r;
@@ -843,6 +890,8 @@ TEST_F(SedStep, SameArraysAtOneAndFourThreads) {
   EXPECT_EQ(one.h, four.h);
   EXPECT_EQ(one.dzb, four.dzb);
   EXPECT_EQ(one.capacity, four.capacity);
+  EXPECT_EQ(one.hk, four.hk);
+  EXPECT_EQ(one.pk, four.pk);
   EXPECT_EQ(one.console, four.console);
   // The step did something: the bed moved, and a hard-bottom cut applied somewhere.
   int moved = 0, cut = 0;

@@ -377,13 +377,20 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
 // over 10 m, avalanches in the first step: the two cells meet at a difference of 0.349 m, the
 // bank's edge falling and the cell beside it rising by 0.175 m each, 7.5 cm above the level
 // the water stood at. That cell keeps the 0.1 m of water it held, over its new bed, and the
-// flow moves it on: after every step, at 10 s and 30 s steps, the basin holds the water it
-// held at the start, summed over every cell, to 1e-7 of it; no wet cell has its level under its
-// bed; and no step is recalculated at a shorter step. The morphology starts after the run, so
-// that only the avalanching moves sand (a bed the flow scours under standing water deepens it
-// where the level stands, which changes the water by design).
+// flow moves it on: after every step the basin holds the water it held at the start, summed
+// over every cell, to 1e-7 of it, and no wet cell has its level under its bed. The morphology
+// starts after the run, so that only the avalanching moves sand (a bed the flow scours under
+// standing water deepens it where the level stands, which changes the water by design).
+//
+// The step after the avalanche starts from the raised cell's water standing 0.175 m above its
+// neighbours', a small dam break in 0.1 m of water, and it starts from it as a run that starts
+// from that state does: the same raised basin as the start of a run, without any sediment, is
+// recalculated at a shorter step exactly as often. Up to 45 s steps neither is; from about 55 s
+// (a wave speed of 1 m/s crossing six 10 m cells in a step) the flow itself halves such a step,
+// with or without a bed that moved. (Before the flow's face levels and depths followed the bed
+// change, the step after the avalanche started from those of the old bed and was halved at
+// 15, 40 and 45 s steps as well.)
 TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
-  test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.6" : "0.1"; });
   const std::string cards =
       "WATER_PONDING ON\nCALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
       "SEDIMENT_GRAIN_SIZE 0.2 mm\nUSE_AVALANCHING ON\nREPOSE_ANGLE 2\nMORPH_START_TIME 1 hours\n";
@@ -395,8 +402,28 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
       water += g.areap(i) * std::max(static_cast<double>(flow_def.p(i)) / kG - g.zb(i), 0.0);
     return water;
   };
-  for (const double dt : {10.0, 30.0}) {
+  auto halvings = [this] {
+    int n = 0;
+    for (auto at = console.find("Time Step Reduced"); at != std::string::npos;
+         at = console.find("Time Step Reduced", at + 1))
+      ++n;
+    return n;
+  };
+  for (const double dt : {10.0, 15.0, 30.0, 45.0, 60.0, 120.0}) {
     const std::string what = "steps of " + std::to_string(dt) + " s";
+    // The raised basin as the start of a run: column 8 with its bed 0.175 m up, 0.0754 m above
+    // the datum, under its 0.1 m of water; no sediment.
+    test::make_salt_basin_24x3(
+        d, "sh", [](int i) { return i <= 7 ? "-0.6" : (i == 8 ? "-0.0754" : "0.1"); }, "80",
+        "0.1754", "0.0");
+    ASSERT_EQ(run_shelf(
+                  "WATER_PONDING ON\n", dt, [](const Array1<float>&) {},
+                  [](const Array1<float>&) {}, 0.05),
+              0)
+        << what << console;
+    const int raised_start = halvings();
+
+    test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.6" : "0.1"; });
     double worst = 0.0, risen = 0.0, water0 = 0.0;
     int under = 0;
     std::string first_under;
@@ -423,7 +450,9 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
     EXPECT_LE(worst, 1e-7) << what << ": the basin's water changed";
     EXPECT_EQ(under, 0) << what << ": a wet cell with its level under its bed, first "
                         << first_under;
-    EXPECT_EQ(console.find("Time Step Reduced"), std::string::npos) << what;
+    EXPECT_EQ(halvings(), raised_start)
+        << what << ": halved otherwise than the raised basin as a start";
+    if (dt <= 45.0) EXPECT_EQ(raised_start, 0) << what;
   }
 }
 

@@ -45,9 +45,12 @@ inline BasinBudget basin_budget_of_state(const Array1<float>* pores = nullptr) {
 
 // Writes <dir><stem>_grid.h5 (depths, and the salinity as the dataset "Salinity") and
 // <dir><stem>_init.h5, the depth of each column (1..24, m below the datum; "-999" an inactive
-// column) given by `depth`.
+// column) given by `depth`; the water stands at `west` m west of x = `step_x` m and at `east`
+// m east of it (the salt and fresh water of the basin unless given).
 inline void make_salt_basin_24x3(const std::string& dir, const std::string& stem,
-                                 const std::function<std::string(int column)>& depth) {
+                                 const std::function<std::string(int column)>& depth,
+                                 const std::string& step_x = "72", const std::string& west = "0.5",
+                                 const std::string& east = "0.0") {
   std::string depths, salt;
   for (int j = 1; j <= 3; ++j) {
     for (int i = 1; i <= 24; ++i) {
@@ -79,9 +82,9 @@ inline void make_salt_basin_24x3(const std::string& dir, const std::string& stem
                                      "--init-file",
                                      dir + stem + "_init.h5",
                                      "--level-step",
-                                     "72",
-                                     "0.5",
-                                     "0.0"}),
+                                     step_x,
+                                     west,
+                                     east}),
             0)
       << con.output();
 }

@@ -23,7 +23,7 @@
 namespace zor::test {
 
 // On the grid in grid_def: still water of depth h at every level (faces too; its level, p / g, at
-// the datum over the bed at -depth), no current and no
+// the datum over the bed at -depth, with no gradient), no current (nor its gradients) and no
 // eddy viscosity, full-grid ids equal to the cell numbers, every computational cell wet and
 // every ghost a dry wall; nsed classes, a single bed layer of fraction 1 (now and at the
 // previous level), btk 1, no adaptation (alphat 0), no hard bottom, no boundary strings and no
@@ -49,7 +49,9 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&f.p, &f.p1, &f.p2}) a->resize(nt, 0.0f);  // the level at the datum
   for (auto* a : {&f.visk, &f.visk0, &f.flux, &f.acoef}) a->resize(nt, mf, 0.0f);
   f.hk.resize(nt, mf, depth);
-  for (auto* a : {&f.u, &f.v, &f.vis}) a->resize(nt, 0.0f);
+  f.pk.resize(nt, mf, 0.0f);
+  for (auto* a : {&f.u, &f.v, &f.vis, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.dpx, &f.dpy, &f.eta})
+    a->resize(nt, 0.0f);
   f.iwet.resize(nt, 1);
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
   f.iwet1 = f.iwet;  // wet at the previous level as now
