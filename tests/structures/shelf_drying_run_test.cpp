@@ -452,7 +452,9 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
                         << first_under;
     EXPECT_EQ(halvings(), raised_start)
         << what << ": halved otherwise than the raised basin as a start";
-    if (dt <= 45.0) EXPECT_EQ(raised_start, 0) << what;
+    if (dt <= 45.0) {
+      EXPECT_EQ(raised_start, 0) << what;
+    }
   }
 }
 
