@@ -216,9 +216,11 @@ void close_step_volumes() {
     const Storage st = storage_of(i);
     const double p_solved = f.p(i);
     double p = st.p_star + (in(i)-out(i) - net) / st.s;
-    const double rounding =
-        kContinuityRounding * kEps * (moved + st.s * (std::fabs(p_solved) + std::fabs(st.p_star)));
-    if (keep_solved && st.s * std::fabs(p - p_solved) <= rounding) continue;
+    if (keep_solved) {
+      const double rounding = kContinuityRounding * kEps *
+                              (moved + st.s * (std::fabs(p_solved) + std::fabs(st.p_star)));
+      if (st.s * std::fabs(p - p_solved) <= rounding) continue;
+    }
     // A cell emptied to its bed: the share leaves it within rounding of the bed, never below.
     const double p_bed = kGrav * static_cast<double>(zb(i));
     if (p < p_bed && st.held >= 0.0) p = p_bed;

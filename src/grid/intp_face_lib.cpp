@@ -236,22 +236,26 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
   if (!skewcor || dphix == nullptr) return;
   const auto& gx = *dphix;
   const auto& gy = *dphiy;
+  // Under option 1 a face between a wet and a dry computational cell keeps the wet side's value,
+  // as the option gives it: the dry cell closes the face until it wets, on joint and polygon
+  // cells alike (why each, below).
+  const bool dry_closes = iopt == 1;
+  const auto closed_by_dry = [&](int i, int n) {
+    return dry_closes && (iwet(i) == 1) != (iwet(n) == 1) && n <= g.ncells;
+  };
 
   // Joint cells: the linear value lies on the line between the two centres, offset along
   // the face from the face point; shift each side's share by its gradient along the face:
   //   north/south face:  v' = v + (1 - f) dphi/dx(i) rpx(i,k) + f dphi/dx(n) rpx(n,kk)
   //   east/west face:    v' = v + (1 - f) dphi/dy(i) rpy(i,k) + f dphi/dy(n) rpy(n,kk)
-  // bounded by the two cell values.
-  // Under option 1 a face between a wet and a dry computational cell keeps the wet side's
-  // value, as on a polygon cell (below): the dry cell closes the face. Shifted by the dry
-  // cell's gradient (the step from its own level to the wet ones around it), the face would
+  // bounded by the two cell values. A face the dry cell closes is not shifted: by the dry
+  // cell's gradient (the step from its own level to the wet ones around it) the face would
   // stand off a flat wet level and push a lake at rest beside a dry bank.
-  const bool dry_closes = iopt == 1;
 #pragma omp parallel for schedule(static)
   for (int m = 1; m <= g.ncellsjnt; ++m) {
     const int i = g.idjnt(m);
     for_owned_faces(i, [&](int k, int n, int kk) {
-      if (dry_closes && (iwet(i) == 1) != (iwet(n) == 1) && n <= g.ncells) return;
+      if (closed_by_dry(i, n)) return;
       const float f = fintp(i, k);
       float v = phik(i, k);
       if (face_axis(g.fnx(i, k), g.fny(i, k)) != NormalAxis::x)
@@ -266,17 +270,16 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
   // bounded; one side wet -> extrapolation from that side by its full r; neither -> v.
   // On a mesh the geometry sets rp = r - |r| n: it vanishes when r is normal to the face and
   // otherwise also holds a small part along the normal, not only the offset along the face.
-  // Under option 1 a face between a wet and a dry computational cell keeps the wet side's value,
-  // as the option gives it: the dry cell closes the face until it wets. Extrapolated by the wet
-  // cell's own gradient, the face value would feed that gradient back into itself (over a
-  // closed polygon sum_k (grad phi . r_k) ds_k n_k / A = grad phi), so that a cell whose faces
-  // lead to dry cells but one kept whatever gradient it had, and the current it drove.
+  // A face the dry cell closes is not extrapolated: by the wet cell's own gradient the face
+  // value would feed that gradient back into itself (over a closed polygon
+  // sum_k (grad phi . r_k) ds_k n_k / A = grad phi), so that a cell whose faces lead to dry
+  // cells but one kept whatever gradient it had, and the current it drove.
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncellspoly; ++i) {
     for_owned_faces(i, [&](int k, int n, int kk) {
+      if (closed_by_dry(i, n)) return;
       const float f = fintp(i, k);
       const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
-      if (dry_closes && wet_i != wet_n && n <= g.ncells) return;
       float v = phik(i, k);
       if (wet_i && wet_n)
         v = within(v + (1.0f - f) * (gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k)) +

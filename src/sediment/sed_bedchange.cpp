@@ -75,8 +75,12 @@ class DryingLoad {
         b1_(sed_def.btk1),
         rdt_(1.0 / run_def.dtime) {}
   bool drying(int i) const { return iwet_(i) != 1 && iwet1_(i) == 1; }
-  // R of class ks in a cell that dries.
-  double rate(int i, int ks) const {
+  // Whether the bed of cell i takes an exchange with the water in this step: a wet cell, or
+  // one that dries and lays its load down. Other dry cells keep their bed.
+  bool takes_exchange(int i) const { return iwet_(i) != 0 || drying(i); }
+  // R of class ks: the load laid down by a cell that dries, 0 in every other cell.
+  double load(int i, int ks) const {
+    if (!drying(i)) return 0.0;
     return static_cast<double>(sed_held_depth_prev(i)) * c1_(i, ks) / b1_(i, ks) * rdt_ *
            sed_pore_share(i);
   }
@@ -139,7 +143,7 @@ void BEDCHANGE() {
   const DryingLoad dry;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    const double R = dry.drying(i) ? dry.rate(i, 1) : 0.0;
+    const double R = dry.load(i, 1);
     dzb(i) =
         static_cast<float>((sed_bed_exchange(areap(i), sed_exchange_alpha(i), ws, C(i), Cstar(i)) +
                             Sb(i) - Sr(i) + R) *
@@ -182,7 +186,6 @@ void BEDCHANGESORT() {
   auto& s = sed_def;
   const int nc = grid_def.ncells;
   const int ns = s.nsed;
-  const auto& iwet = flow_def.iwet;
   const double X = static_cast<double>(s.morfac) * run_def.dtime;
   const double c = static_cast<double>(s.rhosed) * s.solidfrac;
   const auto& Ctk = s.Ctk;
@@ -208,8 +211,7 @@ void BEDCHANGESORT() {
   float err = s.errpbk;
 #pragma omp parallel for schedule(static) reduction(max : err) num_threads(rows)
   for (int i = 1; i <= nc; ++i) {
-    const bool drying = dry.drying(i);
-    if (iwet(i) == 0 && !drying) {
+    if (!dry.takes_exchange(i)) {
       dzb(i) = 0.0f;
       for (int k = 1; k <= ns; ++k) dzbk(i, k) = 0.0f;
       continue;
@@ -231,7 +233,7 @@ void BEDCHANGESORT() {
       const double w = static_cast<double>(sed_exchange_alpha(i)) * wsfall(k);
       const double D = X * w * r + c * d;
       const double b = p * dd + pbk1(i, k) * d0;
-      const double S = static_cast<double>(Sb(i, k)) + (drying ? dry.rate(i, k) : 0.0) - Sr(i, k);
+      const double S = static_cast<double>(Sb(i, k)) + dry.load(i, k) - Sr(i, k);
       const double N = X * (S * d + w * (Ctk(i, k) * d - r * b));
       const double E = p * X * w * r;
       n_over_d[k - 1] = N / D;
@@ -425,7 +427,6 @@ void exchange_by_class() {
   const auto& g = grid_def;
   const int nc = g.ncells;
   const int ns = s.nsed;
-  const auto& iwet = flow_def.iwet;
   const auto& areap = g.areap;
   const double fac = static_cast<double>(s.morfac) * run_def.dtime / s.solidfrac / s.rhosed;
   const auto& Ctk = s.Ctk;
@@ -438,13 +439,12 @@ void exchange_by_class() {
   const DryingLoad dry;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    const bool drying = dry.drying(i);
-    if (iwet(i) == 0 && !drying) continue;
+    if (!dry.takes_exchange(i)) continue;
     double sum = 0.0;
     for (int k = 1; k <= ns; ++k) {
       const double rate =
           sed_bed_exchange(areap(i), sed_exchange_alpha(i), wsfall(k), Ctk(i, k), Ctkstar(i, k)) +
-          Sb(i, k) - Sr(i, k) + (drying ? dry.rate(i, k) : 0.0);
+          Sb(i, k) - Sr(i, k) + dry.load(i, k);
       const float dk = static_cast<float>(rate * fac);
       dzbk(i, k) = dk;
       sum += dk;
@@ -621,7 +621,7 @@ void layers_follow(int i, const Layer2Bounds& b, const DryingLoad& dry, double d
   const int nl = s.nlay;
   auto& th = s.layer_thickness;
   const auto& th1 = s.layer_thickness_prev;
-  if (flow_def.iwet(i) == 0 && !dry.drying(i)) {
+  if (!dry.takes_exchange(i)) {
     s.mixing_thickness(i) = s.mixing_thickness_prev(i);
     for (int l = 1; l <= nl; ++l) th(i, l) = th1(i, l);
     return;
@@ -724,14 +724,13 @@ void layers_follow_slide(int i, const Layer2Bounds& b, int row) {
 void sed_bed_takes_exchange() {
   exchange_by_class();
   const int nc = grid_def.ncells;
-  const auto& iwet = flow_def.iwet;
   const DryingLoad dry;
   int cells = 0, first = std::numeric_limits<int>::max();
   double largest = 0.0;
 #pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
     reduction(max : largest)
   for (int i = 1; i <= nc; ++i)
-    if (iwet(i) != 0 || dry.drying(i)) balance_counting_shortfall(i, cells, first, largest);
+    if (dry.takes_exchange(i)) balance_counting_shortfall(i, cells, first, largest);
   warn_shortfall({cells, first, largest});
 }
 
@@ -758,7 +757,6 @@ void BEDGRAD() {
 void sed_bed_takes_exchange_into_layers() {
   exchange_by_class();
   const int nc = grid_def.ncells;
-  const auto& iwet = flow_def.iwet;
   const Layer2Bounds b = layer2_bounds();
   const DryingLoad dry;
   const auto& dzb = sed_def.dzb;
@@ -767,7 +765,7 @@ void sed_bed_takes_exchange_into_layers() {
 #pragma omp parallel for schedule(static) reduction(+ : cells) reduction(min : first) \
     reduction(max : largest)
   for (int i = 1; i <= nc; ++i) {
-    if (iwet(i) != 0 || dry.drying(i)) balance_counting_shortfall(i, cells, first, largest);
+    if (dry.takes_exchange(i)) balance_counting_shortfall(i, cells, first, largest);
     layers_follow(i, b, dry, dzb(i));
   }
   warn_shortfall({cells, first, largest});

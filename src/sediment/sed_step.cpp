@@ -214,10 +214,10 @@ bool update_depth() {
       p(i) = p_new;
       if (f.iwet(i) == 1) f.eta(i) = level_of(p(i));
     }
-    const float d_new = std::max(0.0f, depth_of(p(i), zb(i)));
-    h(i) = std::max(hmin, depth_of(p(i), zb(i)));
-    if (!(d_new > 0.0f)) continue;
-    const float scale = d_old / d_new;
+    const float depth = depth_of(p(i), zb(i));
+    h(i) = std::max(hmin, depth);
+    if (!(depth > 0.0f)) continue;  // no water held over the new bed
+    const float scale = d_old / depth;
     for (int ks = 1; ks <= nsed; ++ks) Ctk(i, ks) *= scale;
   }
   return level_moved;
