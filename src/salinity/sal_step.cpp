@@ -54,9 +54,6 @@ const Array1<float>& flow_step_bed() {
   return s.sedtrans && s.zb1.size() >= grid_def.ncells ? s.zb1 : grid_def.zb;
 }
 
-// The water a cell holds at level p over bed zb (m).
-inline float held_depth(float p, float zb) { return std::max(0.0f, depth_of(p, zb)); }
-
 // The storage terms of a cell's row, in the single precision the solve takes them: c = A/dt
 // (two levels: A h1/dt), from the water h1, h2 and salinity S1, S2 of the previous levels.
 struct StorageTerms {
@@ -106,8 +103,8 @@ void assemble(W weight) {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     const float area = pores != nullptr ? (*pores)(i)*areap(i) : areap(i);
-    const float h1 = held_depth(p1(i), zb(i));
-    const float h2 = kThreeLevel ? held_depth(p2(i), zb(i)) : 0.0f;
+    const float h1 = held_depth_of(p1(i), zb(i));
+    const float h2 = kThreeLevel ? held_depth_of(p2(i), zb(i)) : 0.0f;
     const float s2 = kThreeLevel ? sal2(i) : 0.0f;
     const StorageTerms st = storage_terms<kThreeLevel>(area, rdt, h1, h2, sal1(i), s2, ctl1, ctl2);
     sp(i) = st.sp;
@@ -236,7 +233,7 @@ void BOUND_SAL() {
       for (int k = 1; k <= nf; ++k) acoef(i, k) *= static_cast<float>(iwet(cell2cell(i, k)));
       continue;
     }
-    if (held_depth(f.p(i), bed(i)) > 0.0f) {
+    if (held_depth_of(f.p(i), bed(i)) > 0.0f) {
       for (int k = 1; k <= nf; ++k) acoef(i, k) = 0.0f;
       sp(i) = -1.0f;
       susal(i) = sal(i);
@@ -349,10 +346,10 @@ void close_salt_balance(bool uniform) {
   for (int i = 1; i <= nc; ++i) {
     change(i) = 0.0f;
     const float area = pores != nullptr ? (*pores)(i)*g.areap(i) : g.areap(i);
-    const double h = held_depth(f.p(i), zb(i));
+    const double h = held_depth_of(f.p(i), zb(i));
     if (!(h > 0.0)) continue;
-    const float h1 = held_depth(f.p1(i), zb(i));
-    const float h2 = three ? held_depth(f.p2(i), zb(i)) : 0.0f;
+    const float h1 = held_depth_of(f.p1(i), zb(i));
+    const float h2 = three ? held_depth_of(f.p2(i), zb(i)) : 0.0f;
     const float s1 = s.sal1(i), s2 = three ? s.sal2(i) : 0.0f;
     // c1 h1 S1 - c2 h2 S2 and c1 h1 - c2 h2, per unit area over dt
     const double held_salt = c1 * h1 * s1 - c2 * h2 * s2;

@@ -202,12 +202,8 @@ inline float sed_pore_share(int i) {
 // cell is this depth times its concentration (over the total-load correction factor), not the
 // flow's depth, which never falls below the drying depth: a wet cell at the drying depth may
 // hold less, and the sediment stored on the larger depth would be sand nobody brought.
-inline float sed_held_depth(int i) {
-  return std::max(0.0f, depth_of(flow_def.p(i), grid_def.zb(i)));
-}
-inline float sed_held_depth_prev(int i) {
-  return std::max(0.0f, depth_of(flow_def.p1(i), sed_def.zb1(i)));
-}
+inline float sed_held_depth(int i) { return held_depth_of(flow_def.p(i), grid_def.zb(i)); }
+inline float sed_held_depth_prev(int i) { return held_depth_of(flow_def.p1(i), sed_def.zb1(i)); }
 // The adaptation coefficient with which the water of cell i exchanges sediment with its bed:
 // alpha_t, or 0 over a bed that a gate or weir holds (the load passes over the structure). The
 // concentration equation and every bed change take the exchange with it.

@@ -206,7 +206,7 @@ bool update_depth() {
   bool level_moved = false;
 #pragma omp parallel for schedule(static) reduction(|| : level_moved)
   for (int i = 1; i <= nc; ++i) {
-    const float d_old = std::max(0.0f, depth_of(p(i), zb_old(i)));
+    const float d_old = held_depth_of(p(i), zb_old(i));
     const bool moved = zb(i) != zb_old(i);
     if (moved && (f.iwet(i) != 1 || depth_of(p(i), zb(i)) < 0.0f)) {
       const float p_new = kGrav * (zb(i) + d_old);
