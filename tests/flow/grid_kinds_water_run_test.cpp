@@ -24,6 +24,7 @@
 #include "support/plov_scalar_file.h"
 #include "support/run_fixture.h"
 #include "support/salt_basin.h"
+#include "support/test_support.h"
 
 namespace zor {
 namespace {
@@ -60,89 +61,41 @@ const Basin kBasins[] = {
      [](double x, double) { return 30.0 - 20.0 * x / kLength; }},
 };
 
-// A cell of a telescoping grid file: centre and size.
-struct TelCell {
-  double x, y, d;
-};
-
 // The telescoping grid: 8 x 4 cells of 20 m, those with centres in 40 < x < 120, 20 < y < 60
-// cut into four cells of 10 m each, listed row of coarse cells by row. Each side names the
-// cells across its two halves (one cell of equal or larger size, or two half-size ones).
-std::vector<TelCell> tel_cells() {
-  std::vector<TelCell> c;
+// cut into four cells of 10 m each, listed row of coarse cells by row.
+std::vector<test::TelCell> tel_cells() {
+  std::vector<test::TelCell> c;
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 8; ++i) {
       const double x = 20.0 * i + 10.0, y = 20.0 * j + 10.0;
       if (x > 40.0 && x < 120.0 && y > 20.0 && y < 60.0) {
         for (const double oy : {-5.0, 5.0})
-          for (const double ox : {-5.0, 5.0}) c.push_back({x + ox, y + oy, 10.0});
+          for (const double ox : {-5.0, 5.0}) c.push_back({x + ox, y + oy, 10.0, 10.0});
       } else {
-        c.push_back({x, y, 20.0});
+        c.push_back({x, y, 20.0, 20.0});
       }
     }
   return c;
 }
 
-std::string tel_file(const std::vector<TelCell>& cells, const Basin& b) {
-  const auto at = [&](double x, double y) {
-    for (std::size_t n = 0; n < cells.size(); ++n)
-      if (std::fabs(x - cells[n].x) < 0.5 * cells[n].d &&
-          std::fabs(y - cells[n].y) < 0.5 * cells[n].d)
-        return static_cast<int>(n + 1);
-    return 0;
-  };
-  std::string s = "basin\n0 0 0 " + std::to_string(cells.size()) + "\n";
-  for (std::size_t n = 0; n < cells.size(); ++n) {
-    const auto [x, y, d] = cells[n];
-    const double q = 0.25 * d, o = 0.5 * d + 1.0;
-    // Slots: north west/east half, east north/south, south east/west, west south/north.
-    const double probe[8][2] = {{-q, o}, {q, o},   {o, q},   {o, -q},
-                                {q, -o}, {-q, -o}, {-o, -q}, {-o, q}};
-    s += std::to_string(n + 1) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
-         std::to_string(d) + " " + std::to_string(d);
-    for (int side = 0; side < 4; ++side) {
-      const int a = at(x + probe[2 * side][0], y + probe[2 * side][1]);
-      const int b2 = at(x + probe[2 * side + 1][0], y + probe[2 * side + 1][1]);
-      s += " " + std::to_string(a) + " " + std::to_string(b2 == a ? 0 : b2);
-    }
-    s += " " + std::to_string(-b.bed(x, y)) + "\n";
-  }
-  return s;
+std::string tel_file(const std::vector<test::TelCell>& cells, const Basin& b) {
+  return test::telescoping_file(
+      "basin", cells, [&b](double x, double y) { return -b.bed(x, y); },
+      [](double v) { return std::to_string(v); });
 }
 
 // The mesh: 17 x 9 nodes 10 m apart; every fifth square stays a quadrilateral, the others are cut
 // into two triangles, alternately along either diagonal.
 std::string mesh_file(const Basin& b) {
-  const int ni = 17, nj = 9;
-  std::string m = "MESH2D\n";
-  for (int j = 0; j < nj; ++j)
-    for (int i = 0; i < ni; ++i)
-      m += "ND " + std::to_string(j * ni + i + 1) + " " + std::to_string(10 * i) + " " +
-           std::to_string(10 * j) + " " + std::to_string(-b.bed(10.0 * i, 10.0 * j)) + "\n";
-  int e = 0;
-  const auto el = [&](std::initializer_list<int> nodes) {
-    m += (nodes.size() == 3 ? "E3T " : "E4Q ") + std::to_string(++e);
-    for (const int n : nodes) m += " " + std::to_string(n);
-    m += " 1\n";
-  };
-  for (int j = 0; j + 1 < nj; ++j)
-    for (int i = 0; i + 1 < ni; ++i) {
-      const int n1 = j * ni + i + 1, n2 = n1 + 1, n3 = n2 + ni, n4 = n1 + ni;
-      if ((i + 3 * j) % 5 == 0) {
-        el({n1, n2, n3, n4});
-      } else if ((i + j) % 2 == 0) {
-        el({n1, n2, n4});
-        el({n2, n3, n4});
-      } else {
-        el({n1, n2, n3});
-        el({n1, n3, n4});
-      }
-    }
-  return m;
+  return test::lattice_mesh_2dm(
+      17, 9, 10, [&b](int i, int j) { return std::to_string(-b.bed(10.0 * i, 10.0 * j)); },
+      [](int i, int j) {
+        if ((i + 3 * j) % 5 == 0) return test::SquareCut::whole;
+        return (i + j) % 2 == 0 ? test::SquareCut::se_nw : test::SquareCut::sw_ne;
+      });
 }
 
 using Budget = test::BasinBudget;
-Budget basin_budget() { return test::basin_budget_of_state(); }
 
 class GridKindsWater : public test::RunTest {
  protected:
@@ -223,11 +176,11 @@ class GridKindsWater : public test::RunTest {
     return test::run_program_with(d + "b.zrcards", console, [&](FeatureTable& t) {
       t.initialise = FeatureCall{"water at the start", [&] {
                                    FLOW_INIT();
-                                   start = basin_budget();
+                                   start = test::basin_budget_of_state();
                                  }};
       t.flow_dealloc = FeatureCall{
           "water at the end", [&] {
-            end = basin_budget();
+            end = test::basin_budget_of_state();
             state.clear();
             for (int i = 1; i <= grid_def.ncells; ++i)
               for (const auto* a : {&flow_def.p, &flow_def.u, &flow_def.v, &sal_def.sal})

@@ -47,16 +47,14 @@ constexpr int kSteps = 360;                       // an hour
 
 enum class Kind { cartesian, telescoping, mesh };
 
-// A cell of the telescoping grid: lower-left corner and size (m).
-struct Box {
-  double x0, y0, w, h;
-};
-
 // 20 m cells, the block 40 < x < 120, 20 < y < 60 cut into 10 m cells, listed row by row from
 // the south-west, so that the cells west of the mirror line have the lower numbers and own
 // the faces they share with their eastern neighbours, and those east of it share theirs with
 // the lower-numbered western cells.
-std::vector<Box> telescoping_cells() {
+std::vector<test::TelCell> telescoping_cells() {
+  struct Box {  // lower-left corner and size (m)
+    double x0, y0, w, h;
+  };
   std::vector<Box> cells;
   for (int r = 0; r < 4; ++r)
     for (int half = 0; half < 2; ++half)
@@ -72,7 +70,9 @@ std::vector<Box> telescoping_cells() {
   std::stable_sort(cells.begin(), cells.end(), [](const Box& a, const Box& b) {
     return a.y0 < b.y0 || (a.y0 == b.y0 && a.x0 < b.x0);
   });
-  return cells;
+  std::vector<test::TelCell> tel;
+  for (const Box& b : cells) tel.push_back({b.x0 + 0.5 * b.w, b.y0 + 0.5 * b.h, b.w, b.h});
+  return tel;
 }
 
 // Bed (m below the datum) 2 to 2.8 m deep at (x, y), a pseudo-random function of the distance
@@ -87,90 +87,28 @@ double basin_depth(double x, double y) {
   return 2.0 + 0.8 * (h % 1000) / 1000.0;
 }
 
-// The telescoping file of the cells: per cell its centre, size, eight neighbour slots (two per
-// side, clockwise from the north-west: a side with one neighbour of equal or larger size names
-// it in the first slot of the side) and depth.
-std::string tel_file(const std::vector<Box>& cells) {
-  const double eps = 1e-9;
-  // Neighbours of cell c on one side, ordered by the slot order of that side.
-  const auto side = [&](int c, int dir) {
-    const Box& r = cells[c];
-    std::vector<std::pair<double, int>> found;
-    for (int o = 0; o < static_cast<int>(cells.size()); ++o) {
-      const Box& q = cells[o];
-      if (o == c) continue;
-      bool touch;
-      double key;
-      if (dir == kNorth || dir == kSouth) {
-        const double line = dir == kNorth ? r.y0 + r.h : r.y0;
-        const double other = dir == kNorth ? q.y0 : q.y0 + q.h;
-        touch = std::fabs(line - other) < eps &&
-                std::min(r.x0 + r.w, q.x0 + q.w) - std::max(r.x0, q.x0) > eps;
-        key = dir == kNorth ? q.x0 : -q.x0;  // north: west half first; south: east half first
-      } else {
-        const double line = dir == kEast ? r.x0 + r.w : r.x0;
-        const double other = dir == kEast ? q.x0 : q.x0 + q.w;
-        touch = std::fabs(line - other) < eps &&
-                std::min(r.y0 + r.h, q.y0 + q.h) - std::max(r.y0, q.y0) > eps;
-        key = dir == kEast ? -q.y0 : q.y0;  // east: north half first; west: south half first
-      }
-      if (touch) found.push_back({key, o + 1});
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<int> slots{0, 0};
-    for (std::size_t m = 0; m < found.size() && m < 2; ++m) slots[m] = found[m].second;
-    return slots;
-  };
+// A number as a stream writes it by default (six significant digits).
+std::string streamed(double v) {
   std::ostringstream out;
-  out << "mirror-symmetric basin\n0 0 0 " << cells.size() << "\n";
-  for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
-    const Box& b = cells[c];
-    const double xc = b.x0 + 0.5 * b.w, yc = b.y0 + 0.5 * b.h;
-    out << c + 1 << ' ' << xc << ' ' << yc << ' ' << b.w << ' ' << b.h;
-    for (int dir : {kNorth, kEast, kSouth, kWest})
-      for (int n : side(c, dir)) out << ' ' << n;
-    out << ' ' << basin_depth(xc, yc) << "\n";
-  }
+  out << v;
   return out.str();
 }
 
 // The mesh: nodes on a 10 m lattice, bed at the nodes. Each 10 m square west of the mirror line
 // is cut along one of its diagonals, or kept whole where (m + 3 j) % 7 == 3, m its column's
 // distance from the nearest wall in squares (0..7) and j its row; the square's mirror image
-// east of the line is cut along the mirrored diagonal. Elements row by row from the south-west,
-// their nodes anticlockwise.
+// east of the line is cut along the mirrored diagonal.
 std::string mesh_file() {
-  const int ni = 17, nj = 9;
-  std::ostringstream m;
-  m << "MESH2D\n";
-  for (int j = 0; j < nj; ++j)
-    for (int i = 0; i < ni; ++i)
-      m << "ND " << j * ni + i + 1 << ' ' << 10 * i << ' ' << 10 * j << ' '
-        << basin_depth(10.0 * i, 10.0 * j) << "\n";
-  int e = 0;
-  const auto el = [&](std::initializer_list<int> nodes) {
-    m << (nodes.size() == 3 ? "E3T " : "E4Q ") << ++e;
-    for (const int n : nodes) m << ' ' << n;
-    m << " 1\n";
-  };
-  for (int j = 0; j + 1 < nj; ++j)
-    for (int i = 0; i + 1 < ni; ++i) {
-      const int n1 = j * ni + i + 1, n2 = n1 + 1, n3 = n2 + ni, n4 = n1 + ni;
-      const bool west = i < 8;
-      const int mi = west ? i : 15 - i;
-      // South-west to north-east diagonal in the west half where (m + j) is even.
-      const bool sw_ne = ((mi + j) % 2 == 0) == west;
-      if ((mi + 3 * j) % 7 == 3) {
-        el({n1, n2, n3, n4});
-      } else if (sw_ne) {
-        el({n1, n2, n3});
-        el({n1, n3, n4});
-      } else {
-        el({n1, n2, n4});
-        el({n2, n3, n4});
-      }
-    }
-  return m.str();
+  return test::lattice_mesh_2dm(
+      17, 9, 10, [](int i, int j) { return streamed(basin_depth(10.0 * i, 10.0 * j)); },
+      [](int i, int j) {
+        const bool west = i < 8;
+        const int mi = west ? i : 15 - i;
+        // South-west to north-east diagonal in the west half where (m + j) is even.
+        const bool sw_ne = ((mi + j) % 2 == 0) == west;
+        if ((mi + 3 * j) % 7 == 3) return test::SquareCut::whole;
+        return sw_ne ? test::SquareCut::sw_ne : test::SquareCut::se_nw;
+      });
 }
 
 // Mirror image of every cell (ghosts included) and of every face of an active cell.
@@ -253,7 +191,9 @@ class MirrorSymmetry : public test::RunTest, public ::testing::WithParamInterfac
     } else if (kind == Kind::telescoping) {
       g.igridtype = 1;
       g.telfile = (dir.path() / "basin.tel").string();
-      test::write_file(g.telfile, tel_file(telescoping_cells()));
+      test::write_file(g.telfile,
+                       test::telescoping_file("mirror-symmetric basin", telescoping_cells(),
+                                              basin_depth, streamed));
       GRID_READ_TEL();
       GRID_GEOMETRY_CART();
     } else {

@@ -242,6 +242,22 @@ Sand sand_of_state() {
   return r;
 }
 
+// The wet cells whose level stands more than 1e-6 m under their bed: how many times one was
+// seen, and the first.
+struct UnderBed {
+  int count = 0;
+  std::string first;
+  void look() {
+    const auto& g = grid_def;
+    for (int i = 1; i <= g.ncells; ++i) {
+      const double d = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
+      if (flow_def.iwet(i) == 1 && d < -1e-6 && count++ == 0)
+        first = "cell " + std::to_string(g.idfull(i)) + " level " +
+                std::to_string(flow_def.p(i) / kG) + " bed " + std::to_string(g.zb(i));
+    }
+  }
+};
+
 // Sand a structure passes comes out of what the cells the water leaves hold. The shelf drains
 // through each structure kind with a movable bed of 0.2 mm sand, or of three classes (0.15,
 // 0.2, 0.3 mm; a mixing layer of 0.05 m, 30, 50 and 20 %, over layers of 0.5 m), for three
@@ -302,8 +318,7 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
   struct SandRun {
     int status = 0;
     std::vector<double> worst, gave;  // per class
-    int under = 0;
-    std::string first_under;
+    UnderBed under;
   };
   auto run_sand = [&](const std::string& cards) {
     SandRun r;
@@ -325,13 +340,7 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
             }
             r.gave[k] = std::max(r.gave[k], lost);
           }
-          for (int i = 1; i <= g.ncells; ++i) {
-            const double d = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
-            if (flow_def.iwet(i) == 1 && d < -1e-6 && r.under++ == 0)
-              r.first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
-                              std::to_string(flow_def.p(i) / kG) + " bed " +
-                              std::to_string(g.zb(i));
-          }
+          r.under.look();
         },
         [](const Array1<float>&) {}, 0.05, [&] { start = sand_of_state(); });
     return r;
@@ -354,8 +363,8 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
               << what << ", class " << k + 1 << ": the bed gave up " << r.gave[k]
               << " m^3 and bed and water together changed by up to " << r.worst[k] << " m^3";
         }
-        EXPECT_EQ(r.under, 0) << what << ": a wet cell with its level under its bed, first "
-                              << r.first_under;
+        EXPECT_EQ(r.under.count, 0)
+            << what << ": a wet cell with its level under its bed, first " << r.under.first;
         const std::string head = "Cumulative Sediment Percent Mass Error:";
         const std::size_t at = console.rfind(head);
         ASSERT_NE(at, std::string::npos) << what;
@@ -425,18 +434,12 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
 
     test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.6" : "0.1"; });
     double worst = 0.0, risen = 0.0, water0 = 0.0;
-    int under = 0;
-    std::string first_under;
+    UnderBed under;
     const int status = run_shelf(
         cards, dt,
         [&](const Array1<float>&) {
           const auto& g = grid_def;
-          for (int i = 1; i <= g.ncells; ++i) {
-            const double dd = static_cast<double>(flow_def.p(i)) / kG - g.zb(i);
-            if (flow_def.iwet(i) == 1 && dd < -1e-6 && under++ == 0)
-              first_under = "cell " + std::to_string(g.idfull(i)) + " level " +
-                            std::to_string(flow_def.p(i) / kG) + " bed " + std::to_string(g.zb(i));
-          }
+          under.look();
           worst = std::max(worst, std::fabs(basin_water() / water0 - 1.0));
           // the cells of the east part (the bank's edge stays above 0.4 m)
           for (int i = 1; i <= g.ncells; ++i)
@@ -448,8 +451,8 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
     EXPECT_NEAR(water0 / 510.0, 1.0, 1e-6) << what;
     EXPECT_NEAR(risen, 0.175, 0.01) << what << ": the cell beside the bank";
     EXPECT_LE(worst, 1e-7) << what << ": the basin's water changed";
-    EXPECT_EQ(under, 0) << what << ": a wet cell with its level under its bed, first "
-                        << first_under;
+    EXPECT_EQ(under.count, 0) << what << ": a wet cell with its level under its bed, first "
+                              << under.first;
     EXPECT_EQ(halvings(), raised_start)
         << what << ": halved otherwise than the raised basin as a start";
     if (dt <= 45.0) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 
@@ -75,21 +77,72 @@ std::string first_missing_in_order(const std::string& text, const std::vector<st
 }
 
 std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth) {
+  return lattice_mesh_2dm(
+      ni, nj, spacing, [&depth](int, int) { return depth; },
+      [](int, int) { return SquareCut::se_nw; });
+}
+
+std::string lattice_mesh_2dm(int ni, int nj, int spacing,
+                             const std::function<std::string(int, int)>& depth,
+                             const std::function<SquareCut(int, int)>& cut) {
   std::string m = "MESH2D\n";
   for (int j = 0; j < nj; ++j)
     for (int i = 0; i < ni; ++i)
       m += "ND " + std::to_string(j * ni + i + 1) + " " + std::to_string(spacing * i) + " " +
-           std::to_string(spacing * j) + " " + depth + "\n";
+           std::to_string(spacing * j) + " " + depth(i, j) + "\n";
   int e = 0;
+  const auto el = [&](std::initializer_list<int> nodes) {
+    m += (nodes.size() == 3 ? "E3T " : "E4Q ") + std::to_string(++e);
+    for (const int n : nodes) m += " " + std::to_string(n);
+    m += " 1\n";
+  };
   for (int j = 0; j + 1 < nj; ++j)
     for (int i = 0; i + 1 < ni; ++i) {
       const int n1 = j * ni + i + 1, n2 = n1 + 1, n3 = n2 + ni, n4 = n1 + ni;
-      m += "E3T " + std::to_string(++e) + " " + std::to_string(n1) + " " + std::to_string(n2) +
-           " " + std::to_string(n4) + " 1\n";
-      m += "E3T " + std::to_string(++e) + " " + std::to_string(n2) + " " + std::to_string(n3) +
-           " " + std::to_string(n4) + " 1\n";
+      switch (cut(i, j)) {
+        case SquareCut::whole:
+          el({n1, n2, n3, n4});
+          break;
+        case SquareCut::sw_ne:
+          el({n1, n2, n3});
+          el({n1, n3, n4});
+          break;
+        case SquareCut::se_nw:
+          el({n1, n2, n4});
+          el({n2, n3, n4});
+          break;
+      }
     }
   return m;
+}
+
+std::string telescoping_file(const std::string& title, const std::vector<TelCell>& cells,
+                             const std::function<double(double, double)>& depth,
+                             const std::function<std::string(double)>& num) {
+  // The cell whose inside holds (x, y), 0 outside every cell.
+  const auto at = [&cells](double x, double y) {
+    for (std::size_t n = 0; n < cells.size(); ++n)
+      if (std::fabs(x - cells[n].x) < 0.5 * cells[n].w &&
+          std::fabs(y - cells[n].y) < 0.5 * cells[n].h)
+        return static_cast<int>(n + 1);
+    return 0;
+  };
+  std::string s = title + "\n0 0 0 " + std::to_string(cells.size()) + "\n";
+  for (std::size_t n = 0; n < cells.size(); ++n) {
+    const auto [x, y, w, h] = cells[n];
+    // Points 1 m beyond each side, across each half of it, in slot order.
+    const double qx = 0.25 * w, qy = 0.25 * h, ox = 0.5 * w + 1.0, oy = 0.5 * h + 1.0;
+    const double probe[8][2] = {{-qx, oy}, {qx, oy},   {ox, qy},   {ox, -qy},
+                                {qx, -oy}, {-qx, -oy}, {-ox, -qy}, {-ox, qy}};
+    s += std::to_string(n + 1) + " " + num(x) + " " + num(y) + " " + num(w) + " " + num(h);
+    for (int side = 0; side < 4; ++side) {
+      const int a = at(x + probe[2 * side][0], y + probe[2 * side][1]);
+      const int b = at(x + probe[2 * side + 1][0], y + probe[2 * side + 1][1]);
+      s += " " + std::to_string(a) + " " + std::to_string(b == a ? 0 : b);
+    }
+    s += " " + num(depth(x, y)) + "\n";
+  }
+  return s;
 }
 
 }  // namespace zor::test

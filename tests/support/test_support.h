@@ -46,4 +46,31 @@ std::string first_missing_in_order(const std::string& text, const std::vector<st
 // two triangles by its diagonal from the lower right to the upper left node.
 std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth);
 
+// How a square of a node lattice becomes elements: kept whole as a quadrilateral, or cut into
+// two triangles along its diagonal from the lower left to the upper right node, or along the
+// one from the lower right to the upper left node.
+enum class SquareCut { whole, sw_ne, se_nw };
+
+// The ".2dm" text of a rectangle of ni x nj nodes `spacing` m apart (node 1 at the origin,
+// numbered along x first), node (i, j) (from 0) at the depth written as `depth(i, j)`, the
+// square with lower-left node (i, j) made into elements as `cut(i, j)` says; elements row by
+// row from the south-west, their nodes anticlockwise.
+std::string lattice_mesh_2dm(int ni, int nj, int spacing,
+                             const std::function<std::string(int, int)>& depth,
+                             const std::function<SquareCut(int, int)>& cut);
+
+// A rectangular cell of a telescoping grid: centre and size (m).
+struct TelCell {
+  double x, y, w, h;
+};
+
+// The telescoping grid file of `cells`, numbered in their order, under the title line: per
+// cell its centre, size, eight neighbour slots (two per side: north west/east half, east
+// north/south, south east/west, west south/north; a side with one neighbour of equal or
+// larger size names it in the first slot of the side) and the depth `depth(x, y)` at its
+// centre; `num` writes the centre, size and depth.
+std::string telescoping_file(const std::string& title, const std::vector<TelCell>& cells,
+                             const std::function<double(double, double)>& depth,
+                             const std::function<std::string(double)>& num);
+
 }  // namespace zor::test
