@@ -1375,18 +1375,19 @@ TEST_F(TextKindsSweep, EveryLineWrittenAsACommaListReadsAsBefore) {
   EXPECT_TRUE(faults.empty()) << faults.size() << " comma lists not read as lists:\n" << all;
 }
 
-// ---- Series times that go back
-
-// A record of a series kind whose time is made later than the next record's: the kind and file
-// of the rows it changes (every route of the kind), the line and its new text.
-struct TimeBack {
+// A line of a kind's file given a new text: the kind and file of the rows it changes (every
+// route of the kind), the line and its new text.
+struct ChangedLine {
   std::string kind, file;
   int line;
   std::string text;
 };
 
-const std::vector<TimeBack>& time_back_lines() {
-  static const std::vector<TimeBack> lines = {
+// ---- Series times that go back
+
+// A record of a series kind whose time is made later than the next record's.
+const std::vector<ChangedLine>& time_back_lines() {
+  static const std::vector<ChangedLine> lines = {
       {"xys", "river.xys", 2, "1.5 1.0"},
       {"tsd", "wind.tsd", 3, "1.5 5.0 270.0"},
       {"pressure-curve", "pres.dat", 2, "1.5 1010.0"},
@@ -1408,7 +1409,7 @@ TEST_F(TextKindsSweep, SeriesTimesThatGoBackStopNamingFileAndLine) {
   std::vector<std::string> faults;
   std::set<std::string> changed;
   for (const KindRow& row : sweep_rows()) {
-    for (const TimeBack& t : time_back_lines()) {
+    for (const ChangedLine& t : time_back_lines()) {
       if (t.kind != row.kind || t.file != row.file) continue;
       changed.insert(t.kind + " " + t.file);
       std::vector<std::string> l = lines_of(row.files.at(row.file));
@@ -1570,16 +1571,9 @@ TEST_F(TextKindsSweep, ARecordsOwnNumberOutOfPlaceStopsNamingFileAndLine) {
 
 // ---- A quantity's range over the datasets and the wave files
 
-// A value of a wave file that is a quantity, put beyond its range: the kind and file of the rows
-// it changes, the line and its new text.
-struct QuantityLine {
-  std::string kind, file;
-  int line;
-  std::string text;
-};
-
-const std::vector<QuantityLine>& quantity_lines() {
-  static const std::vector<QuantityLine> lines = {
+// A value of a wave file that is a quantity, put beyond its range.
+const std::vector<ChangedLine>& quantity_lines() {
+  static const std::vector<ChangedLine> lines = {
       // The case record's wind speed (negative: it ran as calm) and direction.
       {"wave-spectrum", "run.spc", 3, "1 -8.0 0.0 0.125 0.0"},
       {"wave-spectrum", "run.spc", 3, "1 5.0 400.0 0.125 0.0"},
@@ -1640,7 +1634,7 @@ TEST_F(TextKindsSweep, AQuantityBeyondItsRangeInADatasetOrWaveFileStops) {
   std::vector<std::string> faults;
   std::set<std::string> changed;
   for (const KindRow& row : sweep_rows()) {
-    for (const QuantityLine& q : quantity_lines()) {
+    for (const ChangedLine& q : quantity_lines()) {
       if (q.kind != row.kind || q.file != row.file) continue;
       changed.insert(q.kind + " " + q.file);
       std::vector<std::string> l = lines_of(row.files.at(row.file));
@@ -1653,7 +1647,7 @@ TEST_F(TextKindsSweep, AQuantityBeyondItsRangeInADatasetOrWaveFileStops) {
     }
   }
   std::set<std::string> listed;
-  for (const QuantityLine& q : quantity_lines()) listed.insert(q.kind + " " + q.file);
+  for (const ChangedLine& q : quantity_lines()) listed.insert(q.kind + " " + q.file);
   EXPECT_EQ(changed, listed) << "a quantity line matches no row";
 
   static const std::regex record("(Entry|Cell:?|cell) 57\\b");
