@@ -202,13 +202,13 @@ void BNDID_TEXT_READ(const std::string& file_in, int id, int& n, Array1<int>& id
                        fmt::format("  String {} has {} ids (line {})", s, count, in.line_number())},
                       file, id),
           ToDiag::no);
-    in.count_begins(count, fmt::format("ids of string {}", s));
+    const std::string what = fmt::format("ids of string {}", s);
+    in.count_begins(count, what);
     // The ids of the wanted string and those before it are read as numbers; after it only the
     // layout matters.
     const bool read = s <= id;
     v.assign(static_cast<std::size_t>(read ? count : 0), 0);
     int got = 0;
-    const std::string what = fmt::format("ids of string {}", s);
     const auto status =
         in.read_items(count, what,
                       [&](int k, const std::string& text) {

@@ -270,10 +270,7 @@ void TIDEDB_TDB_READ(const std::string& file, int nsub, const Array1<int>& nodem
   }
   // The constituent lines end at the node count, a line of one number (a comment may follow
   // it): a constituent line more than the count stops there.
-  in.reader().count_end([](const std::vector<ListItem>& items) {
-    double x = 0.0;
-    return items.size() == 1 || !list_parse(items[1].text, x);
-  });
+  in.reader().count_end(RecordReader::begins_with_count);
   const int nnodes = in.count("the number of nodes", "The number of nodes");
   in.reader().count_begins(nnodes, "nodes");
   ncons = ncon;

@@ -87,10 +87,7 @@ class AdcircGridLines {
   // of more numbers there (an element line written twice) is an element more than the count.
   void elements_end(int ne, int count_line) {
     rd_.count_begins(ne, "elements", count_line);
-    rd_.count_end([](const std::vector<ListItem>& items) {
-      double x = 0.0;
-      return items.size() == 1 || !list_parse(items[1].text, x);
-    });
+    rd_.count_end(RecordReader::begins_with_count);
   }
 
   [[noreturn]] void fail(const std::string& first, const std::string& detail) const {

@@ -264,9 +264,6 @@ bool hot_start_reached() {
          (hd.hotrecur && hd.hotinterval > 0.0 && hd.hotinterval <= end);
 }
 
-// The card that names the wave PLOV output of a coupled run.
-constexpr const char* kWavePlovOrigin = "the sim file's last line (the wave PLOV output)";
-
 // The outputs the run writes that the set-up knows: the solution file and the files of the
 // output groups that are on; the statistics file when the run makes it anew or writes
 // statistics into it; the hot-start output; the debug dataset file; the wave PLOV file of a

@@ -116,6 +116,11 @@ void RecordReader::count_short(int got) const {
            " the file holds"});
 }
 
+bool RecordReader::begins_with_count(const std::vector<ListItem>& items) {
+  double x = 0.0;
+  return items.size() == 1 || !list_parse(items[1].text, x);
+}
+
 void RecordReader::count_end(NextPart next) {
   std::string line;
   while (next_free_line(line)) {

@@ -169,6 +169,9 @@ class RecordReader {
   // A line a reader knows as the start of the next part of its file (the next header), by its
   // items.
   using NextPart = bool (*)(const std::vector<ListItem>& items);
+  // The NextPart of a part that begins with a count: a line of one number, or of a number and
+  // a comment after it (its second item not a number).
+  static bool begins_with_count(const std::vector<ListItem>& items);
   // After the counted records: what follows them is blank lines, lines that begin with a word
   // (a note after the data), the end of the file, or, when `next` is given, a line it knows as
   // the next part of the file (read again next). A line that begins with a number there (with

@@ -21,6 +21,8 @@ void WAVE_MODEL_SETUP();
 // it cuts, creates or deletes any of them (empty without a sim file). The wave model's set-up
 // reads the sim file again.
 std::string wave_plov_output_name();
+// What names the wave PLOV output, for messages.
+inline constexpr const char* kWavePlovOrigin = "the sim file's last line (the wave PLOV output)";
 
 // The text files the wave model may write, each with what names it (a sim file's key line or a
 // fixed name), under the names read by WAVE_READ_SIM. `by_options`: only those the options read

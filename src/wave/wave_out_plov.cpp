@@ -60,6 +60,7 @@
 #include "sediment/sed_def.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
+#include "wave/feature.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_march.h"
@@ -279,7 +280,7 @@ void WAVE_OUT_PLOV() {
   PV_INITIALIZE(st);
   WvplovFile f;
   f.name = w.wvplovfile;
-  check_not_input_file(f.name, "the sim file's last line (the wave PLOV output)");
+  check_not_input_file(f.name, kWavePlovOrigin);
   if (w.itms == 1 && !(coupled && output_continues())) wvplov_delete_old(f.name);
   // A continued coupled run first cuts the file back to the steps it does not write again.
   if (coupled) cut_continued_plov(f.name, steer_def.tsteer1 / 3600.0);

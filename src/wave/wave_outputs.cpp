@@ -253,8 +253,7 @@ std::vector<WaveTextOutputName> wave_text_output_names(bool by_options) {
 void wave_probe_run_outputs() {
   if (run_def.runmode == 3) return;
   std::vector<PlannedOutput> outputs;
-  if (wave_opts.iplov >= 1)
-    outputs.push_back({wave_def.wvplovfile, "the sim file's last line (the wave PLOV output)"});
+  if (wave_opts.iplov >= 1) outputs.push_back({wave_def.wvplovfile, kWavePlovOrigin});
   // The text files are looked at but not held: several of them have fixed names in the working
   // folder, which every wave run started there shares.
   for (const WaveTextOutputName& f : wave_text_output_names(true))

@@ -134,12 +134,6 @@ std::string flux_block(int id, const std::string& value) {
          "\n FLUX_BEGIN\n  FLUX_CONSTANT " + value + "\n FLUX_END\nBOUNDARY_END\n";
 }
 
-int count(const std::string& s, const std::string& what) {
-  int n = 0;
-  for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
 // Rivers: the water of the basin grows by Q t, and the faces of the river carry Q in every step,
 // to 0.1 %, wherever the river's cells are dry.
 //  - dry bed: 20 x 3 cells, the bed rising from 2 m below the datum in the west to 0.97 m above
@@ -203,7 +197,7 @@ TEST_F(BoundaryDelivery, RiversBringInEveryCubicMetreTheCardsGive) {
     if (!row.tide) {
       EXPECT_NEAR(water() - v0, row.q * elapsed, row.tolerance * row.q * elapsed);
     }
-    EXPECT_EQ(count(out, "Problem distributing"), 0) << out.substr(0, 2000);
+    EXPECT_EQ(test::count_lines_with(out, "Problem distributing"), 0) << out.substr(0, 2000);
     // The rows show what they claim: the river's cells stood dry in some steps (the mouth: at
     // low water) and wet in others (the dry bed once the river filled its cells).
     if (row.dry_at_start || row.tide) {
@@ -246,16 +240,18 @@ TEST_F(BoundaryDelivery, AnIntakeTakesNoMoreThanItsCellsHold) {
       EXPECT_EQ(below, "") << "at " << run_def.timehrs << " h";
     });
     EXPECT_NEAR(water(), v0 - passed, 1e-3 * v0);
-    EXPECT_EQ(count(out, "Problem distributing"), 0);
+    EXPECT_EQ(test::count_lines_with(out, "Problem distributing"), 0);
     if (!row.short_of_water) {
       EXPECT_NEAR(passed, asked, 2e-4 * asked);
-      EXPECT_EQ(count(out, "WARNING"), 0) << out.substr(0, 2000);
+      EXPECT_EQ(test::count_lines_with(out, "WARNING"), 0) << out.substr(0, 2000);
       continue;
     }
     // It passed most of the basin's water, and less than asked.
     EXPECT_GT(passed, 0.5 * v0);
     EXPECT_LT(passed, asked - 0.1 * v0);
-    EXPECT_EQ(count(out, "WARNING: Flux boundary draws less than its discharge"), 1) << out;
+    EXPECT_EQ(test::count_lines_with(out, "WARNING: Flux boundary draws less than its discharge"),
+              1)
+        << out;
     const auto end = out.find("WARNING: Flux boundary drew less than its discharge");
     ASSERT_NE(end, std::string::npos) << out;
     EXPECT_NE(out.find("  Flux Boundary:   1", end), std::string::npos);

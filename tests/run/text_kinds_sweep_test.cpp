@@ -1229,6 +1229,14 @@ std::vector<int> named_lines(const std::string& text) {
   return lines;
 }
 
+// A line of a kind's file given a new text: the kind and file of the rows it changes (every
+// route of the kind), the line and its new text.
+struct ChangedLine {
+  std::string kind, file;
+  int line;
+  std::string text;
+};
+
 class TextKindsSweep : public test::WaveProgramRun {
  protected:
   // Writes the row's files into a fresh folder, the file of the kind as `text`.
@@ -1261,6 +1269,26 @@ class TextKindsSweep : public test::WaveProgramRun {
         std::none_of(named.begin(), named.end(), named_ok))
       return "the stop does not name the file and the line: " + error.substr(0, error.find('\n'));
     return {};
+  }
+  // Every row of the kind and file of a change read with its line changed (stop_fault): the
+  // faults of those whose stop names no line that `named_ok(changed line, named line)` takes;
+  // `changed` gets the kind and file of every change that matched a row.
+  void sweep_changed_lines(const std::vector<ChangedLine>& changes,
+                           const std::function<bool(int, int)>& named_ok,
+                           std::vector<std::string>& faults, std::set<std::string>& changed) {
+    for (const KindRow& row : sweep_rows()) {
+      for (const ChangedLine& c : changes) {
+        if (c.kind != row.kind || c.file != row.file) continue;
+        changed.insert(c.kind + " " + c.file);
+        std::vector<std::string> l = lines_of(row.files.at(row.file));
+        ASSERT_LE(c.line, static_cast<int>(l.size())) << c.kind;
+        l[static_cast<std::size_t>(c.line - 1)] = c.text;
+        const std::string fault = stop_fault(row, l, [&](int m) { return named_ok(c.line, m); });
+        if (!fault.empty())
+          faults.push_back(row.kind + " " + row.file + " line " + std::to_string(c.line) + " \"" +
+                           c.text + "\": " + fault);
+      }
+    }
   }
   int count_ = 0;
 };
@@ -1377,16 +1405,9 @@ TEST_F(TextKindsSweep, EveryLineWrittenAsACommaListReadsAsBefore) {
 
 // ---- Series times that go back
 
-// A record of a series kind whose time is made later than the next record's: the kind and file
-// of the rows it changes (every route of the kind), the line and its new text.
-struct TimeBack {
-  std::string kind, file;
-  int line;
-  std::string text;
-};
-
-const std::vector<TimeBack>& time_back_lines() {
-  static const std::vector<TimeBack> lines = {
+// A record of a series kind whose time is made later than the next record's.
+const std::vector<ChangedLine>& time_back_lines() {
+  static const std::vector<ChangedLine> lines = {
       {"xys", "river.xys", 2, "1.5 1.0"},
       {"tsd", "wind.tsd", 3, "1.5 5.0 270.0"},
       {"pressure-curve", "pres.dat", 2, "1.5 1010.0"},
@@ -1407,19 +1428,8 @@ const std::vector<TimeBack>& time_back_lines() {
 TEST_F(TextKindsSweep, SeriesTimesThatGoBackStopNamingFileAndLine) {
   std::vector<std::string> faults;
   std::set<std::string> changed;
-  for (const KindRow& row : sweep_rows()) {
-    for (const TimeBack& t : time_back_lines()) {
-      if (t.kind != row.kind || t.file != row.file) continue;
-      changed.insert(t.kind + " " + t.file);
-      std::vector<std::string> l = lines_of(row.files.at(row.file));
-      ASSERT_LE(t.line, static_cast<int>(l.size())) << t.kind;
-      l[static_cast<std::size_t>(t.line - 1)] = t.text;
-      const std::string fault = stop_fault(row, l, [&](int m) { return m >= t.line; });
-      if (!fault.empty())
-        faults.push_back(row.kind + " " + row.file + " line " + std::to_string(t.line) + " \"" +
-                         t.text + "\": " + fault);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(sweep_changed_lines(
+      time_back_lines(), [](int line, int m) { return m >= line; }, faults, changed));
   EXPECT_EQ(changed.size(), time_back_lines().size()) << "a time-back line matches no row";
   EXPECT_TRUE(faults.empty()) << faults.size() << " times that go back not refused:\n"
                               << joined(faults);
@@ -1570,16 +1580,9 @@ TEST_F(TextKindsSweep, ARecordsOwnNumberOutOfPlaceStopsNamingFileAndLine) {
 
 // ---- A quantity's range over the datasets and the wave files
 
-// A value of a wave file that is a quantity, put beyond its range: the kind and file of the rows
-// it changes, the line and its new text.
-struct QuantityLine {
-  std::string kind, file;
-  int line;
-  std::string text;
-};
-
-const std::vector<QuantityLine>& quantity_lines() {
-  static const std::vector<QuantityLine> lines = {
+// A value of a wave file that is a quantity, put beyond its range.
+const std::vector<ChangedLine>& quantity_lines() {
+  static const std::vector<ChangedLine> lines = {
       // The case record's wind speed (negative: it ran as calm) and direction.
       {"wave-spectrum", "run.spc", 3, "1 -8.0 0.0 0.125 0.0"},
       {"wave-spectrum", "run.spc", 3, "1 5.0 400.0 0.125 0.0"},
@@ -1639,21 +1642,10 @@ const std::vector<QuantityDataset>& quantity_datasets() {
 TEST_F(TextKindsSweep, AQuantityBeyondItsRangeInADatasetOrWaveFileStops) {
   std::vector<std::string> faults;
   std::set<std::string> changed;
-  for (const KindRow& row : sweep_rows()) {
-    for (const QuantityLine& q : quantity_lines()) {
-      if (q.kind != row.kind || q.file != row.file) continue;
-      changed.insert(q.kind + " " + q.file);
-      std::vector<std::string> l = lines_of(row.files.at(row.file));
-      ASSERT_LE(q.line, static_cast<int>(l.size())) << q.kind;
-      l[static_cast<std::size_t>(q.line - 1)] = q.text;
-      const std::string fault = stop_fault(row, l, [&](int m) { return m == q.line; });
-      if (!fault.empty())
-        faults.push_back(row.kind + " " + row.file + " line " + std::to_string(q.line) + " \"" +
-                         q.text + "\": " + fault);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(sweep_changed_lines(
+      quantity_lines(), [](int line, int m) { return m == line; }, faults, changed));
   std::set<std::string> listed;
-  for (const QuantityLine& q : quantity_lines()) listed.insert(q.kind + " " + q.file);
+  for (const ChangedLine& q : quantity_lines()) listed.insert(q.kind + " " + q.file);
   EXPECT_EQ(changed, listed) << "a quantity line matches no row";
 
   static const std::regex record("(Entry|Cell:?|cell) 57\\b");
