@@ -39,6 +39,7 @@
 #include "output/plov_write_stop.h"
 #include "plov/plov_binding.h"
 #include "util/run_def.h"
+#include "wave/feature.h"
 #include "wave/wave_def.h"
 
 namespace zor {
@@ -199,7 +200,7 @@ void ROLLER_DEBUG_WRITE() {
   PV_INITIALIZE(st);
   RlOutFile f;
   f.name = wave_def.wvplovfile;
-  check_not_input_file(f.name, "the sim file's last line (the wave PLOV output)");
+  check_not_input_file(f.name, kWavePlovOrigin);
   f.failures_at_start = plov::pvGetWriteFailures(nullptr);
   // A continued run first cuts the file back to the steps it does not write again.
   cut_continued_plov(f.name, steer_def.tsteer1 / 3600.0);
