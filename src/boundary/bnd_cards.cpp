@@ -524,6 +524,7 @@ void BND_PARENT_BLOCK(ParentBlockValues& par, int& order) {
       if (status == 1 || std::isnan(hrs))
         fatal_stop({fmt::format("ERROR: Could not read the relative start time"), line_ref()},
                    ToDiag::no);
+      card_value_check(in_range(kParentStartOffsets, hrs), range_rule(kParentStartOffsets));
       par.toffset = hrs;
       par.startjd = -999.0;
       par.lines.start = line;

@@ -83,12 +83,13 @@ void BND_FLUX_SETUP(flux_bnd_type& r) {
     const int jm = middle(r.ncells);
     const int c = r.cells(jm), f = r.faces(jm);
     if (r.inflowdir < -900.0f) {
-      // Face directions exist on Cartesian and telescoping grids only; on a mesh a cell string
-      // takes the direction from the face centre towards the cell centre, as a node string.
+      // At right angles to the middle cell's open face, into the domain. Face directions exist
+      // on Cartesian and telescoping grids only; elsewhere the face's outward normal turned
+      // round (the line from the face centre to the cell centre leans off it on a triangle).
       if (r.strtype == 1 && !g.is_mesh()) {
         r.inflowdir = static_cast<float>(4 - g.idirface(c, f)) * 90.0f;
       } else {
-        r.inflowdir = std::atan2(g.ry(c, f), g.rx(c, f)) * kRadToDeg - 180.0f;
+        r.inflowdir = std::atan2(g.fny(c, f), g.fnx(c, f)) * kRadToDeg - 180.0f;
       }
     } else {
       r.inflowdir = bnd_card_direction(r.inflowdir);
@@ -229,6 +230,7 @@ void BND_XSHORE_SETUP(xshore_bnd_type& r) {
   zeros(r.xswse, r.ncells);
   zeros(r.xsu, r.ncells);
   zeros(r.xsv, r.ncells);
+  r.levelface.resize(r.ncells, 0);
 }
 
 }  // namespace zor

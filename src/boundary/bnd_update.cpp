@@ -63,29 +63,16 @@ double eval_column(const Window& win, const Array2<float>& v, int cell) {
   return s;
 }
 
-// A value s interpolated at t held within the two records of the window that t lies between,
-// times(j) <= t <= times(j + 1): min(v_j, v_j+1) <= s <= max(v_j, v_j+1). Outside the window's
-// times s stands as it is.
-template <class At>
-double within_records(const Window& win, const Array1<double>& times, double t, double s,
-                      At value) {
-  for (int j = win.k; j < win.k + win.d; ++j) {
-    if (times(j) <= t && t <= times(j + 1)) {
-      const double a = value(j), b = value(j + 1);
-      return std::clamp(s, std::min(a, b), std::max(a, b));
-    }
-  }
-  return s;
-}
-
+// The interpolated level held within the two records of the window that t lies between.
 double level_at(const Window& win, const Array1<double>& times, double t, const Array1<float>& v) {
-  return within_records(win, times, t, eval(win, v), [&](int j) { return double(v(j)); });
+  return held_within_records(times, win.k, win.k + win.d, t, eval(win, v),
+                             [&](int j) { return double(v(j)); });
 }
 
 double level_at(const Window& win, const Array1<double>& times, double t, const Array2<float>& v,
                 int cell) {
-  return within_records(win, times, t, eval_column(win, v, cell),
-                        [&](int j) { return double(v(j, cell)); });
+  return held_within_records(times, win.k, win.k + win.d, t, eval_column(win, v, cell),
+                             [&](int j) { return double(v(j, cell)); });
 }
 
 void update_flux(flux_bnd_type& b, double t, float r) {

@@ -55,15 +55,17 @@ void level_boundary(Record& s, bool adjust) {
   BND_PP_WSE(s.ncells, s.cells, s.faces, s.wsebc);
 }
 
-// Cross-shore strings: at an outflow face the ghost level is fixed to the string's level with
-// the coefficient of the interior face(s) opposite the open face as its weight; every open
-// face is closed to the neighbour term.
+// Cross-shore strings: at a face that takes the string's level in this iteration (an outflow
+// face, levelface) the ghost level is fixed to the string's level with the coefficient of the
+// interior face(s) opposite the open face as its weight, kept on the ghost's side for the
+// correction of the face flux; a face that takes the string's current is closed, its flux
+// being given. Every open face is closed to the neighbour term.
 void xshore_level_pass(const xshore_bnd_type& b) {
   const auto& g = grid_def;
   auto& fl = flow_def;
   for (int k = 1; k <= b.ncells; ++k) {
     const int i = b.cells(k), j = b.faces(k), gh = g.cell2cell(i, j);
-    if (fl.flux(i, j) > 0.0f) {
+    if (b.levelface(k) == 1) {
       fl.pp(gh) = kGrav * b.xswse(k) - fl.p(gh);
       float a = 0.0f;
       if (g.ncface(i) == 4) {

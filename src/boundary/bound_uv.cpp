@@ -159,40 +159,47 @@ void cell_pass() {
   }
 }
 
-// Cross-shore strings at their wet cells: the normal component comes from the string's own
-// velocities (xsu, xsv) and enters only its own system at an inflow face; an outflow face
-// takes zero-gradient ghost values. The open face is closed to the neighbour term either way.
-void xshore_velocity_pass(const xshore_bnd_type& b) {
+// Cross-shore strings at their wet cells. Each open face takes, for the whole outer iteration,
+// the string's level (levelface 1) or its current:
+//  - the level where water leaves through the face (its flux as the iteration begins is
+//    outward) or where the string's own current A points out of the domain: the face then
+//    passes what the interior's flow and the level give (the momentum interpolation's flux,
+//    corrected with the level), with zero-gradient ghost velocities;
+//  - the current where water enters and A enters too: the normal component comes from the
+//    string's velocities (xsu, xsv) and enters only its own system, and the face passes what
+//    that ghost velocity carries. A face that carries nothing yet takes zero-gradient ghost
+//    velocities, so that the flow inside decides which way it goes.
+// A current the string would drive out of the domain is never imposed: pushing water out of a
+// basin whose flow has not yet grown to it drains the boundary cells, while the level lets the
+// outflow follow the interior. The open face is closed to the neighbour term either way.
+void xshore_velocity_pass(xshore_bnd_type& b) {
   const auto& g = grid_def;
   auto& fl = flow_def;
   for (int k = 1; k <= b.ncells; ++k) {
     const int i = b.cells(k), j = b.faces(k), gh = g.cell2cell(i, j);
+    const float outward = b.xsu(k) * g.fnx(i, j) + b.xsv(k) * g.fny(i, j);
+    const bool level = fl.flux(i, j) > 0.0f || outward > 0.0f;
+    b.levelface(k) = fl.iwet(i) != 0 && level ? 1 : 0;
     if (fl.iwet(i) == 0) continue;
+    fl.acoef(i, j) = 0.0f;
+    if (level || fl.flux(i, j) == 0.0f) {
+      fl.u(gh) = depth_scaled(fl.u, i, gh);
+      fl.v(gh) = depth_scaled(fl.v, i, gh);
+      continue;
+    }
     const float a = face_coef(i, j);
-    const bool inflow = fl.flux(i, j) < 0.0f;
     const int dir = g.idirface(i, j);
     if (dir == kEast || dir == kWest) {
       fl.u(gh) = b.xsu(k);
-      if (inflow) {
-        fl.su(i) += a * fl.u(gh);
-        fl.spu(i) -= a;
-        fl.v(gh) = depth_scaled(fl.v, i, gh);
-      } else {
-        fl.u(gh) = depth_scaled(fl.u, i, gh);
-        fl.v(gh) = depth_scaled(fl.v, i, gh);
-      }
+      fl.v(gh) = depth_scaled(fl.v, i, gh);
+      fl.su(i) += a * fl.u(gh);
+      fl.spu(i) -= a;
     } else {
       fl.v(gh) = b.xsv(k);
-      if (inflow) {
-        fl.sv(i) += a * fl.v(gh);
-        fl.spv(i) -= a;
-        fl.u(gh) = depth_scaled(fl.u, i, gh);
-      } else {
-        fl.u(gh) = depth_scaled(fl.u, i, gh);
-        fl.v(gh) = depth_scaled(fl.v, i, gh);
-      }
+      fl.u(gh) = depth_scaled(fl.u, i, gh);
+      fl.sv(i) += a * fl.v(gh);
+      fl.spv(i) -= a;
     }
-    fl.acoef(i, j) = 0.0f;
   }
 }
 
@@ -287,7 +294,7 @@ void open_faces(const tdb_wsevel_bnd_type& s) {
 }
 
 // Strings whose faces are set after the cell terms and the wave velocities.
-void faces_after_cells(const xshore_bnd_type& s) { xshore_velocity_pass(s); }
+void faces_after_cells(xshore_bnd_type& s) { xshore_velocity_pass(s); }
 template <class Record>
 void faces_after_cells(const Record&) {}
 
@@ -298,7 +305,7 @@ void BOUND_UV() {
   bnd_each_string(b, [](const auto& rec, const bnd_str_type&) { open_faces(rec); });
   cell_pass();
   BND_WAVE_VELOCITY();
-  bnd_each_string(b, [](const auto& rec, const bnd_str_type&) { faces_after_cells(rec); });
+  bnd_each_string(bnd_def, [](auto& rec, const bnd_str_type&) { faces_after_cells(rec); });
   STRUCT_MOMENTUM();
 }
 

@@ -118,12 +118,20 @@ void distribute(flux_bnd_type& b) {
 bool carries(const xshore_bnd_type&, int i) { return flow_def.iwet(i) != 0; }
 bool carries(const flux_bnd_type& b, int i) { return b.dryshare || flow_def.iwet(i) != 0; }
 
+// Whether entry k's face flux follows its ghost velocity: every face of a river, and the faces
+// of a cross-shore string that take its current in this outer iteration (a face that takes the
+// string's level keeps the flux of the momentum interpolation and its correction, as the face
+// of a level boundary does).
+bool ghost_given(const flux_bnd_type&, int) { return true; }
+bool ghost_given(const xshore_bnd_type& b, int k) { return b.levelface(k) == 0; }
+
 // Face fluxes of one string from its ghost velocities as they stand; a dry boundary cell
 // passes nothing, unless the river enters it.
 template <class Record>
 void faceflux(const Record& b) {
   const auto& g = grid_def;
   for (int k = 1; k <= b.ncells; ++k) {
+    if (!ghost_given(b, k)) continue;
     const int i = b.cells(k), f = b.faces(k), gh = g.cell2cell(i, f);
     const float F = ghost_face_flux(i, f, gh);
     store_face_flux(i, f, gh, carries(b, i) ? F : 0.0f * F);

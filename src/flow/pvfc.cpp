@@ -27,6 +27,20 @@ inline float mirrored(const Array1<float>& phi, const Array1<float>& dphix,
   return phi(i) + 2.0f * (dphix(i) * g.rx(i, k) + dphiy(i) * g.ry(i, k));
 }
 
+// The same extrapolation along the face normal n only, to the mirrored centre's projection
+// on the normal line: phi_g = phi_i + 2 (dphi/dn)(r . n). Behind a river's face: only the
+// change across the face continues into the river, as its water does. Taken along the whole
+// centre-to-face vector, the part along the face feeds the gradient back into itself: on a
+// triangle whose only interior face is its third side (a corner triangle with a wall and the
+// river), the gradient along that side comes from the two extrapolated ghosts alone and is
+// never damped, and the step diverges. On rectangular cells r lies along n and both are one.
+inline float mirrored_along_normal(const Array1<float>& phi, const Array1<float>& dphix,
+                                   const Array1<float>& dphiy, int i, int k) {
+  const auto& g = grid_def;
+  const float nx = g.fnx(i, k), ny = g.fny(i, k);
+  return phi(i) + 2.0f * (dphix(i) * nx + dphiy(i) * ny) * (g.rx(i, k) * nx + g.ry(i, k) * ny);
+}
+
 // Calls fn(i, k) for every cell and open face of the flux boundaries.
 template <class Fn>
 void for_flux_faces(Fn fn) {
@@ -37,13 +51,15 @@ void for_flux_faces(Fn fn) {
   }
 }
 
-// The same for the cross-shore boundaries.
+// The same for the faces of the cross-shore boundaries that take the string's current in this
+// outer iteration (those that take its level keep the ghost's fixed level and correction).
 template <class Fn>
-void for_xshore_faces(Fn fn) {
+void for_xshore_current_faces(Fn fn) {
   const auto& b = bnd_def;
   for (int n = 1; n <= b.nxshorebnd; ++n) {
     const auto& s = b.xshorebnd(n);
-    for (int j = 1; j <= s.ncells; ++j) fn(s.cells(j), s.faces(j));
+    for (int j = 1; j <= s.ncells; ++j)
+      if (s.levelface(j) == 0) fn(s.cells(j), s.faces(j));
   }
 }
 
@@ -115,14 +131,19 @@ void PVFC() {
   const float hmin = hydro_def.hmin;
   const float keep = 1.0f - run_def.relaxpvfc;
 
-  // Ghost corrections: extrapolated (with the previous gradient) behind walls and flux
-  // boundaries, copied behind cross-shore boundaries.
+  // Ghost corrections: extrapolated (with the previous gradient) behind walls and, along the
+  // face normal, behind flux boundaries; copied behind the cross-shore faces that take the
+  // string's current. Behind a
+  // cross-shore face that takes the string's level the ghost keeps the correction that fixes
+  // it, as behind a level boundary: the face flux and the cell's velocity answer it as the
+  // cell's row took it.
   for (int n = 1; n <= b.nwallface; ++n) {
     const int i = b.wallcell(n), k = b.wallface(n);
     pp(cell2cell(i, k)) = mirrored(pp, dppx, dppy, i, k);
   }
-  for_flux_faces([&](int i, int k) { pp(cell2cell(i, k)) = mirrored(pp, dppx, dppy, i, k); });
-  for_xshore_faces([&](int i, int k) { pp(cell2cell(i, k)) = pp(i); });
+  for_flux_faces(
+      [&](int i, int k) { pp(cell2cell(i, k)) = mirrored_along_normal(pp, dppx, dppy, i, k); });
+  for_xshore_current_faces([&](int i, int k) { pp(cell2cell(i, k)) = pp(i); });
 
   GRADXY(flow_def.iwet, pp, 1, dd.ideriv, dd.islopelim, dppx, dppy);
   // What the structures moved in this iteration, before pp keeps its fraction.
@@ -181,18 +202,19 @@ void PVFC() {
   }
 
   // Ghost pressures, with the gradient of p of the previous iterate: extrapolated behind walls
-  // (depth unchanged) and flux boundaries; copied behind cross-shore faces without outflow.
+  // (depth unchanged) and, along the face normal, behind flux boundaries; copied behind the
+  // cross-shore faces that take the string's current (behind the others p + pp is the string's
+  // level).
   for (int n = 1; n <= b.nwallface; ++n) {
     const int i = b.wallcell(n), k = b.wallface(n);
     p(cell2cell(i, k)) = mirrored(p, dpx, dpy, i, k);
   }
   for_flux_faces([&](int i, int k) {
     const int gh = cell2cell(i, k);
-    p(gh) = mirrored(p, dpx, dpy, i, k);
+    p(gh) = mirrored_along_normal(p, dpx, dpy, i, k);
     h(gh) = std::max(hmin, depth_of(p(gh), zb(gh)));
   });
-  for_xshore_faces([&](int i, int k) {
-    if (flux(i, k) > 0.0f) return;
+  for_xshore_current_faces([&](int i, int k) {
     const int gh = cell2cell(i, k);
     p(gh) = p(i);
     h(gh) = std::max(hmin, depth_of(p(gh), zb(gh)));

@@ -41,6 +41,10 @@ void CELLSTRING_FACES(int& ncells, Array1<int>& cells, Array1<int>& faces);
 // divergence some steps later that names nothing.
 inline constexpr ReadRange kBoundaryLevels{"A boundary water level", 1.2e4f};
 inline constexpr ReadRange kBoundaryDischarges{"A boundary discharge", 1.0e7f};
+// The start of a parent simulation relative to this run's (h): the dates count the years 1 to
+// 9999, so an offset beyond 9999 years (of 8766 h) names no date from any start; one written
+// 1e30 would also overflow the day number of the parent's start date.
+inline constexpr ReadRange kParentStartOffsets{"A relative start time", 8.76e7f, -8.76e7f, "hrs"};
 
 // Flux curve: PLOV ("Times", "Flow" under path) or "xys". Times in hours from the run start.
 void FLUX_TSERIES_READ(const std::string& file, const std::string& path, int& ntimes,

@@ -72,9 +72,9 @@ LastStep last_step() {
   return {time_at(k) / 3600.0, time_at(k) > r.timeend};
 }
 
-// The parent's records must carry the run to its last step. The window of order + 1 records
-// moves when the model time reaches its record m = max(order, 2); so at the last step's time T
-// the record at place m must lie after T: with i the first record after T, the run reads
+// The parent's records must carry the run from its first step to its last step. The window of order
+// + 1 records moves when the model time reaches its record m = max(order, 2); so at the last step's
+// time T the record at place m must lie after T: with i the first record after T, the run reads
 // records up to i + order + 1 - m (and at least the first order + 1). `stamps` are the
 // parent's record times, in `unit`; scaled and shifted by its start they are hours of the run.
 // A file (a PLOV file's dataset) that holds fewer stops the set-up naming the file, the
@@ -87,6 +87,22 @@ void check_parent_reach(const parent_sim_type& p, const std::vector<double>& sta
   const double last = step.hours;
   const auto hours = [&](double stamp) { return stamp * p.tscale + p.toffset; };
   const int n = static_cast<int>(stamps.size());
+  // The first step's time (the records are first read there) must not come before the first
+  // record: the window would hold the first record's level, flat, until the parent starts.
+  const double first_step = run_def.timehrs;
+  if (n > 0 && hours(stamps.front()) > first_step) {
+    std::vector<std::string> lines{"ERROR: The parent file starts after the start of the run",
+                                   "  File: " + file};
+    if (!dataset.empty()) lines.push_back("  Dataset: " + dataset);
+    lines.push_back(fmt::format(
+        "  Its first record is at {:g} {} ({:g} h of the run); the run starts at {:g} h (its "
+        "first step at {:g} h)",
+        stamps.front(), unit, hours(stamps.front()), run_def.timestart / 3600.0, first_step));
+    lines.push_back(
+        "  The parent's records must reach back to the run's first step: check its "
+        "RELATIVE_START_TIME or STARTING_DATE_TIME");
+    fatal_stop(lines);
+  }
   int i = 1;
   while (i <= n && !(hours(stamps[static_cast<std::size_t>(i - 1)]) > last)) ++i;
   const int need = std::max(order + 1, i + order + 1 - std::max(order, 2));
@@ -307,8 +323,9 @@ void NEST_BND_WSE(nest_wse_bnd_type& r, const parent_sim_type& p) {
     if (r.wseout) append_wse_series(r, order + 1, scratch);
   }
 
-  // Time interpolation per cell over its valid records. A record missing at a cell is bridged
-  // linearly between the cell's nearest valid records around t.
+  // Time interpolation per cell over its valid records, held within the two records t lies
+  // between (as a level curve is). A record missing at a cell is bridged linearly between the
+  // cell's nearest valid records around t.
   std::array<double, 3> w{};
   int q = 0, s = 1;
   const bool inside = t > r.wsetimes(1) && t < r.wsetimes(order + 1);
@@ -328,7 +345,8 @@ void NEST_BND_WSE(nest_wse_bnd_type& r, const parent_sim_type& p) {
         double sum = 0.0;
         for (int k = 1; k <= q; ++k)
           sum += w[static_cast<std::size_t>(k - 1)] * r.wsenest(i, s + k - 1);
-        v = static_cast<float>(sum);
+        v = static_cast<float>(held_within_records(r.wsetimes, s, s + q - 1, t, sum,
+                                                   [&](int k) { return double(r.wsenest(i, k)); }));
       } else {
         int a = 0, b = 0;  // nearest valid records at or before t, and after t
         for (int k = 1; k <= order + 1; ++k) {

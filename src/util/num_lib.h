@@ -6,6 +6,7 @@
 // The special functions compute in double and stay accurate over their whole range.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <functional>
@@ -35,6 +36,23 @@ static_assert(kOneThirdF == 1.0f / 3.0f, "1/3 rounded once to float");
 // does whenever k is not given. An empty table gives d = -1 and all weights 0.
 void plagr_fit(std::span<const double> x, double t, std::span<double> w, int c, int& d,
                int* k = nullptr);
+
+// A level s interpolated at t over records first..last of a series (times(j), value(j) the
+// record's level) held within the two records t lies between, times(j) <= t <= times(j + 1):
+//   min(v_j, v_j+1) <= s <= max(v_j, v_j+1).
+// A quadratic or cubic through a turn of the curve would otherwise overshoot it (or leave a
+// flat stretch) between two records that barely differ. Outside the records s stands as it is.
+template <class Times, class Value>
+double held_within_records(const Times& times, int first, int last, double t, double s,
+                           Value value) {
+  for (int j = first; j < last; ++j) {
+    if (times(j) <= t && t <= times(j + 1)) {
+      const double a = value(j), b = value(j + 1);
+      return std::clamp(s, std::min(a, b), std::max(a, b));
+    }
+  }
+  return s;
+}
 
 // sum_{j=1..d+1} w(j) y(k+j-1); 0 when d is negative. k is 1-based.
 double PLAGR_EVAL(std::span<const double> y, std::span<const double> w, int d, int k);

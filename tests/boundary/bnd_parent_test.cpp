@@ -2,6 +2,7 @@
 // refused, the missing parent file names derived, and the parent start tied to the run's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/console.h"
@@ -200,6 +201,43 @@ TEST_F(BndParent, TheParentStartIsTiedToTheRunStartWhateverTheCardOrder) {
   ConsoleCapture cap;
   EXPECT_THROW(BND_PARENT_TIMES(dated, -999.0), FatalStop);
   EXPECT_NE(cap.output().find("STARTING_DATE_TIME"), std::string::npos) << cap.output();
+}
+
+// A parent's start relative to the run names a date: the dates count the years 1 to 9999, so
+// an offset beyond 9999 years (8.76e7 h) stops at its card, whatever its units word, where one
+// of 1e30 h went on to print the date "1899-12--2147483618" and overflow the day number.
+TEST_F(BndParent, ARelativeStartTimeNoDateCanHoldStopsAtItsCard) {
+  struct Case {
+    const char* value;
+    bool stops;
+    double hours;
+  };
+  const Case cases[] = {
+      {"1e30", true, 0.0},        {"-1e30 hrs", true, 0.0},
+      {"3.66e6 days", true, 0.0},  // 8.78e7 h
+      {"9e7", true, 0.0},         {"8e7", false, 8.0e7},
+      {"-5 hrs", false, -5.0},    {"3650 days", false, 87600.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    BND_DEFAULTS();
+    // RELATIVE_START_TIME stands on the eighth line, after GRID_FILE.
+    const std::string text =
+        nested(std::string("   GRID_FILE sea_grid.h5\n   RELATIVE_START_TIME ") + c.value + "\n");
+    if (c.stops) {
+      const std::string out = read_stops(text);
+      EXPECT_NE(out.find("ERROR: Invalid value"), std::string::npos) << out;
+      EXPECT_NE(out.find("for card RELATIVE_START_TIME"), std::string::npos) << out;
+      EXPECT_NE(out.find("A relative start time must lie between -8.76e+07 and 8.76e+07 hrs"),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find("Line 8 of"), std::string::npos) << out;
+    } else {
+      read_quiet(text);
+      ASSERT_EQ(bnd_def.nparentsim, 1);
+      EXPECT_NEAR(bnd_def.parentsim(1).toffset, c.hours, 1e-6 * std::fabs(c.hours));
+    }
+  }
 }
 
 TEST_F(BndParent, OrderCardsAreClampedAndAParentBlockAloneWarns) {

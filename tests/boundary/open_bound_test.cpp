@@ -310,14 +310,19 @@ TEST_F(OpenBoundary, WholePassFormsBothDiagonalsFromTheBoundaryTerms) {
   EXPECT_EQ(f.spu(6), -1.0f);
 }
 
-TEST_F(OpenBoundary, CrossShoreInflowImposesOnlyTheNormalComponent) {
+// Each face of a cross-shore string takes its current or its level for the outer iteration:
+// the current (the normal component alone, in its own system) where water enters and the
+// string's current enters too; the level (zero-gradient ghosts, nothing imposed) where water
+// leaves or where the string's current points out of the domain.
+TEST_F(OpenBoundary, CrossShoreFacesTakeTheCurrentWhereItEntersElseTheLevel) {
   // Below run mode 3 a string whose middle entry (entry 1 of 3) opens north keeps the
   // currents it has: the pass imposes these.
   run_def.runmode = 2;
   auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {5, 3, 6}, kEast);
+  BND_XSHORE_SETUP(xb);
   xb.faces(1) = kNorth;
-  xb.xsu = Array1<float>(3, 0.4f);
-  xb.xsv = Array1<float>(3, -0.3f);
+  xb.xsu = Array1<float>(3, -0.4f);  // into the domain through the east faces
+  xb.xsv = Array1<float>(3, -0.3f);  // into the domain through the north face
   auto& f = flow_def;
   f.acoef.fill(7.0f);
   f.visk.fill(0.5f);         // D = 1
@@ -329,8 +334,8 @@ TEST_F(OpenBoundary, CrossShoreInflowImposesOnlyTheNormalComponent) {
   f.h(ghost(5, kNorth)) = 4.0f;
   f.iwet(6) = 0;  // skipped, its face keeps its coefficient
   BOUND_UV();
-  EXPECT_FLOAT_EQ(f.u(ghost(3, kEast)), 0.4f);
-  EXPECT_FLOAT_EQ(f.su(3), 0.8f);
+  EXPECT_FLOAT_EQ(f.u(ghost(3, kEast)), -0.4f);
+  EXPECT_FLOAT_EQ(f.su(3), -0.8f);
   EXPECT_FLOAT_EQ(f.spu(3), -2.0f);
   EXPECT_EQ(f.spv(3), 0.0f);
   EXPECT_EQ(f.sv(3), 0.0f);
@@ -341,6 +346,21 @@ TEST_F(OpenBoundary, CrossShoreInflowImposesOnlyTheNormalComponent) {
   EXPECT_EQ(f.sv(5), 0.0f);
   EXPECT_EQ(f.acoef(5, kNorth), 0.0f);
   EXPECT_EQ(f.acoef(6, kEast), 7.0f);
+  EXPECT_EQ(xb.levelface(1), 1);  // water leaves
+  EXPECT_EQ(xb.levelface(2), 0);  // water and the string's current enter
+  EXPECT_EQ(xb.levelface(3), 0);  // dry
+  // The string's current turned out of the domain where water still enters: the face takes
+  // the level, and the current is not imposed.
+  xb.xsu(2) = 0.4f;
+  f.su.fill(0.0f);
+  f.spu.fill(0.0f);
+  f.u(3) = 0.1f;
+  BOUND_UV();
+  EXPECT_EQ(xb.levelface(2), 1);
+  EXPECT_FLOAT_EQ(f.u(ghost(3, kEast)), 0.1f);
+  EXPECT_EQ(f.su(3), 0.0f);
+  EXPECT_EQ(f.spu(3), 0.0f);
+  EXPECT_EQ(f.acoef(3, kEast), 0.0f);
 }
 
 TEST_F(OpenBoundary, WallFrictionOfALogLawWall) {
@@ -455,23 +475,31 @@ TEST_F(OpenBoundary, DryBoundaryCellKeepsItsLevelRowAndFixesItsGhost) {
   EXPECT_NEAR(f.pp(ghost(3, kEast)), 0.981, 1e-6);
 }
 
-TEST_F(OpenBoundary, CrossShoreFacesFixTheLevelOnlyWhereWaterLeaves) {
+// A face that takes the string's level in this iteration fixes the ghost's corrected level with
+// the coefficient of the face opposite, kept on the ghost's side for the correction of the face
+// flux; a face that takes the current is closed. The kind is the one the momentum terms
+// decided as the iteration began, whatever the flux has become since.
+TEST_F(OpenBoundary, CrossShoreFacesFixTheLevelOnlyWhereTheyTakeIt) {
   // From the deep end, cell 6, whose ghost stands at 0.1 m; no forcing along the string.
   auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {6, 3}, kEast);
   BND_XSHORE_SETUP(xb);
+  xb.levelface(1) = 0;  // takes the current
+  xb.levelface(2) = 1;  // takes the level
   auto& f = flow_def;
   f.p(ghost(6, kEast)) = 0.981f;
   f.acoef.fill(1.0f);
   f.acoef(3, kWest) = 2.5f;  // the face opposite the open one weighs the ghost level
-  f.flux(3, kEast) = 4.0f;   // outflow
-  f.flux(6, kEast) = -4.0f;  // inflow
+  f.flux(3, kEast) = -4.0f;  // turned inward since the iteration began
+  f.flux(6, kEast) = 4.0f;   // turned outward since
   BOUND_PP();
   EXPECT_NEAR(f.pp(ghost(3, kEast)), 0.981, 1e-6);
   EXPECT_NEAR(f.su(3), 2.5 * 0.981, 1e-6);
   EXPECT_FLOAT_EQ(f.sp(3), -2.5f);
   EXPECT_EQ(f.acoef(3, kEast), 0.0f);
+  EXPECT_EQ(f.acoef(ghost(3, kEast), grid_def.llec2llec(3, kEast)), 2.5f);
   EXPECT_EQ(f.su(6), 0.0f);
   EXPECT_EQ(f.acoef(6, kEast), 0.0f);
+  EXPECT_EQ(f.acoef(ghost(6, kEast), grid_def.llec2llec(6, kEast)), 0.0f);
 }
 
 }  // namespace

@@ -150,6 +150,9 @@ TEST(Pvfc, BoundaryGhostsAreExtrapolatedOrCopied) {
   b.xshorebnd(1).faces = Array1<int>(2, 1);
   b.xshorebnd(1).cells(1) = 10;
   b.xshorebnd(1).cells(2) = 12;
+  // Entry 1 takes the string's current in this outer iteration, entry 2 its level.
+  b.xshorebnd(1).levelface = Array1<int>(2, 0);
+  b.xshorebnd(1).levelface(2) = 1;
   const int wall = g.cell2cell(3, 2), fluxg = g.cell2cell(1, 4);
   const int xin = g.cell2cell(10, 1), xout = g.cell2cell(12, 1);
   ASSERT_NEAR(g.rx(3, 2), 1.0f, 1e-6f);
@@ -164,9 +167,14 @@ TEST(Pvfc, BoundaryGhostsAreExtrapolatedOrCopied) {
   f.dppy.fill(-0.4f);
   f.dpx.fill(0.05f);  // gradient of p of the previous iterate
   f.dpy.fill(0.3f);
-  f.pp(xout) = 3.0f;
+  f.pp(xout) = 3.0f;  // the correction that fixes the string's level, 7
   f.p(xin) = 4.0f;
   f.p(xout) = 4.0f;
+  // A string's ghosts are wet with their cells; the coefficient the cells' rows took for
+  // their open faces is kept on the ghosts' side.
+  f.iwet(xin) = f.iwet(xout) = 1;
+  f.acoef(xin, g.llec2llec(10, 1)) = 2.0f;
+  f.acoef(xout, g.llec2llec(12, 1)) = 2.0f;
   PVFC();
   // Wall: pp 1 + 2 x 0.2 x 1 = 1.4 before the update, 0.2 of it kept; the depth of the
   // ghost from p + pp of the update, p then extrapolated from the new p(3) = 6.
@@ -177,14 +185,19 @@ TEST(Pvfc, BoundaryGhostsAreExtrapolatedOrCopied) {
   EXPECT_NEAR(f.pp(fluxg), (1.0f - 0.8f) * 0.6f, 1e-6f);
   EXPECT_NEAR(f.p(fluxg), 5.9f, 1e-6f);
   EXPECT_NEAR(f.h(fluxg), 5.9f / 9.81f, 1e-6f);
-  // Cross-shore inflow: pp copied (1), then the level of cell 10.
+  // Cross-shore face taking the current: pp copied (1), so its given flux stays; then the
+  // level of cell 10.
   EXPECT_NEAR(f.pp(xin), (1.0f - 0.8f) * 1.0f, 1e-6f);
   EXPECT_NEAR(f.p(xin), 6.0f, 1e-6f);
   EXPECT_NEAR(f.h(xin), 6.0f / 9.81f, 1e-6f);
-  // Cross-shore outflow: pp copied from cell 12 (1), the ghost keeps its p + pp = 5.
-  EXPECT_NEAR(f.p(xout), 5.0f, 1e-6f);
-  EXPECT_NEAR(f.h(xout), 5.0f / 9.81f, 1e-6f);
-  EXPECT_NEAR(f.pp(xout), (1.0f - 0.8f) * 1.0f, 1e-6f);
+  EXPECT_NEAR(f.flux(10, 1), -0.5f, 1e-6f);
+  // Cross-shore face taking the level: the ghost keeps its correction (3), so that it stands
+  // at p + pp = 7, and the face flux answers it as the row took it: 0.5 - 2 (3 - 1) = -3.5.
+  EXPECT_NEAR(f.p(xout), 7.0f, 1e-6f);
+  EXPECT_NEAR(f.h(xout), 7.0f / 9.81f, 1e-6f);
+  EXPECT_NEAR(f.pp(xout), (1.0f - 0.8f) * 3.0f, 1e-6f);
+  EXPECT_NEAR(f.flux(12, 1), -3.5f, 1e-6f);
+  EXPECT_NEAR(f.flux(xout, g.llec2llec(12, 1)), 3.5f, 1e-6f);
 }
 
 // A linear correction pp = 0.03 x + 0.1 y with unit face coefficients: the flux of every face

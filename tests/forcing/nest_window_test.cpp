@@ -314,6 +314,77 @@ TEST_F(NestWindowPlov, ParentDatasetWithoutRecordsStopsAtTheSetUp) {
   }
 }
 
+// A parent whose records begin after the run's first step (a relative start time or a start
+// date later than the run's) stops at the set-up as one that ends early does, naming the file,
+// its first record's time and the run's start: the window would otherwise hold the first
+// record's level, flat, until the parent starts (for a whole run when it starts after the end).
+// A parent whose first record falls on the first step is read. Steps of 300 s: the records
+// are first read at 1/12 h.
+TEST_F(NestWindow, ParentThatStartsAfterTheRunsFirstStepStopsAtTheSetUp) {
+  const std::string file = fort63(1, 8, [](int, double s) { return s; });
+  run_def.durationhrs = 2.0;
+  struct Case {
+    double toffset;
+    const char* first;  // the first record in hours of the run, as the message writes it
+  };
+  for (const Case c : {Case{5.0, "5"}, Case{100.0, "100"}, Case{0.1, "0.1"}}) {
+    SCOPED_TRACE(c.toffset);
+    auto p = parent(file, 1, 2, c.toffset);
+    run_def.timehrs = 300.0 / 3600.0;
+    ConsoleCapture con("\n");
+    EXPECT_THROW(NEST_READ_WSE(p), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: The parent file starts after the start of the run\n"
+                                "  File: " +
+                                file + "\n  Its first record is at 0 s (" + c.first +
+                                " h of the run); the run starts at 0 h (its first step at "
+                                "0.0833333 h)\n"),
+              std::string::npos)
+        << con.output();
+    EXPECT_EQ(p.wserec, 0);
+  }
+  for (const double toffset : {300.0 / 3600.0, 0.0, -3.0}) {
+    SCOPED_TRACE(toffset);
+    auto p = parent(file, 1, 2, toffset);
+    run_def.timehrs = 300.0 / 3600.0;
+    EXPECT_NO_THROW(NEST_READ_WSE(p));
+  }
+}
+
+// A level that turns between records: 0, 0.202, 0.199, 0 and 0 m at 0 to 4 h. Between 1 and
+// 2 h the parent's level barely changes, but the curve through three or four records bows
+// above it: at 1.5 h the quadratic through the records at 1, 2 and 3 h (the window of order 2
+// there) gives 0.375 x 0.202 + 0.75 x 0.199 - 0.125 x 0 = 0.225 m; order 3 (a window of four
+// records, weights over three of them: 0, 1 and 2 h) -0.125 x 0 + 0.75 x 0.202 + 0.375 x
+// 0.199 = 0.2261 m. The boundary holds them within the two records t lies between, 0.199 to
+// 0.202 m; the line of order 1 lies within them already (0.2005 m).
+TEST_F(NestWindow, ALevelIsHeldWithinTheTwoParentRecordsItLiesBetween) {
+  const double levels[] = {0.0, 0.202, 0.199, 0.0, 0.0};
+  const std::string file = fort63(1, 5, [&](int, double s) { return levels[int(s)]; });
+  run_def.durationhrs = 2.0;
+  struct Case {
+    int order;
+    double at_1_5;
+  };
+  for (const Case c : {Case{1, 0.2005}, Case{2, 0.202}, Case{3, 0.202}}) {
+    SCOPED_TRACE(c.order);
+    auto p = parent(file, 1, c.order, 0.0);
+    nest_wse_bnd_type r;
+    boundary(r, c.order, {1});
+    for (double t = 0.0; t <= 2.0 + 1e-9; t += 0.125) {
+      run_def.timehrs = t;
+      NEST_READ_WSE(p);
+      NEST_BND_WSE(r, p);
+      if (t > 1.0 && t < 2.0) {
+        EXPECT_GE(r.wsecur(1), 0.199f - 1e-6f) << "at " << t << " h";
+        EXPECT_LE(r.wsecur(1), 0.202f + 1e-6f) << "at " << t << " h";
+      }
+      if (t == 1.5) {
+        EXPECT_NEAR(r.wsecur(1), c.at_1_5, 1e-6);
+      }
+    }
+  }
+}
+
 TEST_F(NestWindow, OrdersOneToThreeHoldTwoToFourRecords) {
   const std::string file = fort63(1, 8, [](int, double s) { return s; });
   for (int order = 1; order <= 3; ++order) {
