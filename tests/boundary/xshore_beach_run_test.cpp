@@ -86,17 +86,6 @@ class XshoreBeachRun : public test::RunTest {
       for (int i = kSurfFrom; i <= kNi; ++i)
         st.wavestry1((j - 1) * kNi + i) = st.wavestry2((j - 1) * kNi + i) = sign * kForce;
   }
-  // Steps to the end; returns what the run printed.
-  static std::string run() {
-    ConsoleCapture out;
-    auto& r = run_def;
-    while (r.timeend > r.timesec) {
-      FLOW_TIME_ADVANCE();
-      FLOW_IMP();
-      UPDATE();
-    }
-    return out.output();
-  }
   // Current along the beach in column `col` of row `row` (m/s).
   static float v_at(int col, int row) { return flow_def.v((row - 1) * kNi + col); }
   // Mean level of the basin over its area (m).
@@ -140,7 +129,7 @@ TEST_F(XshoreBeachRun, LongshoreCurrentThroughCrossShoreStringsOnEitherOrBothSid
     start(c.sides, c.sign);
     ASSERT_EQ(bnd_def.nxshorebnd, c.sides == Sides::both ? 2 : 1);
     std::string out;
-    ASSERT_NO_THROW(out = run()) << out;
+    ASSERT_NO_THROW(out = test::step_quietly_to_end()) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
     EXPECT_NEAR(mean_level(), 0.0, 0.005);
     const int s = c.sign > 0.0f ? 0 : 1;
