@@ -229,6 +229,8 @@ TEST_F(BoundaryDelivery, AnIntakeTakesNoMoreThanItsCellsHold) {
     Basin b{10, 3, [depth](int) { return -depth; }, {west_cells(10, 3)}, ""};
     b.cards = "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 30 sec\n" +
               flux_block(1, "-" + std::to_string(row.q) + " m^3/s");
+    // The warnings name the boundary by the NAME its block gives.
+    b.cards.insert(b.cards.find("BOUNDARY_BEGIN\n") + 15, " NAME \"North intake\"\n");
     start(b);
     const double v0 = water();
     EXPECT_NEAR(v0, 10 * 3 * kDx * kDx * depth, 1e-4 * v0);
@@ -254,7 +256,8 @@ TEST_F(BoundaryDelivery, AnIntakeTakesNoMoreThanItsCellsHold) {
         << out;
     const auto end = out.find("WARNING: Flux boundary drew less than its discharge");
     ASSERT_NE(end, std::string::npos) << out;
-    EXPECT_NE(out.find("  Flux Boundary:   1", end), std::string::npos);
+    EXPECT_EQ(test::count_lines_with(out, "  Flux Boundary:   North intake (string 1)"), 2)
+        << out;
     const auto at = out.find("Shortfall:", end);
     ASSERT_NE(at, std::string::npos);
     const double shortfall = std::stod(out.substr(at + 10));
