@@ -148,9 +148,9 @@ int flux_units_code(const std::string& w, const std::vector<std::string>& where)
   if (const int code = flux_units_of(w); code >= 0) return code;
   std::vector<std::string> lines = {"ERROR: Unrecognized Flux Units " + w};
   lines.insert(lines.end(), where.begin(), where.end());
-  for (const char* l : {" Optional units are:", "  CUBIC_METERS_PER_SECOND_PER_CELL",
-                        "  CUBIC_METERS_PER_SECOND_PER_BOUNDARY",
-                        "  CUBIC_FEET_PER_SECOND_PER_BOUNDARY"})
+  for (const char* l :
+       {" Optional units are:", "  CUBIC_METERS_PER_SECOND_PER_CELL",
+        "  CUBIC_METERS_PER_SECOND_PER_BOUNDARY", "  CUBIC_FEET_PER_SECOND_PER_BOUNDARY"})
     lines.emplace_back(l);
   fatal_stop(lines, ToDiag::no);
 }
@@ -284,13 +284,12 @@ std::string forcing_place(const ForcingLine& f) {
 // Stops the run at two lines of one boundary block that give it one forcing twice, or two
 // forcings that do not go together: `what` says which, `rule` what the block takes.
 [[noreturn]] void two_forcings(const BndBlockValues& blk, std::string_view what,
-                               const ForcingLine& a, const ForcingLine& b,
-                               std::string_view rule) {
+                               const ForcingLine& a, const ForcingLine& b, std::string_view rule) {
   const bool in_order = a.line <= b.line;
-  fatal_stop({fmt::format("ERROR: Two forcings for one boundary: {}", what), block_place(blk),
-              forcing_place(in_order ? a : b), forcing_place(in_order ? b : a),
-              "  " + std::string(rule)},
-             ToDiag::no);
+  fatal_stop(
+      {fmt::format("ERROR: Two forcings for one boundary: {}", what), block_place(blk),
+       forcing_place(in_order ? a : b), forcing_place(in_order ? b : a), "  " + std::string(rule)},
+      ToDiag::no);
 }
 
 constexpr std::string_view kOneDischarge =
@@ -385,8 +384,8 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
       // One units word; a second word (not a comment) would leave one of the two unread.
       const auto items = list_items(card_current_line());
       if (items.size() >= 3 && !items[2].null && !comment_item(items[2]))
-        fatal_stop({fmt::format("ERROR: Card FLUX_UNITS takes one units word: {} {}",
-                                items[1].text, items[2].text),
+        fatal_stop({fmt::format("ERROR: Card FLUX_UNITS takes one units word: {} {}", items[1].text,
+                                items[2].text),
                     card_line_place(), "  A comment after the word begins with ! or #"},
                    ToDiag::no);
       const std::string u = second_word();
@@ -780,8 +779,7 @@ void check_series_files(const BndBlockValues& blk) {
               "  Without WSE_DATA the levels of a VEL_DATA boundary are read from its "
               "cell-string file");
       if (blk.kind == kBndMwsevel)
-        check(blank(blk.velfile) ? blk.bidfile : blk.velfile, "VEL_DATA", blk.vel.front(),
-              nullptr);
+        check(blank(blk.velfile) ? blk.bidfile : blk.velfile, "VEL_DATA", blk.vel.front(), nullptr);
       break;
     default:
       break;

@@ -82,11 +82,11 @@ TEST_F(BndCards, SubBlocksInAnyOrderGiveTheBoundaryWrittenOrStopAtBothLines) {
   const std::string flux = "FLUX_BEGIN\n FLUX_CONSTANT 30\nFLUX_END\n";
   struct Case {
     std::string name, inner;
-    int kind;         // of the record made; 0: the run stops
-    float offset = 0.0f;  // the level offset kept (kinds 2 and 3), m
-    bool adjust = true;   // the level adjustment kept (kinds 2 and 3)
-    const char* stop = nullptr;                    // the stop's first line
-    int first = 0, second = 0;                     // the two lines it names
+    int kind;                                       // of the record made; 0: the run stops
+    float offset = 0.0f;                            // the level offset kept (kinds 2 and 3), m
+    bool adjust = true;                             // the level adjustment kept (kinds 2 and 3)
+    const char* stop = nullptr;                     // the stop's first line
+    int first = 0, second = 0;                      // the two lines it names
     const char *text1 = nullptr, *text2 = nullptr;  // as written
   };
   const char* kLevels = "ERROR: Two forcings for one boundary: two water levels";
@@ -110,8 +110,8 @@ TEST_F(BndCards, SubBlocksInAnyOrderGiveTheBoundaryWrittenOrStopAtBothLines) {
        "TIDAL_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"},
       {"constant, then harmonics", constant + harmonic, 0, 0, true, kLevels, 4, 6,
        "WSE_CONSTANT 0.3", "HARMONIC_BEGIN"},
-      {"harmonics, then constant", harmonic + constant, 0, 0, true, kLevels, 3, 7,
-       "HARMONIC_BEGIN", "WSE_CONSTANT 0.3"},
+      {"harmonics, then constant", harmonic + constant, 0, 0, true, kLevels, 3, 7, "HARMONIC_BEGIN",
+       "WSE_CONSTANT 0.3"},
       {"flux, then tide", flux + tide, 0, 0, true, kFlux, 3, 6, "FLUX_BEGIN",
        "TIDAL_CONSTITUENTS_BEGIN"},
       {"tide, then flux", tide + flux, 0, 0, true, kFlux, 3, 6, "TIDAL_CONSTITUENTS_BEGIN",
@@ -119,8 +119,8 @@ TEST_F(BndCards, SubBlocksInAnyOrderGiveTheBoundaryWrittenOrStopAtBothLines) {
       {"flux, then constant", flux + constant, 0, 0, true, kFlux, 3, 6, "FLUX_BEGIN", "WSE_BEGIN"},
       {"constant, then flux", constant + flux, 0, 0, true, kFlux, 3, 6, "WSE_BEGIN", "FLUX_BEGIN"},
       {"a constant level with velocities per cell", constant + velocities, 0, 0, true,
-       "ERROR: Two forcings for one boundary: velocities that do not go with its water level", 4,
-       7, "WSE_CONSTANT 0.3", "VEL_DATA bay.h5 Vel"},
+       "ERROR: Two forcings for one boundary: velocities that do not go with its water level", 4, 7,
+       "WSE_CONSTANT 0.3", "VEL_DATA bay.h5 Vel"},
       {"levels per cell and a constant in one WSE block",
        "WSE_BEGIN\n WSE_DATA bay.h5 Levels\n WSE_CONSTANT 0.3\nWSE_END\n", 0, 0, true, kLevels, 4,
        5, "WSE_DATA bay.h5 Levels", "WSE_CONSTANT 0.3"},
@@ -205,9 +205,10 @@ TEST_F(BndCards, ALineNamingTheSubBlockOfTheForcingGoesWithIt) {
 }
 
 TEST_F(BndCards, RecordsGetTheStringAndTheValuesOfTheirBlocks) {
-  read_quiet(block("WSE_BEGIN\n WSE_CONSTANT 1.5\n WSE_OFFSET 20 cm\nWSE_END\n") +
-             "BOUNDARY_BEGIN\n NODESTRING bay.h5 \"Strings/Sea\"\n VEL_BEGIN\n  VEL_DATA bay.h5 Vel\n"
-             " VEL_END\nBOUNDARY_END\n");
+  read_quiet(
+      block("WSE_BEGIN\n WSE_CONSTANT 1.5\n WSE_OFFSET 20 cm\nWSE_END\n") +
+      "BOUNDARY_BEGIN\n NODESTRING bay.h5 \"Strings/Sea\"\n VEL_BEGIN\n  VEL_DATA bay.h5 Vel\n"
+      " VEL_END\nBOUNDARY_END\n");
   const auto& b = bnd_def;
   ASSERT_EQ(b.nwsebnd, 1);
   const auto& w = b.wsebnd(1);
@@ -284,7 +285,7 @@ TEST_F(BndCards, ADischargeTakesOneUnitsWordAndOneForcing) {
   test::write_file(dir / "river.h5", "");
   struct Case {
     const char* lines;
-    int units;                  // code taken (-1: the run stops)
+    int units;                   // code taken (-1: the run stops)
     const char* stop = nullptr;  // the stop's first line
     int first = 0, second = 0;   // the lines it names (0: one line only, or none)
   };
@@ -301,8 +302,8 @@ TEST_F(BndCards, ADischargeTakesOneUnitsWordAndOneForcing) {
       {" FLUX_UNITS ft^3/s\n FLUX_CURVE river.xys m^3/s\n", -1,
        "ERROR: Two units words for one discharge in a flux block", 4, 5},
       {" FLUX_CURVE river.xys cfs\n", -1, "ERROR: Unrecognized Flux Units cfs", 4, 0},
-      {" FLUX_CURVE river.h5 ft^3/s\n", -1, "ERROR: Invalid value river.h5 ft^3/s for card FLUX_CURVE", 4,
-       0},
+      {" FLUX_CURVE river.h5 ft^3/s\n", -1,
+       "ERROR: Invalid value river.h5 ft^3/s for card FLUX_CURVE", 4, 0},
       {" FLUX_UNITS m^3/s m^3/s/cell\n FLUX_CONSTANT 30\n", -1,
        "ERROR: Card FLUX_UNITS takes one units word: m^3/s m^3/s/cell", 4, 0},
       {" FLUX_CURVE river.xys\n FLUX_CONSTANT 30\n", -1,
@@ -376,8 +377,7 @@ TEST_F(BndCards, ASeriesFileOfAnotherKindStopsAtTheCardWritten) {
                      "cell-string file"),
             std::string::npos)
       << out;
-  EXPECT_EQ(out.find("WSE_DATA\n"), std::string::npos) << "no card the user did not write\n"
-                                                        << out;
+  EXPECT_EQ(out.find("WSE_DATA\n"), std::string::npos) << "no card the user did not write\n" << out;
 }
 
 TEST_F(BndCards, CardDirectionsTurnIntoTheGridFrame) {

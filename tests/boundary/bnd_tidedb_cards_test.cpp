@@ -79,8 +79,8 @@ TEST_F(BndTidedbCards, ADatabaseSubBlockMakesKindNineOrWithAVelSubBlockKindTen) 
   BND_DEFAULTS();
   ConsoleCapture cap;
   EXPECT_THROW(offer("BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_CONSTANT 1.0\n"
-                    " WSE_END\n" +
-                    database("   DATABASE_NAME ENPAC2003\n") + "BOUNDARY_END\n"),
+                     " WSE_END\n" +
+                     database("   DATABASE_NAME ENPAC2003\n") + "BOUNDARY_END\n"),
                FatalStop);
   EXPECT_NE(cap.output().find("ERROR: Two forcings for one boundary: two water levels"),
             std::string::npos)

@@ -256,8 +256,7 @@ TEST_F(BoundaryDelivery, AnIntakeTakesNoMoreThanItsCellsHold) {
         << out;
     const auto end = out.find("WARNING: Flux boundary drew less than its discharge");
     ASSERT_NE(end, std::string::npos) << out;
-    EXPECT_EQ(test::count_lines_with(out, "  Flux Boundary:   North intake (string 1)"), 2)
-        << out;
+    EXPECT_EQ(test::count_lines_with(out, "  Flux Boundary:   North intake (string 1)"), 2) << out;
     const auto at = out.find("Shortfall:", end);
     ASSERT_NE(at, std::string::npos);
     const double shortfall = std::stod(out.substr(at + 10));
