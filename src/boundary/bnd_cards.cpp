@@ -11,7 +11,12 @@
 //     TIDAL_DATABASE_BEGIN ... _END      NAME, PATH, CONSTITUENTS of a global tidal database
 //   BOUNDARY_END
 //
-// Each block appends one record of the kind its sub-blocks decide. Every reader reads to its
+// Each block is one statement and appends one record of the kind its forcing decides, whatever
+// the order of its sub-blocks: a sub-block of modifiers only (an offset, the adjustment, an
+// output switch, an order) keeps the forcing given before or after it, levels and velocities
+// per cell join in either order, and two forcings of one boundary (two levels, two discharges,
+// a discharge with a level, velocities that do not go with the level) stop the run naming both
+// lines. The word after FLUX_CURVE's file is the discharge's units word. Every reader reads to its
 // end word: comment and blank lines and lines of no keyword are passed over; a sub-block that
 // meets BOUNDARY_END, or any block that meets BOUNDARY_BEGIN, END_PARAMETERS or the end of the
 // file, stops the run naming the card file and the line of its begin card.

@@ -107,7 +107,10 @@ struct BndBlockValues {
 
 // Reads one BOUNDARY block from the line after BOUNDARY_BEGIN and appends its record.
 void BND_BLOCK_CARDS();
-// Sub-block readers: each reads from the line after its begin word to its end word.
+// Sub-block readers: each reads from the line after its begin word to its end word. A line
+// that gives the boundary a forcing (a level, a velocity, a discharge) is kept in the block's
+// flux, level or vel lines, a second one that does not go with it stops the run naming both
+// lines; the block decides its kind from them at its end, whatever the order of its sub-blocks.
 void BND_FLUX_BLOCK(BndBlockValues& blk);
 void BND_WSE_BLOCK(BndBlockValues& blk);
 void BND_VEL_BLOCK(BndBlockValues& blk);
