@@ -11,7 +11,12 @@
 //     TIDAL_DATABASE_BEGIN ... _END      NAME, PATH, CONSTITUENTS of a global tidal database
 //   BOUNDARY_END
 //
-// Each block appends one record of the kind its sub-blocks decide. Every reader reads to its
+// Each block is one statement and appends one record of the kind its forcing decides, whatever
+// the order of its sub-blocks: a sub-block of modifiers only (an offset, the adjustment, an
+// output switch, an order) keeps the forcing given before or after it, levels and velocities
+// per cell join in either order, and two forcings of one boundary (two levels, two discharges,
+// a discharge with a level, velocities that do not go with the level) stop the run naming both
+// lines. The word after FLUX_CURVE's file is the discharge's units word. Every reader reads to its
 // end word: comment and blank lines and lines of no keyword are passed over; a sub-block that
 // meets BOUNDARY_END, or any block that meets BOUNDARY_BEGIN, END_PARAMETERS or the end of the
 // file, stops the run naming the card file and the line of its begin card.
@@ -25,6 +30,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -128,17 +134,30 @@ std::string second_word() {
   return items.size() >= 2 ? items[1].text : std::string();
 }
 
-int flux_units_code(const std::string& w, const std::string& where) {
-  if (w.empty() || w[0] == '!' || w[0] == '#' ||
-      is_one_of(w, {"m^3/s/cell", "m^3/sec/cell", "CUBIC_METERS_PER_SECOND_PER_CELL"}))
-    return 0;
+// The flux units code a word names: 0 m^3/s per cell, 1 m^3/s for the boundary, 2 ft^3/s for
+// the boundary; -1 for a word of no flux unit.
+int flux_units_of(const std::string& w) {
+  if (is_one_of(w, {"m^3/s/cell", "m^3/sec/cell", "CUBIC_METERS_PER_SECOND_PER_CELL"})) return 0;
   if (is_one_of(w, {"m^3/s", "m^3/s/boundary", "m^3/sec", "CUBIC_METERS_PER_SECOND_PER_BOUNDARY"}))
     return 1;
   if (is_one_of(w, {"ft^3/s", "ft^3/sec", "CUBIC_FEET_PER_SECOND_PER_BOUNDARY"})) return 2;
-  fatal_stop({"ERROR: Unrecognized Flux Units " + w, where,
-              " Optional units are:", "  CUBIC_METERS_PER_SECOND_PER_CELL",
-              "  CUBIC_METERS_PER_SECOND_PER_BOUNDARY", "  CUBIC_FEET_PER_SECOND_PER_BOUNDARY"},
-             ToDiag::no);
+  return -1;
+}
+
+bool flux_units_known(const std::string& w) { return flux_units_of(w) >= 0; }
+
+// The flux units code of a units word; a word of no flux unit stops the run, naming it and
+// the lines of `where`.
+int flux_units_code(const std::string& w, const std::vector<std::string>& where) {
+  if (w.empty() || w[0] == '!' || w[0] == '#') return 0;
+  if (const int code = flux_units_of(w); code >= 0) return code;
+  std::vector<std::string> lines = {"ERROR: Unrecognized Flux Units " + w};
+  lines.insert(lines.end(), where.begin(), where.end());
+  for (const char* l :
+       {" Optional units are:", "  CUBIC_METERS_PER_SECOND_PER_CELL",
+        "  CUBIC_METERS_PER_SECOND_PER_BOUNDARY", "  CUBIC_FEET_PER_SECOND_PER_BOUNDARY"})
+    lines.emplace_back(l);
+  fatal_stop(lines, ToDiag::no);
 }
 
 // Appends one constituent (or replaces the one of the same name, with a warning).
@@ -220,8 +239,10 @@ struct ConstituentLines {
 // A series card of a boundary block (FLUX_CURVE, WSE_CURVE, WSE_DATA, VEL_DATA): "CARD file.h5
 // path", "CARD file" of another kind, or "CARD path" of a dataset in the cell-string file. A
 // card without a value, whose block would then read the cell-string file's own dataset, and an
-// .h5 file without its dataset path stop the run at the card.
-void series_card(const BndBlockValues& blk, std::string& file, std::string& path) {
+// .h5 file without its dataset path stop the run at the card. With `units`, the word after the
+// file and path is the series' units word, returned there ("" when none stands).
+void series_card(const BndBlockValues& blk, std::string& file, std::string& path,
+                 std::string* units = nullptr) {
   const auto items = list_items(card_current_line());
   const auto given = [&items](std::size_t k) {
     return k < items.size() && !items[k].null &&
@@ -234,9 +255,77 @@ void series_card(const BndBlockValues& blk, std::string& file, std::string& path
         "path in it");
   std::string dir, name, ext;
   FILEPARTS(items[1].text, dir, name, ext);
-  if (ext.starts_with("h5") && !given(2))
+  // A units word where the dataset path stands leaves the file without its path.
+  if (ext.starts_with("h5") && (!given(2) || (units && flux_units_known(items[2].text))))
     card_value_stop("An .h5 file needs the dataset path after it (file.h5 \"Group/Dataset\")");
-  CARD_DATASET(blk.bidfile, run_def.flowpath, file, path);
+  CARD_DATASET(blk.bidfile, run_def.flowpath, file, path, units);
+}
+
+using Source = BndBlockValues::Source;
+using ForcingLine = BndBlockValues::ForcingLine;
+
+std::string block_place(const BndBlockValues& blk) {
+  return fmt::format("  The boundary block on line {} of {}{}", blk.begin_line,
+                     card_file.path.string(), blk.name.empty() ? "" : " (NAME " + blk.name + ")");
+}
+
+// The current card line as a forcing line.
+ForcingLine current_line(Source source = Source::constant, bool names_block = false) {
+  const std::string& text = card_current_line();
+  const std::size_t first = text.find_first_not_of(" \t");
+  return {source, names_block, card_current_line_number(),
+          std::string(trim_trailing(first == std::string::npos ? "" : text.substr(first)))};
+}
+
+// The first begin line of a kind of sub-block is kept.
+void keep_first(ForcingLine& kept) {
+  if (kept.line == 0) kept = current_line();
+}
+
+std::string forcing_place(const ForcingLine& f) {
+  return fmt::format("  Line {} of {}: {}", f.line, card_file.path.string(), f.text);
+}
+
+// Stops the run at two lines of one boundary block that give it one forcing twice, or two
+// forcings that do not go together: `what` says which, `rule` what the block takes.
+[[noreturn]] void two_forcings(const BndBlockValues& blk, std::string_view what,
+                               const ForcingLine& a, const ForcingLine& b, std::string_view rule) {
+  const bool in_order = a.line <= b.line;
+  fatal_stop(
+      {fmt::format("ERROR: Two forcings for one boundary: {}", what), block_place(blk),
+       forcing_place(in_order ? a : b), forcing_place(in_order ? b : a), "  " + std::string(rule)},
+      ToDiag::no);
+}
+
+constexpr std::string_view kOneDischarge =
+    "A discharge is given once: FLUX_CONSTANT or FLUX_CURVE, in one FLUX block";
+constexpr std::string_view kOneLevel =
+    "A boundary takes one water level: a constant or a curve, a series per cell (WSE_DATA), "
+    "tidal or harmonic constituents, a parent simulation or a tidal database; a WSE block of "
+    "WSE_OFFSET, WSE_ADJUSTMENT, WSE_OUTPUT or an order adds to it";
+constexpr std::string_view kOneVelocity =
+    "A boundary takes its velocities once: VEL_DATA, VEL_NEST or VEL_CONSTITUENTS";
+
+// The current line gives the boundary a forcing of `source` in `slot` (blk.flux, blk.level or
+// blk.vel). A line that names the sub-block giving the forcing (WSE_NEST and a PARENT block,
+// WSE_CONSTITUENTS TIDAL and a tidal constituents block) goes with that sub-block; any other
+// second forcing of the slot stops the run naming both lines.
+void give_forcing(BndBlockValues& blk, std::vector<ForcingLine>& slot, Source source,
+                  bool names_block) {
+  ForcingLine here = current_line(source, names_block);
+  for (const ForcingLine& f : slot) {
+    if (f.source == source && (f.names_block || names_block)) continue;
+    if (&slot == &blk.flux) two_forcings(blk, "two discharges", f, here, kOneDischarge);
+    if (&slot == &blk.vel) two_forcings(blk, "two sources of velocities", f, here, kOneVelocity);
+    two_forcings(blk, "two water levels", f, here, kOneLevel);
+  }
+  slot.push_back(std::move(here));
+}
+
+// The source of a slot's forcing (the first line's: the others go with it).
+std::optional<Source> source_of(const std::vector<ForcingLine>& slot) {
+  if (slot.empty()) return std::nullopt;
+  return slot.front().source;
 }
 
 }  // namespace
@@ -249,9 +338,11 @@ namespace {
 struct FluxUnitsWord {
   std::string word = "m^3/s/cell";
   int line = 0;  // card line that gave the word (0: the block's default)
+  // The word of the current line: a word of no flux unit stops the run naming the line.
   void give(const std::string& w, const std::string& where) {
     const int here = card_current_line_number();
-    if (line != 0 && flux_units_code(w, where) != flux_units_code(word, where))
+    const int code = flux_units_code(w, {where, card_line_place()});
+    if (line != 0 && code != flux_units_code(word, {where}))
       fatal_stop({"ERROR: Two units words for one discharge in a flux block",
                   fmt::format("  Line {} of {}: {}", line, card_file.path.string(), word),
                   fmt::format("  Line {} of {}: {}", here, card_file.path.string(), w),
@@ -266,7 +357,6 @@ struct FluxUnitsWord {
 
 void BND_FLUX_BLOCK(BndBlockValues& blk) {
   Block b({"FLUX_BOUNDARY_END", "FLUX_END"}, true);
-  blk.kind = 0;
   FluxUnitsWord units;
   const std::string where =
       fmt::format("  The FLUX_BEGIN block on line {} of {}", b.line(), card_file.path.string());
@@ -287,12 +377,22 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
         }
       }
       blk.fluxtype = 1;
-      blk.kind = 1;
+      give_forcing(blk, blk.flux, Source::constant, false);
     } else if (is_one_of(w, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
-      series_card(blk, blk.fluxfile, blk.fluxpath);
+      // The word after the curve's file (and path) is the discharge's units word.
+      std::string u;
+      series_card(blk, blk.fluxfile, blk.fluxpath, &u);
+      if (!u.empty()) units.give(u, where);
       blk.fluxtype = 2;
-      blk.kind = 1;
+      give_forcing(blk, blk.flux, Source::curve, false);
     } else if (w == "FLUX_UNITS") {
+      // One units word; a second word (not a comment) would leave one of the two unread.
+      const auto items = list_items(card_current_line());
+      if (items.size() >= 3 && !items[2].null && !comment_item(items[2]))
+        fatal_stop({fmt::format("ERROR: Card FLUX_UNITS takes one units word: {} {}", items[1].text,
+                                items[2].text),
+                    card_line_place(), "  A comment after the word begins with ! or #"},
+                   ToDiag::no);
       const std::string u = second_word();
       if (!u.empty()) units.give(u, where);
     } else if (is_one_of(w, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION",
@@ -315,29 +415,28 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
        {"FLUX_VALUE", "VALUE", "FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"},
        "the boundary's discharge, a value or a curve"}};
   b.require("flux", kFluxNeeds);
-  blk.units = flux_units_code(units.word, where);
+  blk.units = flux_units_code(units.word, {where});
 }
 
 void BND_WSE_BLOCK(BndBlockValues& blk) {
   Block b({"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"}, true);
-  blk.kind = 0;
   std::string w;
   while (b.next(w)) {
     if (is_one_of(w, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
       blk.wseconst = card_number_units<float>("m", "m");
       card_value_check(in_range(kBoundaryLevels, blk.wseconst), range_rule(kBoundaryLevels) + " m");
-      blk.kind = 3;
+      give_forcing(blk, blk.level, Source::constant, false);
     } else if (is_one_of(w, {"WSE_CURVE", "CURVE"})) {
       series_card(blk, blk.wsefile, blk.wsepath);
-      blk.kind = 3;
+      give_forcing(blk, blk.level, Source::curve, false);
     } else if (is_one_of(w, {"WSE_DATA", "WSE_DATASET", "DATASET"})) {
       series_card(blk, blk.wsefile, blk.wsepath);
-      blk.kind = 4;
+      give_forcing(blk, blk.level, Source::data, false);
     } else if (is_one_of(w, {"WSE_OUTPUT", "OUTPUT"})) {
       card_switch(blk.wseout);
     } else if (is_one_of(w, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
       card_line_whole(1);
-      blk.kind = 7;
+      give_forcing(blk, blk.level, Source::nest, true);
     } else if (w == "TIME_INTERP_ORDER") {
       blk.wseorder = clamped_int(w, 1, 3);
     } else if (w == "TIME_SMOOTH_ITER") {
@@ -350,22 +449,18 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
     } else if (is_one_of(w, {"WSE_ADJUSTMENT", "ADJUSTMENT"})) {
       card_switch(blk.adjust);
     } else if (w == "WSE_GRADIENTS") {
-      if (blk.kind == 4)
-        fatal_stop({"ERROR: Cannot specify wse gradients for ",
-                    "       nested boundary conditions.", line_ref()},
-                   ToDiag::no, "  Press any key to continue.");
+      // Judged against the block's level at its end, whatever the order of the lines.
       std::string card;
       read_card_values(w, {&card, &blk.gradx, &blk.grady});
+      blk.gradients = current_line();
     } else if (w == "WSE_CONSTITUENTS") {
       const std::string v = second_word();
       if (v == "TIDAL_CONSTITUENTS" || v == "TIDAL") {
-        blk.kind = 2;
-        blk.tidal = true;
+        give_forcing(blk, blk.level, Source::tidal, true);
       } else if (v == "HARMONIC_CONSTITUENTS" || v == "HARMONIC") {
-        blk.kind = 2;
-        blk.tidal = false;
+        give_forcing(blk, blk.level, Source::harmonic, true);
       } else if (v == "TIDAL_DATABASE") {
-        blk.kind = 9;
+        give_forcing(blk, blk.level, Source::database, true);
       } else {
         fatal_stop({"ERROR: Invalid value " + v + " for card WSE_CONSTITUENTS", line_ref(),
                     "  Valid options are:", "    TIDAL_CONSTITUENTS", "    HARMONIC_CONSTITUENTS",
@@ -380,15 +475,14 @@ void BND_WSE_BLOCK(BndBlockValues& blk) {
 
 void BND_VEL_BLOCK(BndBlockValues& blk) {
   Block b({"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"}, true);
-  blk.kind = 0;
   std::string w;
   while (b.next(w)) {
     if (is_one_of(w, {"VEL_DATA", "VEL_DATASET"})) {
       series_card(blk, blk.velfile, blk.velpath);
-      blk.kind = 5;
+      give_forcing(blk, blk.vel, Source::data, false);
     } else if (is_one_of(w, {"VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION", "VEL_SOLUTION"})) {
       card_line_whole(1);
-      blk.kind = 8;
+      give_forcing(blk, blk.vel, Source::nest, true);
     } else if (is_one_of(w, {"VEL_OUTPUT", "OUTPUT"})) {
       card_switch(blk.velout);
     } else if (is_one_of(w, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
@@ -399,7 +493,7 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
       blk.smoothwidth = clamped_int(w, 0, 9);
     } else if (w == "VEL_CONSTITUENTS") {
       if (second_word() == "TIDAL_DATABASE") {
-        blk.kind = 9;
+        give_forcing(blk, blk.vel, Source::database, true);
       } else {
         fatal_stop({"ERROR: Invalid value " + second_word() + " for card VEL_CONSTITUENTS",
                     line_ref(), "  Only valid options is:", "    TIDAL_DATABASE"},
@@ -416,7 +510,6 @@ void BND_VEL_BLOCK(BndBlockValues& blk) {
 void BND_TIDAL_BLOCK(BndBlockValues& blk) {
   Block b({"TIDAL_CONSTITUENTS_END", "TIDAL_END"}, true);
   ConstituentLines lines;
-  blk.kind = 2;
   blk.ncons = 0;
   std::string ampunits = "m", phaseunits = "deg";
   std::string w;
@@ -454,7 +547,6 @@ void BND_TIDAL_BLOCK(BndBlockValues& blk) {
 void BND_HARMONIC_BLOCK(BndBlockValues& blk) {
   Block b({"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"}, true);
   ConstituentLines lines;
-  blk.kind = 2;
   blk.ncons = 0;
   std::string ampunits = "m", phaseunits = "deg", speedunits = "deg";
   std::string w;
@@ -611,44 +703,132 @@ void BND_TIDEDB_BLOCK(int& ntc, Array1<std::string>& tcnames, std::string& dbnam
     b.require("tidal database", kGridDatabaseNeeds);
 }
 
+namespace {
+
+constexpr std::string_view kVelocityWithLevel =
+    "Velocities per cell (VEL_DATA) go with levels per cell (WSE_DATA), or alone (the levels "
+    "then come from the cell-string file); a parent's (VEL_NEST) with its levels, a tidal "
+    "database's (VEL_CONSTITUENTS) with its levels";
+
+// The kind of boundary a block states, from the forcing its lines give in whatever order: 0
+// when it gives none. Velocities that do not go with the level stop the run naming both lines.
+int block_kind(BndBlockValues& blk) {
+  const auto level = source_of(blk.level), vel = source_of(blk.vel);
+  if (level && vel && *level != *vel)
+    two_forcings(blk, "velocities that do not go with its water level", blk.level.front(),
+                 blk.vel.front(), kVelocityWithLevel);
+  // A VEL block asks a parent or a tidal database for its velocities too.
+  const bool with_vel = blk.vel_block.line != 0;
+  switch (level.value_or(vel.value_or(Source::constant))) {
+    case Source::constant:
+    case Source::curve:
+      return level ? kBndWse : 0;
+    case Source::data:
+      return vel ? kBndMwsevel : kBndMwse;
+    case Source::tidal:
+    case Source::harmonic:
+      blk.tidal = *level == Source::tidal;
+      return kBndTidal;
+    case Source::nest:
+      return with_vel ? kBndNestWsevel : kBndNestWse;
+    case Source::database:
+      return with_vel ? kBndTdbWsevel : kBndTdbWse;
+  }
+  return 0;
+}
+
+// A discharge and a level or velocity in one block stop the run naming the FLUX block's line
+// and the first line of the other.
+void check_flux_alone(const BndBlockValues& blk) {
+  if (blk.flux_block.line == 0) return;
+  std::vector<const ForcingLine*> others = {&blk.wse_block, &blk.vel_block};
+  if (!blk.level.empty()) others.push_back(&blk.level.front());
+  if (!blk.vel.empty()) others.push_back(&blk.vel.front());
+  const ForcingLine* other = nullptr;
+  for (const ForcingLine* f : others)
+    if (f->line != 0 && (!other || f->line < other->line)) other = f;
+  if (!other) return;
+  const bool flux_first = blk.flux_block.line < other->line;
+  fatal_stop({"ERROR: Invalid boundary specification",
+              "  Cannot specify both flux and wse/vel conditions", "  at the same boundary",
+              block_place(blk), forcing_place(flux_first ? blk.flux_block : *other),
+              forcing_place(flux_first ? *other : blk.flux_block)},
+             ToDiag::no, "  Press any key to continue.");
+}
+
+// Each series file the record will read is of a kind its card reads: the stop names the
+// line the user wrote and the boundary, here rather than when the file is read.
+void check_series_files(const BndBlockValues& blk) {
+  const auto blank = [](const std::string& s) { return trim_trailing(s).empty(); };
+  const auto check = [&blk](const std::string& file, std::string_view card, const ForcingLine& at,
+                            const char* note) {
+    std::vector<std::string> where = {forcing_place(at), block_place(blk)};
+    if (note) where.emplace_back(note);
+    bnd_series_file_check(std::string(trim_trailing(file)), card, where);
+  };
+  switch (blk.kind) {
+    case kBndFlux:
+      if (blk.fluxtype == 2)
+        check(blank(blk.fluxfile) ? blk.bidfile : blk.fluxfile, "FLUX_CURVE", blk.flux.front(),
+              nullptr);
+      break;
+    case kBndWse:
+      if (!blank(blk.wsefile)) check(blk.wsefile, "WSE_CURVE", blk.level.front(), nullptr);
+      break;
+    case kBndMwse:
+    case kBndMwsevel:
+      if (!blk.level.empty())
+        check(blank(blk.wsefile) ? blk.bidfile : blk.wsefile, "WSE_DATA", blk.level.front(),
+              nullptr);
+      else
+        check(blk.bidfile, "VEL_DATA", blk.vel.front(),
+              "  Without WSE_DATA the levels of a VEL_DATA boundary are read from its "
+              "cell-string file");
+      if (blk.kind == kBndMwsevel)
+        check(blank(blk.velfile) ? blk.bidfile : blk.velfile, "VEL_DATA", blk.vel.front(), nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void BND_BLOCK_CARDS() {
   BndBlockValues blk;
   blk.begin_line = card_current_line_number();
   Block b({"BOUNDARY_END"}, false);
-  bool flux_seen = false, wse_seen = false, vel_seen = false;
   std::string w;
   while (b.next(w)) {
     if (w == "NAME") {
-      // The name only labels the block in the card file.
+      // The name labels the boundary in messages.
       card_line_whole(2);
+      const auto items = list_items(card_current_line());
+      if (items.size() >= 2 && !items[1].null && !comment_item(items[1])) blk.name = items[1].text;
     } else if (w == "CELLSTRING" || w == "NODESTRING") {
       CARD_BNDID_FILE(run_def.flowpath, blk.bidfile, blk.bidpath, blk.id);
       blk.strtype = w == "CELLSTRING" ? 1 : 2;
     } else if (is_one_of(w, {"FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN"})) {
+      keep_first(blk.flux_block);
       BND_FLUX_BLOCK(blk);
-      blk.kind = 1;
-      flux_seen = true;
     } else if (is_one_of(w, {"WSE_BEGIN", "WSE_BOUNDARY_BEGIN", "WSE_FORCING_BEGIN"})) {
+      keep_first(blk.wse_block);
       BND_WSE_BLOCK(blk);
-      wse_seen = true;
     } else if (w == "VEL_BEGIN") {
+      keep_first(blk.vel_block);
       BND_VEL_BLOCK(blk);
-      vel_seen = true;
     } else if (is_one_of(w, {"TIDAL_CONSTITUENTS_BEGIN", "TIDAL_BEGIN"})) {
+      give_forcing(blk, blk.level, Source::tidal, false);
       BND_TIDAL_BLOCK(blk);
-      blk.tidal = true;
     } else if (is_one_of(w, {"HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"})) {
+      give_forcing(blk, blk.level, Source::harmonic, false);
       BND_HARMONIC_BLOCK(blk);
-      blk.tidal = false;
     } else if (is_one_of(w, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN"})) {
-      if (blk.kind < 1) blk.kind = 7;
-      if (blk.kind != 7 && blk.kind != 8)
-        fatal_stop({"ERROR: Found conflicting boundary specifications",
-                    " Parent block specification conflicts with the boundary type", line_ref()},
-                   ToDiag::no, " Press any key to continue.");
+      give_forcing(blk, blk.level, Source::nest, false);
       BND_PARENT_BLOCK(blk.parent, blk.wseorder);
       blk.parent_seen = true;
     } else if (is_one_of(w, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
+      give_forcing(blk, blk.level, Source::database, false);
       BND_TIDEDB_BLOCK(blk.ntc, blk.tcnames, blk.dbname, blk.dbpath, blk.dbproj, blk.tdbsmoothiter,
                        blk.tdbsmoothwidth);
       blk.tdb_seen = true;
@@ -662,6 +842,12 @@ void BND_BLOCK_CARDS() {
   static const RequiredCard kBoundaryNeeds[] = {
       {"CELLSTRING", {"NODESTRING"}, "the string of cells (or mesh nodes) it opens"}};
   b.require("boundary", kBoundaryNeeds);
+  check_flux_alone(blk);
+  blk.kind = blk.flux.empty() ? block_kind(blk) : kBndFlux;
+  if (blk.gradients.line != 0 && (blk.kind == kBndMwse || blk.kind == kBndMwsevel))
+    fatal_stop({"ERROR: Cannot specify wse gradients for ", "       nested boundary conditions.",
+                block_place(blk), forcing_place(blk.level.front()), forcing_place(blk.gradients)},
+               ToDiag::no, "  Press any key to continue.");
   // A level taken from a parent simulation or a tidal database, or given by constituents,
   // needs the block that gives it.
   static const RequiredCard kNestNeeds[] = {
@@ -670,45 +856,31 @@ void BND_BLOCK_CARDS() {
     b.require("boundary", kNestNeeds);
   static const RequiredCard kDatabaseBlockNeeds[] = {
       {"TIDAL_DATABASE_BEGIN", {"DATABASE_BEGIN"}, "the tidal database of its levels"}};
-  if (blk.kind == kBndTdbWse && !blk.tdb_seen) b.require("boundary", kDatabaseBlockNeeds);
+  if ((blk.kind == kBndTdbWse || blk.kind == kBndTdbWsevel) && !blk.tdb_seen)
+    b.require("boundary", kDatabaseBlockNeeds);
   static const RequiredCard kConstituentBlockNeeds[] = {
       {"TIDAL_CONSTITUENTS_BEGIN",
        {"TIDAL_BEGIN", "HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"},
        "the constituents of its levels"}};
   if (blk.kind == kBndTidal && blk.ncons == 0) b.require("boundary", kConstituentBlockNeeds);
-  if (flux_seen && (wse_seen || vel_seen))
-    fatal_stop({"ERROR: Invalid boundary specification",
-                "  Cannot specify both flux and wse/vel conditions", "  at the same boundary",
-                fmt::format("  The boundary block on line {} of {}", blk.begin_line,
-                            card_file.path.string())},
-               ToDiag::no, "  Press any key to continue.");
   // A dataset path given before the CELLSTRING line lies in the boundary-ID file, as one given
   // after it.
   const std::pair<std::string*, const std::string*> datasets[] = {
       {&blk.fluxfile, &blk.fluxpath}, {&blk.wsefile, &blk.wsepath}, {&blk.velfile, &blk.velpath}};
   for (const auto& [file, path] : datasets)
     if (trim_trailing(*file).empty() && !trim_trailing(*path).empty()) *file = blk.bidfile;
-  if (blk.parent_seen) {
-    if (!wse_seen)
-      con_lines({"WARNING: WSE block not specified for nested BC",
-                 fmt::format("  The boundary block on line {} of {}", blk.begin_line,
-                             card_file.path.string())});
-    blk.kind = vel_seen ? kBndNestWsevel : kBndNestWse;
-  }
-  if (blk.tdb_seen) {
-    if (!wse_seen)
-      con_lines({"WARNING: WSE block not specified for tidal database BC",
-                 fmt::format("  The boundary block on line {} of {}", blk.begin_line,
-                             card_file.path.string())});
-    blk.kind = vel_seen ? kBndTdbWsevel : kBndTdbWse;
-  }
-  if (blk.kind < 1 || blk.kind == 6 || blk.kind > 10) {
+  if (blk.parent_seen && blk.wse_block.line == 0)
+    con_lines({"WARNING: WSE block not specified for nested BC", block_place(blk)});
+  if (blk.tdb_seen && blk.wse_block.line == 0)
+    con_lines({"WARNING: WSE block not specified for tidal database BC", block_place(blk)});
+  if (blk.kind == 0) {
     warn({fmt::format("WARNING: The boundary block on line {} of {} gives no forcing",
                       blk.begin_line, card_file.path.string()),
           "         No boundary is made of it."},
          ToDiag::no);
     return;
   }
+  check_series_files(blk);
   append_record(blk);
 }
 
@@ -729,6 +901,7 @@ void fill_string(Rec& r, const BndBlockValues& blk) {
   r.strtype = blk.strtype;
   r.bidfile = blk.bidfile;
   r.bidpath = blk.bidpath;
+  r.name = blk.name;
 }
 
 template <class Rec>

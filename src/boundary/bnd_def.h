@@ -87,10 +87,18 @@ struct bnd_string_fields {
   int strtype = 1;      // 1 cell string, 2 node string of a 2dm mesh
   std::string bidfile;  // boundary-ID file (h5, 2dm or bid)
   std::string bidpath;  // ID text of the string as written on the card
+  std::string name;     // the boundary's NAME in its block ("" when it gives none)
   int ncells = 0;
   Array1<int> cells;  // active cell numbers in string order
   Array1<int> faces;  // open face (1..ncface) of each; ghost = cell2cell(cells(k), faces(k))
 };
+
+// How messages name a boundary: the NAME its block gives, with its string's id ("River
+// (string 2)"), or the id alone when the block gives no name.
+inline std::string bnd_label(const bnd_string_fields& r) {
+  const std::string id = std::to_string(r.id);
+  return r.name.empty() ? id : r.name + " (string " + id + ")";
+}
 
 // Kind 1: a total discharge spread over the string's faces.
 struct flux_bnd_type : bnd_string_fields {

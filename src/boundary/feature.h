@@ -47,6 +47,7 @@ struct ParentBlockValues {
 // Values collected from one BOUNDARY block before its record is appended.
 struct BndBlockValues {
   int begin_line = 0;  // line of BOUNDARY_BEGIN in the card file
+  std::string name;    // the block's NAME ("" when it gives none)
   std::string bidfile, bidpath;
   int id = -999;
   int strtype = -999;
@@ -90,11 +91,26 @@ struct BndBlockValues {
   std::string dbname, dbpath;
   proj_type dbproj;
   int tdbsmoothiter = -999, tdbsmoothwidth = -999;
+  // The lines that give the boundary its forcing, whatever the order of its sub-blocks: the
+  // block is one statement, decided at its end (sub-blocks of modifiers change no forcing).
+  enum class Source { constant, curve, data, tidal, harmonic, nest, database };
+  struct ForcingLine {
+    Source source = Source::constant;
+    bool names_block = false;  // WSE_NEST, WSE_CONSTITUENTS ...: another sub-block's forcing
+    int line = 0;              // in the card file (0: no such line)
+    std::string text;          // the line as written
+  };
+  std::vector<ForcingLine> flux, level, vel;
+  // The first begin lines of the FLUX, WSE and VEL sub-blocks and the WSE_GRADIENTS line.
+  ForcingLine flux_block, wse_block, vel_block, gradients;
 };
 
 // Reads one BOUNDARY block from the line after BOUNDARY_BEGIN and appends its record.
 void BND_BLOCK_CARDS();
-// Sub-block readers: each reads from the line after its begin word to its end word.
+// Sub-block readers: each reads from the line after its begin word to its end word. A line
+// that gives the boundary a forcing (a level, a velocity, a discharge) is kept in the block's
+// flux, level or vel lines, a second one that does not go with it stops the run naming both
+// lines; the block decides its kind from them at its end, whatever the order of its sub-blocks.
 void BND_FLUX_BLOCK(BndBlockValues& blk);
 void BND_WSE_BLOCK(BndBlockValues& blk);
 void BND_VEL_BLOCK(BndBlockValues& blk);

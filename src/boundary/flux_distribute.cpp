@@ -107,7 +107,7 @@ void distribute(flux_bnd_type& b) {
   if (miss > 0.001f && b.warnstep != run_def.ntime) {
     b.warnstep = run_def.ntime;
     warn({"WARNING: Problem distributing flow at flux boundary ",
-          fmt::format("  Flux Boundary:   {}", b.id), fmt::format("  Specified Flux:  {} m^3/s", Q),
+          "  Flux Boundary:   " + bnd_label(b), fmt::format("  Specified Flux:  {} m^3/s", Q),
           fmt::format("  Calculated Flux: {} m^3/s", T)},
          ToDiag::no);
   }
@@ -159,7 +159,7 @@ void fluxbnd_record_shortfall() {
     fb.shortsteps += 1;
     if (fb.shortsteps > 1) continue;
     warn({"WARNING: Flux boundary draws less than its discharge",
-          fmt::format("  Flux Boundary:   {}", fb.id),
+          "  Flux Boundary:   " + bnd_label(fb),
           fmt::format("  Time:            {:.4f} hrs", run_def.timehrs),
           fmt::format("  Specified Flux:  {:.6g} m^3/s", -asked),
           fmt::format("  Passed Flux:     {:.6g} m^3/s", -passed),
@@ -174,7 +174,7 @@ void fluxbnd_shortfall_summary() {
     const auto& fb = b.fluxbnd(r);
     if (fb.shortsteps == 0) continue;
     warn({"WARNING: Flux boundary drew less than its discharge",
-          fmt::format("  Flux Boundary:   {}", fb.id),
+          "  Flux Boundary:   " + bnd_label(fb),
           fmt::format("  Shortfall:       {:.6g} m^3 in {} time steps", fb.shortfall,
                       fb.shortsteps)});
   }

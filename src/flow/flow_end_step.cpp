@@ -124,7 +124,7 @@ void check_flux_boundaries() {
     const double q = s.fluxcur;
     if (std::fabs(qc - q) > 0.001 * std::max(std::fabs(q), 1.0e-6)) {
       con_lines({" WARNING: Problem distributing flow at flux boundary ",
-                 fmt::format("   Flux Boundary:   {}", s.id),
+                 "   Flux Boundary:   " + bnd_label(s),
                  fmt::format("   Specified Flux:  {} m^3/s", q),
                  fmt::format("   Calculated Flux: {} m^3/s", static_cast<float>(qc))});
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal.h"
@@ -29,10 +30,35 @@ std::string lower_ext(const std::string& file) {
   return ext;
 }
 
-[[noreturn]] void unsupported(const std::string& file, const char* card, const char* types) {
-  fatal_stop({"ERROR: Unsupported boundary series file type", fmt::format("  File: {}", file),
-              fmt::format("  Card: {}", card), fmt::format("  Series files must be {}", types)});
+// The series cards and the file kinds (extensions, lower case) each reads.
+struct SeriesCard {
+  std::string_view card, types;
+  std::string_view exts[3];  // unused places are empty
+};
+constexpr SeriesCard kSeriesCards[] = {{"FLUX_CURVE", "*.h5 or *.xys", {"h5", "xys"}},
+                                       {"WSE_CURVE", "*.h5, *.xys or *.tsd", {"h5", "xys", "tsd"}},
+                                       {"WSE_DATA", "*.h5", {"h5"}},
+                                       {"VEL_DATA", "*.h5", {"h5"}}};
+
+}  // namespace
+
+void bnd_series_file_check(const std::string& file, std::string_view card,
+                           const std::vector<std::string>& where) {
+  const std::string ext = lower_ext(file);
+  for (const SeriesCard& c : kSeriesCards) {
+    if (c.card != card) continue;
+    for (std::string_view e : c.exts)
+      if (!e.empty() && ext.starts_with(e)) return;
+    std::vector<std::string> lines = {"ERROR: Unsupported boundary series file type",
+                                      fmt::format("  File: {}", file),
+                                      fmt::format("  Card: {}", card)};
+    lines.insert(lines.end(), where.begin(), where.end());
+    lines.push_back(fmt::format("  Series files must be {}", c.types));
+    fatal_stop(lines);
+  }
 }
+
+namespace {
 
 // A series the per-step evaluation can interpolate: at least one point, as many values as
 // times, times strictly increasing.
@@ -162,7 +188,7 @@ void FLUX_TSERIES_READ(const std::string& datafile, const std::string& datapath,
     npts = n;
     check_values(values, npts, kBoundaryDischarges, file, "the discharges of the series");
   } else {
-    unsupported(file, "FLUX_CURVE", "*.h5 or *.xys");
+    bnd_series_file_check(file, "FLUX_CURVE");
   }
 }
 
@@ -198,7 +224,7 @@ void WSE_TSERIES_READ(const std::string& datafile, const std::string& datapath, 
     npts = n;
     check_values(values, npts, kBoundaryLevels, file, "the water levels of the series");
   } else {
-    unsupported(file, "WSE_CURVE", "*.h5, *.xys or *.tsd");
+    bnd_series_file_check(file, "WSE_CURVE");
   }
 }
 
@@ -206,7 +232,7 @@ void WSE_DSET_BND_READ(const std::string& wsefile, const std::string& wsepath, i
                        const Array1<int>& cells, int& npts, Array1<double>& times,
                        Array2<float>& values) {
   const std::string file(trim_trailing(wsefile)), path(trim_trailing(wsepath));
-  if (!lower_ext(file).starts_with("h5")) unsupported(file, "WSE_DATA", "*.h5");
+  bnd_series_file_check(file, "WSE_DATA");
   PlovGroups pv(file, "WSE_DATA");
   const hid_t group = pv.open(0, path, path);
   int n = 0;
@@ -227,7 +253,7 @@ void MULTI_WSEVEL_READ(const std::string& velfile, const std::string& velpath, i
                        const Array1<int>& cells, int& npts, Array1<double>& times,
                        Array2<float>& uvalues, Array2<float>& vvalues, const std::string& wsefile) {
   const std::string file(trim_trailing(velfile)), path(trim_trailing(velpath));
-  if (!lower_ext(file).starts_with("h5")) unsupported(file, "VEL_DATA", "*.h5");
+  bnd_series_file_check(file, "VEL_DATA");
   PlovGroups pv(file, "VEL_DATA");
   const hid_t group = pv.open(0, path, path);
   int n = 0;

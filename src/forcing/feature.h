@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/array.h"
 #include "boundary/bnd_def.h"
@@ -45,6 +47,14 @@ inline constexpr ReadRange kBoundaryDischarges{"A boundary discharge", 1.0e7f};
 // 9999, so an offset beyond 9999 years (of 8766 h) names no date from any start; one written
 // 1e30 would also overflow the day number of the parent's start date.
 inline constexpr ReadRange kParentStartOffsets{"A relative start time", 8.76e7f, -8.76e7f, "hrs"};
+
+// The file kinds a boundary series card reads: FLUX_CURVE "*.h5" or "*.xys", WSE_CURVE those
+// and "*.tsd", WSE_DATA and VEL_DATA "*.h5". A file of another kind stops the run with "ERROR:
+// Unsupported boundary series file type", the file, the card, the lines of `where` (the card
+// file's line that named the series and its boundary block, when the check is made as the
+// block is read) and the kinds the card takes.
+void bnd_series_file_check(const std::string& file, std::string_view card,
+                           const std::vector<std::string>& where = {});
 
 // Flux curve: PLOV ("Times", "Flow" under path) or "xys". Times in hours from the run start.
 void FLUX_TSERIES_READ(const std::string& file, const std::string& path, int& ntimes,

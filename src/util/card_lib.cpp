@@ -222,17 +222,26 @@ void CARD_ONOFF(bool& sw, int& status) {
 }
 
 void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::string& file,
-                  std::string& path) {
+                  std::string& path, std::string* word_after) {
   const CardLine cl;
+  if (word_after) word_after->clear();
   const ListItem* first = cl.item(2);
   if (!first) {
     warn_no_value(cl.card);
     return;
   }
+  // The word after the first `taken` items, when the caller reads one there.
+  const auto take_word_after = [&cl, word_after](std::size_t taken) {
+    if (!word_after) return taken;
+    const ListItem* w = units_word_item(cl.items(), taken);
+    if (!w) return taken;
+    *word_after = w->text;
+    return taken + 1;
+  };
   std::string dir, name, ext;
   FILEPARTS(first->text, dir, name, ext);
   if (ext.empty()) {
-    card_line_whole(2);
+    card_line_whole(take_word_after(2));
     path = first->text;
     file = std::string(deffile);
     return;
@@ -247,7 +256,7 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
       warn_no_value(cl.card);
     }
   }
-  card_line_whole(taken);
+  card_line_whole(take_word_after(taken));
   if (file_exists(file)) return;
   if (fs::path(file).is_relative()) file = std::string(carddir) + file;
   if (file_exists(file)) return;

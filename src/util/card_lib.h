@@ -83,9 +83,11 @@ inline void CARD_ONOFF(bool& sw) {
 // file is looked for as given and then, for a relative name, under `carddir` (a directory
 // ending with its separator), and returned as found; when neither exists the run stops with
 // "ERROR: Could not find file <name>". A value after the file and path stops the run
-// (card_line_whole).
+// (card_line_whole). With `word_after`, a word after the file and path (not a comment) is the
+// caller's to judge (a discharge's units word): it is returned there ("" when none stands) and
+// counted among the items the card takes.
 void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::string& file,
-                  std::string& path);
+                  std::string& path, std::string* word_after = nullptr);
 
 // Card line "CARD YYYY-MM-DD [HH:MM[:SS]]" (the time may also follow the date after one
 // separator character, as in 2012-01-05T06:30:00). A missing time is 00:00:00; a word after

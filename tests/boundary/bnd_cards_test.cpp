@@ -32,6 +32,8 @@ class BndCards : public ::testing::Test {
     BND_DEFAULTS();
     run_def.flowpath = dir.path().string() + "/";
     test::write_file(dir / "bay.bid", "1\n1\n1\n");
+    // Series files the cards name (read only by the initialisation).
+    test::write_file(dir / "bay.h5", "");
   }
   void TearDown() override { card_file_close(); }
 
@@ -63,17 +65,121 @@ int records() {
          b.nnestwsebnd + b.nnestwsevelbnd + b.ntdbwsebnd + b.ntdbwsevelbnd;
 }
 
-TEST_F(BndCards, TheLastLevelOrVelocitySubBlockDecidesTheKind) {
+// A boundary block is one statement, whatever the order of its sub-blocks: a sub-block of
+// modifiers (offset, adjustment, output) keeps the forcing given before or after it, levels
+// and velocities per cell join in either order, and two forcings of one boundary stop the run
+// naming both lines. Each sub-block below is three lines: the first one stands on lines 3-5 of
+// the card file, the second on lines 6-8 (BOUNDARY_BEGIN 1, CELLSTRING 2).
+TEST_F(BndCards, SubBlocksInAnyOrderGiveTheBoundaryWrittenOrStopAtBothLines) {
+  const std::string offset = "WSE_BEGIN\n WSE_OFFSET 0.2\nWSE_END\n";
+  const std::string adjust_off = "WSE_BEGIN\n WSE_ADJUSTMENT OFF\nWSE_END\n";
+  const std::string tide = "TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.8 0\nTIDAL_END\n";
+  const std::string harmonic = "HARMONIC_BEGIN\n HARMONIC 28.98 0.5 0\nHARMONIC_END\n";
+  const std::string constant = "WSE_BEGIN\n WSE_CONSTANT 0.3\nWSE_END\n";
+  const std::string levels = "WSE_BEGIN\n WSE_DATA bay.h5 Levels\nWSE_END\n";
+  const std::string velocities = "VEL_BEGIN\n VEL_DATA bay.h5 Vel\nVEL_END\n";
+  const std::string vel_output = "VEL_BEGIN\n VEL_OUTPUT ON\nVEL_END\n";
+  const std::string flux = "FLUX_BEGIN\n FLUX_CONSTANT 30\nFLUX_END\n";
   struct Case {
-    const char* inner;
+    std::string name, inner;
+    int kind;                                       // of the record made; 0: the run stops
+    float offset = 0.0f;                            // the level offset kept (kinds 2 and 3), m
+    bool adjust = true;                             // the level adjustment kept (kinds 2 and 3)
+    const char* stop = nullptr;                     // the stop's first line
+    int first = 0, second = 0;                      // the two lines it names
+    const char *text1 = nullptr, *text2 = nullptr;  // as written
+  };
+  const char* kLevels = "ERROR: Two forcings for one boundary: two water levels";
+  const char* kFlux = "ERROR: Invalid boundary specification";
+  const Case cases[] = {
+      {"the docs' order: offset, then tide", offset + tide, 2, 0.2f, true},
+      {"tide, then offset", tide + offset, 2, 0.2f, true},
+      {"tide, then the adjustment switched off", tide + adjust_off, 2, 0.0f, false},
+      {"harmonics, then offset", harmonic + offset, 2, 0.2f, true},
+      {"levels per cell, then a velocity block of output only", levels + vel_output, 4},
+      {"constant, then a second WSE block of an offset", constant + offset, 3, 0.2f, true},
+      {"levels, then velocities", levels + velocities, 5},
+      {"velocities, then levels", velocities + levels, 5},
+      {"constant, then tide", constant + tide, 0, 0, true, kLevels, 4, 6, "WSE_CONSTANT 0.3",
+       "TIDAL_CONSTITUENTS_BEGIN"},
+      {"tide, then constant", tide + constant, 0, 0, true, kLevels, 3, 7,
+       "TIDAL_CONSTITUENTS_BEGIN", "WSE_CONSTANT 0.3"},
+      {"harmonics, then tide", harmonic + tide, 0, 0, true, kLevels, 3, 6, "HARMONIC_BEGIN",
+       "TIDAL_CONSTITUENTS_BEGIN"},
+      {"tide, then harmonics", tide + harmonic, 0, 0, true, kLevels, 3, 6,
+       "TIDAL_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"},
+      {"constant, then harmonics", constant + harmonic, 0, 0, true, kLevels, 4, 6,
+       "WSE_CONSTANT 0.3", "HARMONIC_BEGIN"},
+      {"harmonics, then constant", harmonic + constant, 0, 0, true, kLevels, 3, 7, "HARMONIC_BEGIN",
+       "WSE_CONSTANT 0.3"},
+      {"flux, then tide", flux + tide, 0, 0, true, kFlux, 3, 6, "FLUX_BEGIN",
+       "TIDAL_CONSTITUENTS_BEGIN"},
+      {"tide, then flux", tide + flux, 0, 0, true, kFlux, 3, 6, "TIDAL_CONSTITUENTS_BEGIN",
+       "FLUX_BEGIN"},
+      {"flux, then constant", flux + constant, 0, 0, true, kFlux, 3, 6, "FLUX_BEGIN", "WSE_BEGIN"},
+      {"constant, then flux", constant + flux, 0, 0, true, kFlux, 3, 6, "WSE_BEGIN", "FLUX_BEGIN"},
+      {"a constant level with velocities per cell", constant + velocities, 0, 0, true,
+       "ERROR: Two forcings for one boundary: velocities that do not go with its water level", 4, 7,
+       "WSE_CONSTANT 0.3", "VEL_DATA bay.h5 Vel"},
+      {"levels per cell and a constant in one WSE block",
+       "WSE_BEGIN\n WSE_DATA bay.h5 Levels\n WSE_CONSTANT 0.3\nWSE_END\n", 0, 0, true, kLevels, 4,
+       5, "WSE_DATA bay.h5 Levels", "WSE_CONSTANT 0.3"},
+      {"two constituent references that disagree",
+       "WSE_BEGIN\n WSE_CONSTITUENTS HARMONIC\nWSE_END\n" + tide, 0, 0, true, kLevels, 4, 6,
+       "WSE_CONSTITUENTS HARMONIC", "TIDAL_CONSTITUENTS_BEGIN"},
+  };
+  const std::string file = (dir / "bay.zrcards").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BND_DEFAULTS();
+    if (c.kind == 0) {
+      const std::string out = read_stops(block(c.inner));
+      EXPECT_NE(out.find(c.stop), std::string::npos) << out;
+      for (const auto& [line, text] : {std::pair{c.first, c.text1}, {c.second, c.text2}}) {
+        const std::string at = fmt::format("  Line {} of {}: {}\n", line, file, text);
+        EXPECT_NE(out.find(at), std::string::npos) << at << out;
+      }
+      EXPECT_EQ(records(), 0);
+      continue;
+    }
+    const std::string out = read_quiet(block(c.inner));
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    const auto& b = bnd_def;
+    const int counts[] = {b.nfluxbnd,    b.ntidebnd,     b.nwsebnd,     b.nmwsebnd,
+                          b.nmwsevelbnd, b.nxshorebnd,   b.nnestwsebnd, b.nnestwsevelbnd,
+                          b.ntdbwsebnd,  b.ntdbwsevelbnd};
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(counts[k - 1], k == c.kind ? 1 : 0) << "kind " << k;
+    if (c.kind == kBndTidal && b.ntidebnd == 1) {
+      const auto& t = b.tidebnd(1);
+      EXPECT_NEAR(t.offset, c.offset, 1e-7);
+      EXPECT_EQ(t.adjust, c.adjust);
+      EXPECT_EQ(t.tidal, c.inner.find("HARMONIC") == std::string::npos);
+      EXPECT_EQ(t.ncons, 1);
+    }
+    if (c.kind == kBndWse && b.nwsebnd == 1) {
+      EXPECT_FLOAT_EQ(b.wsebnd(1).wseconst, 0.3f);
+      EXPECT_NEAR(b.wsebnd(1).offset, c.offset, 1e-7);
+    }
+    if (c.kind == kBndMwsevel && b.nmwsevelbnd == 1) {
+      EXPECT_EQ(b.mwsevelbnd(1).wsepath, "Levels");
+      EXPECT_EQ(b.mwsevelbnd(1).velpath, "Vel");
+    }
+  }
+}
+
+// A level or current that another sub-block gives (WSE_CONSTITUENTS, WSE_NEST) goes with that
+// sub-block in either order; a database's level with a VEL block is kind 10.
+TEST_F(BndCards, ALineNamingTheSubBlockOfTheForcingGoesWithIt) {
+  struct Case {
+    std::string inner;
     int kind;
   };
   const Case cases[] = {
-      {"WSE_BEGIN\n WSE_DATA bay.bid\nWSE_END\nVEL_BEGIN\n VEL_DATA bay.bid\nVEL_END\n", 5},
-      {"VEL_BEGIN\n VEL_DATA bay.bid\nVEL_END\nWSE_BEGIN\n WSE_DATA bay.bid\nWSE_END\n", 4},
-      {"WSE_BEGIN\n WSE_DATA bay.bid\n WSE_CONSTANT 0.2\nWSE_END\n", 3},
       {"HARMONIC_BEGIN\n HARMONIC 30 1 0\nHARMONIC_END\nWSE_BEGIN\n WSE_CONSTITUENTS HARMONIC\n"
        "WSE_END\n",
+       2},
+      {"WSE_BEGIN\n WSE_CONSTITUENTS TIDAL\nWSE_END\n"
+       "TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.8 0\nTIDAL_END\n",
        2},
       {"HARMONIC_BEGIN\n HARMONIC 30 1 0\nHARMONIC_END\n", 2},
       {"FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\n", 1},
@@ -81,6 +187,10 @@ TEST_F(BndCards, TheLastLevelOrVelocitySubBlockDecidesTheKind) {
       {"WSE_BEGIN\n WSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n"
        "TIDAL_DATABASE_BEGIN\n NAME EC2001\nTIDAL_DATABASE_END\n",
        9},
+      {"TIDAL_DATABASE_BEGIN\n NAME EC2001\nTIDAL_DATABASE_END\n"
+       "VEL_BEGIN\n VEL_CONSTITUENTS TIDAL_DATABASE\nVEL_END\n"
+       "WSE_BEGIN\n WSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n",
+       10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.inner);
@@ -95,9 +205,10 @@ TEST_F(BndCards, TheLastLevelOrVelocitySubBlockDecidesTheKind) {
 }
 
 TEST_F(BndCards, RecordsGetTheStringAndTheValuesOfTheirBlocks) {
-  read_quiet(block("WSE_BEGIN\n WSE_CONSTANT 1.5\n WSE_OFFSET 20 cm\nWSE_END\n") +
-             "BOUNDARY_BEGIN\n NODESTRING bay.bid 1\n VEL_BEGIN\n  VEL_DATA bay.bid\n VEL_END\n"
-             "BOUNDARY_END\n");
+  read_quiet(
+      block("WSE_BEGIN\n WSE_CONSTANT 1.5\n WSE_OFFSET 20 cm\nWSE_END\n") +
+      "BOUNDARY_BEGIN\n NODESTRING bay.h5 \"Strings/Sea\"\n VEL_BEGIN\n  VEL_DATA bay.h5 Vel\n"
+      " VEL_END\nBOUNDARY_END\n");
   const auto& b = bnd_def;
   ASSERT_EQ(b.nwsebnd, 1);
   const auto& w = b.wsebnd(1);
@@ -113,8 +224,8 @@ TEST_F(BndCards, RecordsGetTheStringAndTheValuesOfTheirBlocks) {
 
   // A velocity block alone: the level series come from the string's own file.
   ASSERT_EQ(b.nmwsevelbnd, 1);
-  EXPECT_EQ(b.mwsevelbnd(1).wsefile, (dir / "bay.bid").string());
-  EXPECT_EQ(b.mwsevelbnd(1).wsepath, "1");
+  EXPECT_EQ(b.mwsevelbnd(1).wsefile, (dir / "bay.h5").string());
+  EXPECT_EQ(b.mwsevelbnd(1).wsepath, "Strings/Sea");
   EXPECT_EQ(b.mwsevelbnd(1).strtype, 2);
 }
 
@@ -164,6 +275,109 @@ TEST_F(BndCards, FluxBlockValuesAreClampedAndItsUnitsCoded) {
   EXPECT_EQ(f.smoothwidth, 9);
   EXPECT_EQ(f.smoothiter, 3);
   EXPECT_FLOAT_EQ(f.inflowdir, 45.0f) << "kept as given until the grid angle is known";
+}
+
+// A discharge's units word: after FLUX_CONSTANT's value, after FLUX_CURVE's file (and dataset
+// path), or on a FLUX_UNITS line, one word for the discharge; a discharge given twice stops.
+// The FLUX_BEGIN line is line 3, its cards from line 4.
+TEST_F(BndCards, ADischargeTakesOneUnitsWordAndOneForcing) {
+  test::write_file(dir / "river.xys", "");
+  test::write_file(dir / "river.h5", "");
+  struct Case {
+    const char* lines;
+    int units;                   // code taken (-1: the run stops)
+    const char* stop = nullptr;  // the stop's first line
+    int first = 0, second = 0;   // the lines it names (0: one line only, or none)
+  };
+  const Case cases[] = {
+      {" FLUX_CURVE river.xys m^3/s\n", 1},
+      {" FLUX_CURVE river.xys ft^3/s\n", 2},
+      {" FLUX_CURVE river.xys\n", 0},
+      {" FLUX_CURVE river.xys ! per cell\n", 0},
+      {" FLUX_CURVE river.h5 Flow/River ft^3/s\n", 2},
+      {" FLUX_CURVE river.xys m^3/s\n FLUX_UNITS m^3/sec\n", 1},
+      {" FLUX_UNITS m^3/s ! for the whole mouth\n FLUX_CONSTANT 30\n", 1},
+      {" FLUX_CURVE river.xys m^3/s\n FLUX_UNITS m^3/s/cell\n", -1,
+       "ERROR: Two units words for one discharge in a flux block", 4, 5},
+      {" FLUX_UNITS ft^3/s\n FLUX_CURVE river.xys m^3/s\n", -1,
+       "ERROR: Two units words for one discharge in a flux block", 4, 5},
+      {" FLUX_CURVE river.xys cfs\n", -1, "ERROR: Unrecognized Flux Units cfs", 4, 0},
+      {" FLUX_CURVE river.h5 ft^3/s\n", -1,
+       "ERROR: Invalid value river.h5 ft^3/s for card FLUX_CURVE", 4, 0},
+      {" FLUX_UNITS m^3/s m^3/s/cell\n FLUX_CONSTANT 30\n", -1,
+       "ERROR: Card FLUX_UNITS takes one units word: m^3/s m^3/s/cell", 4, 0},
+      {" FLUX_CURVE river.xys\n FLUX_CONSTANT 30\n", -1,
+       "ERROR: Two forcings for one boundary: two discharges", 4, 5},
+      {" FLUX_CONSTANT 30\n FLUX_CURVE river.xys\n", -1,
+       "ERROR: Two forcings for one boundary: two discharges", 4, 5},
+      {" FLUX_CONSTANT 30\n FLUX_CONSTANT 40\n", -1,
+       "ERROR: Two forcings for one boundary: two discharges", 4, 5},
+  };
+  const std::string file = (dir / "bay.zrcards").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    BND_DEFAULTS();
+    const std::string text = block(std::string("FLUX_BEGIN\n") + c.lines + "FLUX_END\n");
+    if (c.units >= 0) {
+      read_quiet(text);
+      ASSERT_EQ(bnd_def.nfluxbnd, 1);
+      EXPECT_EQ(bnd_def.fluxbnd(1).units, c.units);
+      continue;
+    }
+    const std::string out = read_stops(text);
+    EXPECT_NE(out.find(c.stop), std::string::npos) << out;
+    for (int line : {c.first, c.second}) {
+      if (line == 0) continue;
+      EXPECT_NE(out.find(fmt::format("  Line {} of {}", line, file)), std::string::npos)
+          << line << "\n"
+          << out;
+    }
+    EXPECT_EQ(records(), 0);
+  }
+}
+
+// A series file of a kind its card does not read stops the run as the block is read, naming
+// the card and the line the user wrote and the boundary; the levels of a VEL_DATA boundary
+// without WSE_DATA come from the cell-string file, which the stop says.
+TEST_F(BndCards, ASeriesFileOfAnotherKindStopsAtTheCardWritten) {
+  test::write_file(dir / "level.tsd", "");
+  struct Case {
+    const char* inner;  // from line 4, under NAME "West sea" on line 2
+    const char* file;   // named by the stop
+    const char *card, *line, *kinds;
+  };
+  const Case cases[] = {
+      {" VEL_BEGIN\n  VEL_DATA bay.h5 Vel\n VEL_END\n", "bay.bid", "VEL_DATA",
+       "  Line 5 of {}: VEL_DATA bay.h5 Vel", "*.h5"},
+      {" WSE_BEGIN\n  WSE_CURVE bay.bid\n WSE_END\n", "bay.bid", "WSE_CURVE",
+       "  Line 5 of {}: WSE_CURVE bay.bid", "*.h5, *.xys or *.tsd"},
+      {" FLUX_BEGIN\n  FLUX_CURVE level.tsd\n FLUX_END\n", "level.tsd", "FLUX_CURVE",
+       "  Line 5 of {}: FLUX_CURVE level.tsd", "*.h5 or *.xys"},
+  };
+  const std::string file = (dir / "bay.zrcards").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    BND_DEFAULTS();
+    const std::string out =
+        read_stops("BOUNDARY_BEGIN\n NAME \"West sea\"\n CELLSTRING bay.bid 1\n" +
+                   std::string(c.inner) + "BOUNDARY_END\n");
+    const std::string expected =
+        fmt::format("ERROR: Unsupported boundary series file type\n  File: {}\n  Card: {}\n",
+                    (dir / c.file).string(), c.card) +
+        fmt::format(fmt::runtime(c.line), file) + "\n" +
+        fmt::format("  The boundary block on line 1 of {} (NAME West sea)\n", file);
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+    EXPECT_NE(out.find(fmt::format("  Series files must be {}\n", c.kinds)), std::string::npos)
+        << out;
+  }
+  const std::string out = read_stops(
+      "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n VEL_BEGIN\n  VEL_DATA bay.h5 Vel\n VEL_END\n"
+      "BOUNDARY_END\n");
+  EXPECT_NE(out.find("  Without WSE_DATA the levels of a VEL_DATA boundary are read from its "
+                     "cell-string file"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("WSE_DATA\n"), std::string::npos) << "no card the user did not write\n" << out;
 }
 
 TEST_F(BndCards, CardDirectionsTurnIntoTheGridFrame) {
@@ -370,8 +584,12 @@ TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
        "ERROR: The tidal constituents block has no CONSTITUENT card", "  Block of line 3 of "},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 5.0 furlongs\nFLUX_END\n"),
        "ERROR: Unrecognized Flux Units furlongs", "  The FLUX_BEGIN block on line 3 of "},
-      {block("WSE_BEGIN\n WSE_DATA bay.bid\n WSE_GRADIENTS 0.001 0\nWSE_END\n"),
+      {block("WSE_BEGIN\n WSE_DATA bay.h5 Levels\n WSE_GRADIENTS 0.001 0\nWSE_END\n"),
        "ERROR: Cannot specify wse gradients for ", "  Line 5 of "},
+      // the gradients before the levels they cannot go with
+      {block("WSE_BEGIN\n WSE_GRADIENTS 0.001 0\nWSE_END\nWSE_BEGIN\n WSE_DATA bay.h5 Levels\n"
+             "WSE_END\n"),
+       "ERROR: Cannot specify wse gradients for ", "  Line 4 of "},
       {block("WSE_BEGIN\n WSE_CONSTITUENTS LUNAR\nWSE_END\n"),
        "ERROR: Invalid value LUNAR for card WSE_CONSTITUENTS", "  Line 4 of "},
       {block("VEL_BEGIN\n VEL_CONSTITUENTS TIDAL\nVEL_END\n"),
@@ -381,7 +599,7 @@ TEST_F(BndCards, ContradictoryOrIncompleteBlocksStopTheRun) {
        "  Block of line 1 of "},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 3\nFLUX_END\nPARENT_BEGIN\n GRID_FILE bay.bid\n"
              "PARENT_END\n"),
-       "ERROR: Found conflicting boundary specifications", "  Line 6 of "},
+       "ERROR: Invalid boundary specification", "  Line 6 of "},
       {block("TIDAL_DATABASE_BEGIN\n NAME LEPROVOST\n CONSTITUENTS 3 M2 S2\n"
              "TIDAL_DATABASE_END\n"),
        "ERROR: The CONSTITUENTS card gives 3 constituents and 2 names", "  Line 5 of "},
@@ -411,7 +629,9 @@ TEST_F(BndCards, UnknownKeywordsInBlocksAreNamed) {
        "WSE_OFSET"},
       {block("FLUX_BEGIN\n FLUX_CONSTANT 1\n FLUX_UNIT m^3/s\nFLUX_END\n"), "FLUX_BEGIN", 3, 5,
        "FLUX_UNIT"},
-      {block("VEL_BEGIN\n VEL_DATA bay.bid\n VEL_OUT ON\nVEL_END\n"), "VEL_BEGIN", 3, 5, "VEL_OUT"},
+      {block("VEL_BEGIN\n VEL_DATA bay.h5 Vel\n VEL_OUT ON\nVEL_END\n"
+             "WSE_BEGIN\n WSE_DATA bay.h5 Levels\nWSE_END\n"),
+       "VEL_BEGIN", 3, 5, "VEL_OUT"},
       {block("TIDAL_CONSTITUENTS_BEGIN\n CONSTITUENT M2 0.5 10\n AMPLITUDE_UNIT ft\n"
              "TIDAL_CONSTITUENTS_END\n"),
        "TIDAL_CONSTITUENTS_BEGIN", 3, 5, "AMPLITUDE_UNIT"},

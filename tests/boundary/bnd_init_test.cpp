@@ -135,6 +135,17 @@ TEST_F(BndInit, FluxUnitsBecomeCubicMetresPerSecondForTheBoundary) {
     init(block(1, std::string("FLUX_BEGIN\n FLUX_CONSTANT ") + c.value + "\nFLUX_END\n"));
     EXPECT_NEAR(bnd_def.fluxbnd(1).fluxconst, c.flux, 1e-6) << c.value;
   }
+  // A curve of 30 takes the units word after its file: 30 ft^3/s is 30 x 0.3048^3 =
+  // 0.849505 m^3/s for the boundary, 30 m^3/s/cell 90 m^3/s.
+  test::write_file(dir / "river.xys", "XY1 1 2 river\n0 30\n10 30\n");
+  const Case curves[] = {{"", 90.0f}, {" m^3/s", 30.0f}, {" ft^3/s", 0.8495054f}};
+  for (const auto& c : curves) {
+    BND_DEFAULTS();
+    init(block(1, std::string("FLUX_BEGIN\n FLUX_CURVE river.xys") + c.value + "\nFLUX_END\n"));
+    ASSERT_EQ(bnd_def.fluxbnd(1).npts, 2);
+    EXPECT_NEAR(bnd_def.fluxbnd(1).values(1), c.flux, 1e-5) << c.value;
+    EXPECT_NEAR(bnd_def.fluxbnd(1).values(2), c.flux, 1e-5) << c.value;
+  }
 }
 
 TEST_F(BndInit, FluxCurveIsSmoothedThenScaled) {

@@ -64,16 +64,29 @@ TEST_F(BndTidedbCards, ADatabaseSubBlockMakesKindNineOrWithAVelSubBlockKindTen) 
   EXPECT_EQ(r9.smoothwidth, -999);
 
   BND_DEFAULTS();
-  // An empty VEL sub-block is enough, and the database decides over the WSE sub-block's own
-  // constant level.
+  // An empty VEL sub-block is enough; a WSE sub-block of modifiers keeps the database's level.
   read(
-      "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_CONSTANT 1.0\n WSE_END\n"
+      "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_OFFSET 0.1\n WSE_END\n"
       " VEL_BEGIN\n VEL_END\n" +
       database("   DATABASE_NAME ENPAC2003\n") + "BOUNDARY_END\n");
   EXPECT_EQ(bnd_def.ntdbwsebnd, 0);
   EXPECT_EQ(bnd_def.nwsebnd, 0);
   ASSERT_EQ(bnd_def.ntdbwsevelbnd, 1);
   EXPECT_EQ(bnd_def.tdbwsevelbnd(1).dbname, "ENPAC2003");
+  EXPECT_NEAR(bnd_def.tdbwsevelbnd(1).offset, 0.1, 1e-7);
+
+  // A constant level of its own and a database's are two levels: the run stops at both lines.
+  BND_DEFAULTS();
+  ConsoleCapture cap;
+  EXPECT_THROW(offer("BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n  WSE_CONSTANT 1.0\n"
+                     " WSE_END\n" +
+                     database("   DATABASE_NAME ENPAC2003\n") + "BOUNDARY_END\n"),
+               FatalStop);
+  EXPECT_NE(cap.output().find("ERROR: Two forcings for one boundary: two water levels"),
+            std::string::npos)
+      << cap.output();
+  EXPECT_NE(cap.output().find("  Line 4 of "), std::string::npos) << cap.output();
+  EXPECT_NE(cap.output().find("  Line 6 of "), std::string::npos) << cap.output();
 }
 
 TEST_F(BndTidedbCards, WithoutAWseSubBlockTheRunIsWarnedAndTheOffsetIsZero) {

@@ -229,6 +229,8 @@ TEST_F(BoundaryDelivery, AnIntakeTakesNoMoreThanItsCellsHold) {
     Basin b{10, 3, [depth](int) { return -depth; }, {west_cells(10, 3)}, ""};
     b.cards = "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 30 sec\n" +
               flux_block(1, "-" + std::to_string(row.q) + " m^3/s");
+    // The warnings name the boundary by the NAME its block gives.
+    b.cards.insert(b.cards.find("BOUNDARY_BEGIN\n") + 15, " NAME \"North intake\"\n");
     start(b);
     const double v0 = water();
     EXPECT_NEAR(v0, 10 * 3 * kDx * kDx * depth, 1e-4 * v0);
@@ -254,7 +256,7 @@ TEST_F(BoundaryDelivery, AnIntakeTakesNoMoreThanItsCellsHold) {
         << out;
     const auto end = out.find("WARNING: Flux boundary drew less than its discharge");
     ASSERT_NE(end, std::string::npos) << out;
-    EXPECT_NE(out.find("  Flux Boundary:   1", end), std::string::npos);
+    EXPECT_EQ(test::count_lines_with(out, "  Flux Boundary:   North intake (string 1)"), 2) << out;
     const auto at = out.find("Shortfall:", end);
     ASSERT_NE(at, std::string::npos);
     const double shortfall = std::stod(out.substr(at + 10));
@@ -320,6 +322,38 @@ TEST_F(BoundaryDelivery, OneUnitsWordPerDischarge) {
     EXPECT_NEAR(elapsed, 600.0, 1e-9);
     EXPECT_NEAR(water() - v0, row.q * 600.0, 1e-3 * row.q * 600.0);
   }
+}
+
+// A tide and a WSE block of its offset are one boundary in either order (the WSE block after
+// the tide used to drop the tide and make no boundary at all). A tide of amplitude 0 leaves the
+// offset of 0.2 m alone at the west side of a 10 x 3 basin 2 m deep at rest: the basin fills
+// to 0.2 m (a closed basin would gain nothing), and the two orders give the same levels bit for
+// bit.
+TEST_F(BoundaryDelivery, AnOffsetBlockRaisesTheTideWhicheverComesFirst) {
+  const std::string tide = " HARMONIC_BEGIN\n  HARMONIC 30 0.0 0\n HARMONIC_END\n";
+  const std::string offset = " WSE_BEGIN\n  WSE_OFFSET 0.2\n WSE_END\n";
+  std::vector<std::vector<float>> levels;
+  for (const std::string& inner : {offset + tide, tide + offset}) {
+    SCOPED_TRACE(inner);
+    RunTest::SetUp();
+    Basin b{10, 3, [](int) { return -2.0; }, {west_cells(10, 3)}, ""};
+    b.cards =
+        "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP 60 sec\nBOUNDARY_BEGIN\n"
+        " CELLSTRING basin.bid 1\n" +
+        inner + "BOUNDARY_END\n";
+    start(b);
+    ASSERT_EQ(bnd_def.ntidebnd, 1);
+    const double v0 = water();
+    run_to_end([](double) {});
+    const double rise = (water() - v0) / (10 * 3 * kDx * kDx);
+    // Long waves cross the basin's 1 km in some 4 min (sqrt(g 2 m) = 4.4 m/s): within the hour
+    // it stands at the boundary's level, the offset.
+    EXPECT_NEAR(rise, 0.2, 0.005);
+    std::vector<float> p;
+    for (int i = 1; i <= grid_def.ncells; ++i) p.push_back(flow_def.p(i));
+    levels.push_back(p);
+  }
+  EXPECT_EQ(levels[0], levels[1]);
 }
 
 // A level curve of four records, 0 m at 0 h, 0.6 m at 4 h, 0.2 m at 8 h and 0.2 m at 12 h, at

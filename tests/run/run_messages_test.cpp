@@ -39,8 +39,9 @@ namespace run_messages {
 // boundary held at level 0, so the water stays at rest; two steps of 9 s. With
 // `first_inactive` the grid file's cell 1 is inactive, so grid-file number n is computational
 // cell n - 1 from cell 2 on. `wse_extra` goes into the boundary's WSE block, after its
-// WSE_CONSTANT on line 9. Without it the cards end on line 12. `edit`, when given, changes the
-// grid before it is written.
+// WSE_CONSTANT on line 9 (a comment there when it gives the level's curve: a boundary takes one
+// level). Without it the cards end on line 12. `edit`, when given, changes the grid before it
+// is written.
 std::string basin_cards(const std::string& d, bool first_inactive, const std::string& wse_extra,
                         const std::function<void(CartGridDescription&)>& edit = {}) {
   CartGridDescription grid = test::square_cell_grid(6, 3, 10.0, 1.0f);
@@ -54,8 +55,9 @@ std::string basin_cards(const std::string& d, bool first_inactive, const std::st
          "HYDRO_TIMESTEP 9 sec\n"
          "BOUNDARY_BEGIN\n"
          "  CELLSTRING basin.bid 1\n"
-         "  WSE_BEGIN\n"
-         "    WSE_CONSTANT 0.0\n" +
+         "  WSE_BEGIN\n" +
+         (wse_extra.find("WSE_CURVE") == std::string::npos ? "    WSE_CONSTANT 0.0\n"
+                                                           : "    ! the level of the curve\n") +
          wse_extra +
          "  WSE_END\n"
          "BOUNDARY_END\n"
