@@ -979,11 +979,12 @@ int wave_levels_by_case(const fs::path& dir, std::string& console) {
 const char* const kCardFile =
     "ZOR_VERSION 3.8\nMANNINGS_N_CONSTANT 0.025\nDURATION_RUN 1.0 hours\nEND_PARAMETERS\n";
 
-// A parent's level and current files of 2 nodes and two records (one hour apart).
+// A parent's level and current files of 2 nodes and two records (one hour apart), from the
+// run's start to its end: a parent must reach back to the run's first step.
 const char* const kParentLevels =
-    "parent run\n2 2 3600.0 360 1\n3600.0 360\n1 0.5\n2 0.6\n7200.0 720\n1 0.4\n2 0.5\n";
+    "parent run\n2 2 3600.0 360 1\n0.0 0\n1 0.5\n2 0.6\n3600.0 360\n1 0.4\n2 0.5\n";
 const char* const kParentCurrents =
-    "parent run\n2 2 3600.0 360 2\n3600.0 360\n1 0.1 0.2\n2 0.1 0.3\n7200.0 720\n"
+    "parent run\n2 2 3600.0 360 2\n0.0 0\n1 0.1 0.2\n2 0.1 0.3\n3600.0 360\n"
     "1 0.2 0.2\n2 0.2 0.3\n";
 
 // Two water-level fields of 4 x 3 after the file's title.
