@@ -135,9 +135,18 @@ void FLOW_STEP_STAT(int iprint);
 // The end-of-step level shift of the flow arrays (the time loop's UPDATE has the sediment and
 // the salinity shift theirs after it).
 void FLOW_LEVEL_SHIFT();
-// Time levels (1 or 2) the step of size dtime can use: the three-level scheme needs a level
-// two steps back that lies one step of the same size before the previous level, so the first
-// step and every step whose size differs from the previous one take two levels.
+// Time levels (1 or 2) of the step's storage of water (the continuity, and the salt and the
+// sediment the water carries): with the three-level scheme two from the second step on,
+// whatever the step's size. Over steps of any length the three-level continuity
+//   c V_n - c1 V_(n-1) + c2 V_(n-2) = X_n   (X_n the water that crossed the cell's faces)
+// telescopes: the basin's c V_n - c2 V_(n-1) changes by exactly what crossed its boundaries.
+// A step that fell back to two levels would drop the memory c2 (V_(n-1) - V_(n-2)) of the step
+// before and leave c2 of its own change for the next step: water that crossed no face.
 int step_time_levels();
+// Whether the step's momentum takes three levels: its second-order difference holds for equal
+// steps only (with the three-level weights on a step half the size of the one before, a
+// velocity growing at a steady rate a gets (1.5 a dt/2 - 0.5 a dt)/(dt/2) = a/2 as its time
+// derivative), so a step whose size differs from the previous one takes two.
+bool momentum_three_levels();
 
 }  // namespace zor

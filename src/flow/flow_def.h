@@ -102,6 +102,9 @@ struct FlowDef {
   int advscheme = 3;
   // Outer-iteration counter of the current flow step.
   int iterout = 0;
+  // Steps whose outflow shares stopped at their sweep limit before their end (the first is
+  // reported).
+  int sharecapsteps = 0;
 };
 inline FlowDef flow_def;
 

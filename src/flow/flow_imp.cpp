@@ -227,7 +227,7 @@ bool takes_extrapolated_velocity(int i) {
 }  // namespace
 
 bool extrapolate_first_guess() {
-  if (run_def.ntlev != 2) return false;
+  if (!momentum_three_levels()) return false;
   auto& f = flow_def;
   const int n = grid_def.ncells;
   int changed = 0;

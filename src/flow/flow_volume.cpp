@@ -20,17 +20,24 @@
 //
 //   theta Out <= W + In_lb,        theta = min(1, max(0, W + In_lb) / Out),
 //
-// In_lb being a lower bound of what flows in: a first pass counts no inflow from other cells,
-// each later pass the inflow of each giving neighbour scaled by that neighbour's share of the
-// pass before, until no share rises. Shares only grow from pass to pass, so the inflow each
-// cell finally receives is at least In_lb and no cell ends below its bed (the draining time
-// step of Bollermann et al. 2011, passed on from cell to cell). A structure takes the least share
-// of the cells it takes water from, so that the water each of them gives through it is one
-// discharge per unit face length, as the salinity and the sediment carry it.
+// In_lb being a lower bound of what flows in: a first pass counts no inflow from other cells;
+// then the cells still below 1 are swept in flow order, each taking the inflow of each giving
+// neighbour scaled by that neighbour's share as it stands, until a sweep raises no share. Where
+// no ring of limited cells passes water round, one sweep finds every share with its givers'
+// final shares, whatever the volume Courant number (a step that carries many cells' water
+// through a cell). Shares only grow, so the inflow each cell finally receives is at least In_lb
+// and no cell ends below its bed (the draining time step of Bollermann et al. 2011, passed on
+// from cell to cell). A structure takes the least share of the cells it takes water from, so
+// that the water each of them gives through it is one discharge per unit face length, as the
+// salinity and the sediment carry it.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "base/fatal.h"
 #include "boundary/feature.h"
 #include "flow/feature.h"
 #include "grid/grid_def.h"
@@ -47,17 +54,25 @@ namespace {
 // the storage term.
 constexpr double kContinuityRounding = 4.0;
 
-// Passes of the shares at most. A through-flow that carries more water across a cell in a
-// step than the cell holds (a volume Courant number above 1) needs about that number of passes
-// before its shares reach 1; every pass gives shares that are safe, so a cell past the last
-// pass gives no more than it holds, only perhaps less than it could.
-constexpr int kSharePasses = 64;
+// Sweeps of the shares in flow order at most. Each sweep visits every cell still below its
+// share of 1 after the givers it waits for, so without structures and without a ring of
+// limited cells passing water round (an eddy) the first sweep reaches the end and the second
+// only confirms it; every structure in series and every turn of such a ring asks one more. Every
+// sweep gives safe shares, so a cell past the last gives no more than it holds, only perhaps less
+// than it could, and the run says so.
+constexpr int kShareSweeps = 1000;
 
 // Scratch of the closure, sized to the grid at its first call.
 struct VolumeWork {
   Array1<double> out, in;  // outflow and inflow of each cell (m^3/s)
   Array1<float> theta;     // share of its outflow a cell gives (1 for ghost cells)
   Array1<float> pores;     // share of a cell open to the water (rubble-mound porosity, else 1)
+  // The sweeps in flow order: the cells whose share is below 1, the number of their givers
+  // each still waits for (-1 once visited), the cells ready to visit, and what the structures
+  // bring in and take out at the shares of the sweep before.
+  std::vector<int> limited, ready;
+  Array1<int> waiting;
+  Array1<double> moved_in, moved_out;
 };
 VolumeWork vwork;
 
@@ -69,6 +84,11 @@ void size_volume_work() {
     vwork.in.resize(n, 0.0);
     vwork.theta.resize(n, 1.0f);
     vwork.pores.resize(n, 1.0f);
+    vwork.waiting.resize(n, 0);
+    vwork.moved_in.resize(n, 0.0);
+    vwork.moved_out.resize(n, 0.0);
+    vwork.limited.reserve(n);
+    vwork.ready.reserve(n);
   }
   vwork.pores.fill(1.0f);
   STRUCT_PORE_SHARE(vwork.pores);
@@ -82,10 +102,10 @@ void size_volume_work() {
 // With three levels the scheme keeps W = c V_n - c2 V_(n-1) (V the volume over the bed), not V
 // itself: a cell whose faces all close goes on changing by c2/c of its last change until V
 // reaches W. Keeping W >= 0 keeps V >= 0 at every later level: V_n = (W_n + c2 V_(n-1))/c.
-// A two-level step of such a run (the first step, or one whose step differs from the last)
-// therefore gives at most the share 1 - c2/c of what the cell holds, V_n >= (c2/c) V_(n-1), so
-// that the three-level step after it starts from W >= 0: a cell emptied by a two-level step
-// would otherwise be carried below its bed by the next step's extrapolation of its fall.
+// The first step of such a run, which takes two levels, therefore gives at most the share
+// 1 - c2/c of what the cell holds, V_n >= (c2/c) V_(n-1), so that the three-level step after it
+// starts from W >= 0: a cell emptied by a two-level step would otherwise be carried below its
+// bed by the next step's extrapolation of its fall.
 struct Storage {
   double s, p_star, held;
 };
@@ -132,24 +152,128 @@ void transfers() {
   struct_moved_volumes(out, in, &theta);
 }
 
-// theta = min(1, max(0, W + In) / Out) for every computational cell; returns the number of
-// cells whose share rose.
+// theta = min(1, max(0, W + In) / Out) of computational cell i with the inflow In.
+float share_of(int i, double in) {
+  const double held = std::max(0.0, storage_of(i).held + in);
+  const double out = vwork.out(i);
+  return out > held ? static_cast<float>(held / out) : 1.0f;
+}
+
+// The share of every computational cell from the transfers; returns the number of cells whose
+// share rose.
 int shares() {
   auto& theta = vwork.theta;
-  const auto& out = vwork.out;
   const auto& in = vwork.in;
   const int nc = grid_def.ncells;
   int rose = 0;
 #pragma omp parallel for schedule(static) reduction(+ : rose)
   for (int i = 1; i <= nc; ++i) {
-    const double held = std::max(0.0, storage_of(i).held + in(i));
-    const float share = out(i) > held ? static_cast<float>(held / out(i)) : 1.0f;
+    const float share = share_of(i, in(i));
     if (share > theta(i)) {
       theta(i) = share;
       ++rose;
     }
   }
   return rose;
+}
+
+// Inflow of computational cell i: through its faces as its givers' shares stand, through the
+// structures as the shares of the sweep before let it come.
+double inflow_of(int i) {
+  const auto& g = grid_def;
+  const auto& flux = flow_def.flux;
+  const auto& theta = vwork.theta;
+  double n = 0.0;
+  for (int k = 1; k <= g.ncface(i); ++k) {
+    const double F = flux(i, k);
+    if (F < 0.0) n -= F * theta(g.cell2cell(i, k));
+  }
+  return n + vwork.moved_in(i);
+}
+
+// One sweep of the limited cells (share below 1) in flow order: a cell is visited once every
+// limited cell that gives to it through a face has been, so that its inflow is final for the
+// sweep when its share is taken. Where no cell is ready, the next unvisited cell of the list is
+// taken with its givers as they stand: it lies on a ring of limited cells passing water round,
+// and the next sweep carries on what the ring gains. Returns the number of cells whose share
+// rose.
+int sweep_shares() {
+  const auto& g = grid_def;
+  const auto& flux = flow_def.flux;
+  auto& theta = vwork.theta;
+  auto& waiting = vwork.waiting;
+  auto& ready = vwork.ready;
+  const auto& limited = vwork.limited;
+  const int nc = g.ncells;
+  ready.clear();
+  for (const int i : limited) {
+    int w = 0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (flux(i, k) < 0.0f && nb <= nc && theta(nb) < 1.0f) ++w;
+    }
+    waiting(i) = w;
+    if (w == 0) ready.push_back(i);
+  }
+  // Every cell visited leaves waiting at -1, so that no later decrement reaches it; a cell
+  // never limited keeps 0 or -1 from a sweep before.
+  std::size_t head = 0, next = 0;
+  int rose = 0;
+  for (std::size_t visited = 0; visited < limited.size(); ++visited) {
+    if (head == ready.size()) {
+      while (waiting(limited[next]) < 0) ++next;
+      ready.push_back(limited[next]);
+    }
+    const int i = ready[head++];
+    waiting(i) = -1;
+    const float share = share_of(i, inflow_of(i));
+    if (share > theta(i)) {
+      theta(i) = share;
+      ++rose;
+    }
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (flux(i, k) > 0.0f && nb <= nc && waiting(nb) > 0 && --waiting(nb) == 0)
+        ready.push_back(nb);
+    }
+  }
+  return rose;
+}
+
+// Reports the first step whose shares stop at the sweep limit, with the cells still below 1.
+void report_share_limit(std::size_t cells) {
+  auto& f = flow_def;
+  f.sharecapsteps += 1;
+  if (f.sharecapsteps > 1) return;
+  warn({"WARNING: Outflow shares stopped at their sweep limit",
+        fmt::format("  Time:            {:.4f} hrs", run_def.timehrs),
+        fmt::format("  Limited Cells:   {}", cells),
+        fmt::format("  After {} sweeps no cell gives more than it holds, but these may give less",
+                    kShareSweeps),
+        "  than they could; later steps that stop so are not reported"});
+}
+
+// The shares to their end: sweeps in flow order over the cells still below 1, until a sweep
+// raises none (the least shares that pass on all the water the givers let through). A run whose
+// sweeps reach their limit says so once; its shares are safe.
+void settle_shares() {
+  const int nc = grid_def.ncells;
+  const auto& theta = vwork.theta;
+  auto& limited = vwork.limited;
+  limited.clear();
+  for (int i = 1; i <= nc; ++i)
+    if (theta(i) < 1.0f) limited.push_back(i);
+  for (int sweep = 1; !limited.empty(); ++sweep) {
+    if (sweep > kShareSweeps) {
+      report_share_limit(limited.size());
+      return;
+    }
+    vwork.moved_in.fill(0.0);
+    vwork.moved_out.fill(0.0);
+    struct_moved_volumes(vwork.moved_out, vwork.moved_in, &vwork.theta);
+    if (sweep_shares() == 0) return;
+    std::erase_if(limited, [&](int i) { return !(theta(i) < 1.0f); });
+  }
 }
 
 }  // namespace
@@ -161,14 +285,13 @@ void close_step_volumes() {
   auto& theta = vwork.theta;
   const int nc = g.ncells, nt = g.ncellstot;
   // Shares of the outflows: first against the water held and what the boundaries bring in
-  // (every computational cell's share 0 for the count), then, pass by pass, with the inflow
-  // the shares of the pass before let through, until no share rises.
+  // (every computational cell's share 0 for the count), then, in flow order, with the inflow
+  // the givers' shares let through, until no share rises.
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) theta(i) = i <= nc ? 0.0f : 1.0f;
-  for (int pass = 1; pass <= kSharePasses; ++pass) {
-    transfers();
-    if (shares() == 0) break;
-  }
+  transfers();
+  shares();
+  settle_shares();
 
   // Each face is scaled once, by its owner, with the share of the cell the water leaves.
   auto& flux = f.flux;

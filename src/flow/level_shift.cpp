@@ -39,12 +39,14 @@ void FLOW_LEVEL_SHIFT() {
   }
 }
 
-// The second-order backward difference (1.5 p - 2 p1 + 0.5 p2)/dt holds for equal steps only.
-// With the three-level weights on a step half the size of the one before, a level rising at a
-// steady rate r gets (1.5 r dt/2 - 0.5 r dt)/(dt/2) = r/2 as its time derivative.
 int step_time_levels() {
   const auto& r = run_def;
-  return (r.ntime > 1 && r.wtsch > 1.0e-4f && std::fabs(r.dtime - r.dtime1) < 1.0e-4) ? 2 : 1;
+  return (r.ntime > 1 && r.wtsch > 1.0e-4f) ? 2 : 1;
+}
+
+bool momentum_three_levels() {
+  const auto& r = run_def;
+  return r.ntlev == 2 && std::fabs(r.dtime - r.dtime1) < 1.0e-4;
 }
 
 }  // namespace zor

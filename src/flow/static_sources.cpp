@@ -19,10 +19,13 @@ namespace zor {
 //   three levels:  d(hu)/dt ~ ((c1 h1 - c2 h2) u - c1 h1 u1 + c2 h2 u2) / dt
 //                  sp0 = (c2 h2 - c1 h1) A/dt,     su0 = (c1 h1 u1 - c2 h2 u2) A/dt
 //
-// with c1 = 1 + w, c2 = w/2 (w = 1: second-order backward difference). The storage of the
-// water-level equation, with p = g eta:
+// with c1 = 1 + w, c2 = w/2 (w = 1: second-order backward difference), on steps of equal
+// length (momentum_three_levels). The storage of the water-level equation, with p = g eta:
 //
-//   spp0 = -A/(g dt),  supp0 = p1 A/(g dt)   or   (c1 p1 - c2 p2) A/(g dt).
+//   spp0 = -A/(g dt),  supp0 = p1 A/(g dt)   or   (c1 p1 - c2 p2) A/(g dt),
+//
+// the second from the second step on, whatever the step's length (step_time_levels: so the
+// basin's water telescopes to what crossed its boundaries).
 //
 // To the momentum sources add, per unit density and times A: the wave force (wave-coupled
 // run modes 3-5) and, in the Eulerian wind frame, the wind stress of the curve or else of the
@@ -52,7 +55,8 @@ void FLOW_SRCSNK_STATIC() {
 
   const float dt = static_cast<float>(r.dtime);
   const float gdt = kGrav * dt;
-  const bool two_levels = r.ntlev == 1;
+  const bool two_level_momentum = !momentum_three_levels();
+  const bool two_level_storage = r.ntlev == 1;
   const float c1 = hy.ctl1, c2 = hy.ctl2;
   const bool waves = r.runmode >= 3;
   // Eulerian wind stress: the curve takes precedence; wind fields and met stations both
@@ -66,19 +70,17 @@ void FLOW_SRCSNK_STATIC() {
     const float a_dt = A / dt;
     const float a_gdt = A / gdt;
     float su, sv;
-    if (two_levels) {
+    if (two_level_momentum) {
       sp0(i) = -h1(i) * a_dt;
       su = h1(i) * a_dt * u1(i);
       sv = h1(i) * a_dt * v1(i);
-      spp0(i) = -a_gdt;
-      supp0(i) = p1(i) * a_gdt;
     } else {
       sp0(i) = (c2 * h2(i) - c1 * h1(i)) * a_dt;
       su = (c1 * h1(i) * u1(i) - c2 * h2(i) * u2(i)) * a_dt;
       sv = (c1 * h1(i) * v1(i) - c2 * h2(i) * v2(i)) * a_dt;
-      spp0(i) = -a_gdt;
-      supp0(i) = (c1 * p1(i) - c2 * p2(i)) * a_gdt;
     }
+    spp0(i) = -a_gdt;
+    supp0(i) = two_level_storage ? p1(i) * a_gdt : (c1 * p1(i) - c2 * p2(i)) * a_gdt;
     if (waves) {
       su += st.wavestrx(i) * A;
       sv += st.wavestry(i) * A;

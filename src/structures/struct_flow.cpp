@@ -25,6 +25,7 @@
 #include <numbers>
 #include <vector>
 
+#include "flow/feature.h"
 #include "flow/hydro_def.h"
 #include "structures/feature.h"
 #include "structures/struct_discharge.h"
@@ -265,7 +266,7 @@ void mound_momentum(int r) {
   for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m) {
     const int c = s.rmcell(m);
     const float area = g.areap(c);
-    if (run_def.ntlev == 1) {
+    if (!momentum_three_levels()) {
       const float t = f.h1(c) * area / dt;
       f.sp0(c) = -t;
       f.su0(c) = f.u1(c) * t;

@@ -62,7 +62,7 @@ struct RunDef {
   int ndtred = 0;                           // halvings of the base step in force
   int recalc_halvings = 0;                  // those of them made by recalculated steps
   std::int64_t ndtsame = 0;                 // steps since the last change of the step (64-bit)
-  int ntlev = 1;                            // previous time levels usable this step: 1 or 2
+  int ntlev = 1;                            // time levels of the step's water storage: 1 or 2
   int convstat = 1;                         // outcome of the last step's outer iterations; 3 slow
   Array1<float> rmsres = Array1<float>(5);  // rms residuals per equation (1 pressure corr.)
   float ramp = 0.0f;                        // ramp factor 0..1

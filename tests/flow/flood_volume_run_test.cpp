@@ -100,7 +100,6 @@ class FloodVolume : public test::RunTest {
              std::to_string(g.zb(i));
     return s;
   }
-
 };
 
 // The water in the basin equals the start volume plus the river's inflow Q t after every step,

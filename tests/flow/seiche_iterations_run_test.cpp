@@ -211,7 +211,8 @@ struct GuessCase {
 // The first guess of the second step of the seiche, cell by cell: the velocities are
 // extrapolated where the water was and stays deep enough, and the level everywhere starts from
 // the previous one; a step of another length than the one before (here halved, as after a
-// divergence) keeps the previous velocities everywhere.
+// divergence) keeps the previous velocities everywhere: its momentum takes two levels, while
+// its storage of water keeps three.
 TEST_F(SeicheIterations, FirstGuessOnlyWhereWaterStaysDeepOverEqualSteps) {
   start(0.0, 5e-5);
   ConsoleCapture quiet;
@@ -226,7 +227,8 @@ TEST_F(SeicheIterations, FirstGuessOnlyWhereWaterStaysDeepOverEqualSteps) {
   const double dt = r.dtime;
   r.dtime = 0.5 * dt;
   r.ntlev = step_time_levels();
-  EXPECT_EQ(r.ntlev, 1);
+  EXPECT_EQ(r.ntlev, 2);
+  EXPECT_FALSE(momentum_three_levels());
   EXPECT_FALSE(extrapolate_first_guess());
   int moving = 0;  // cells whose velocity changed over the step before
   for (int i = 1; i <= grid_def.ncells; ++i) {

@@ -38,7 +38,7 @@ TEST_F(StaticSources, TwoLevelsGiveBackwardEulerStorage) {
 TEST_F(StaticSources, ThreeLevelsAreSecondOrderBackward) {
   auto& f = flow_def;
   const float dt = 2.0f, h = 1.5f, A = 2.0f;
-  run_def.dtime = dt;
+  run_def.dtime = run_def.dtime1 = dt;
   run_def.ntlev = 2;
   hydro_def.ctl1 = 2.0f;
   hydro_def.ctl2 = 0.5f;
@@ -56,6 +56,40 @@ TEST_F(StaticSources, ThreeLevelsAreSecondOrderBackward) {
   const float p = 9.81f * 0.3f;
   EXPECT_NEAR(-(f.spp0(i) * 1.5f * p + f.supp0(i)), 0.1f * A / dt, 1e-6f)
       << "storage with the present-level weight ctl = 1.5";
+}
+
+// A step half the length of the one before (dt = 1 s after 2 s): the momentum falls back to
+// backward Euler, -sp0 u - su0 = h1 A (u - u1)/dt, while the storage keeps its three levels,
+// supp0 = (c1 p1 - c2 p2) A/(g dt) with c1 = 2, c2 = 0.5, so that the basin's c V - c2 V1 goes
+// on changing by just what crosses its faces. Cell 7: A = 2 m^2, h1 = 1.5 m, u1 = 0.4, levels
+// 0.2 m (previous) and 0.1 m (two back): supp0 = (0.4 - 0.05) x 2/1 = 0.7 m^3/s.
+TEST_F(StaticSources, AStepOfAnotherLengthKeepsThreeLevelsOfStorageOnly) {
+  auto& f = flow_def;
+  auto& r = run_def;
+  r.ntime = 5;
+  r.wtsch = 1.0f;
+  r.dtime1 = 2.0;
+  r.dtime = 1.0;
+  r.ntlev = step_time_levels();
+  ASSERT_EQ(r.ntlev, 2);
+  ASSERT_FALSE(momentum_three_levels());
+  hydro_def.ctl = 1.5f;
+  hydro_def.ctl1 = 2.0f;
+  hydro_def.ctl2 = 0.5f;
+  const int i = 7;
+  f.h1(i) = f.h2(i) = 1.5f;
+  f.u1(i) = 0.4f;
+  f.u2(i) = 0.1f;
+  f.p1(i) = 9.81f * 0.2f;
+  f.p2(i) = 9.81f * 0.1f;
+  FLOW_SRCSNK_STATIC();
+  EXPECT_FLOAT_EQ(f.sp0(i), -3.0f);  // -h1 A/dt
+  EXPECT_FLOAT_EQ(f.su0(i), 1.2f);   // h1 A u1/dt
+  EXPECT_FLOAT_EQ(f.spp0(i), -2.0f / 9.81f);
+  EXPECT_NEAR(f.supp0(i), 0.7f, 1e-6f);
+  // The first step has no level two back: two levels for both.
+  r.ntime = 1;
+  EXPECT_EQ(step_time_levels(), 1);
 }
 
 struct ForcingCase {

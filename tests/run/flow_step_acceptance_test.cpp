@@ -518,10 +518,12 @@ TEST_F(FlowSteps, LevelShiftAndRecoveryCarryTheSedimentAndTheSalinity) {
 }
 
 // A step of the three-level scheme that fails is repeated with half its size. The second-order
-// backward difference (1.5 p - 2 p1 + 0.5 p2)/dt holds for equal steps, so the repeated step
-// takes two levels unless its new size is that of the previous step. Storage sources of the
-// repeated 30 s step in a 2 m x 2 m cell (A = 4 m^2) west of x = 6 m, with h1 = 1.5 m,
-// p1 = 9.81 x 0.5 m and, two steps back, h2 = 1.4 m, p2 = 9.81 x 0.4 m:
+// backward difference (1.5 u - 2 u1 + 0.5 u2)/dt of the momentum holds for equal steps, so the
+// repeated step's momentum takes two levels unless its new size is that of the previous step;
+// its storage of water keeps three levels from the second step on, so that the basin's water
+// changes by what crosses its boundaries whatever the step. Storage sources of the repeated 30 s
+// step in a 2 m x 2 m cell (A = 4 m^2) west of x = 6 m, with h1 = 1.5 m, p1 = 9.81 x 0.5 m and,
+// two steps back, h2 = 1.4 m, p2 = 9.81 x 0.4 m:
 //   two levels:    sp0 = -h1 A/30 = -0.2,                   supp0 = 0.5 A/30 = 0.0666667
 //   three levels:  sp0 = (0.5 h2 - 2 h1) A/30 = -0.3066667,  supp0 = (2 x 0.5 - 0.5 x 0.4) A/30
 //                                                                   = 0.1066667
@@ -536,7 +538,7 @@ TEST_F(FlowSteps, RepeatedThreeLevelStepTakesTheTimeLevelsOfItsHalvedSize) {
     float sp0, supp0;
   };
   const Case cases[] = {
-      {"after a 60 s step", 3, 60.0, 0, 2, 1, -0.2f, 0.0666667f},
+      {"after a 60 s step", 3, 60.0, 0, 2, 2, -0.2f, 0.1066667f},
       {"after a 30 s step, the failed step doubled back", 3, 30.0, 0, 1, 2, -0.3066667f,
        0.1066667f},
       {"the first step", 1, 60.0, 0, 1, 1, -0.2f, 0.0666667f},

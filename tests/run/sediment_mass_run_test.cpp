@@ -352,8 +352,8 @@ struct StepLog {
 // The closed basin under TEMPORAL_SCHEME THREE-LEVEL, whose concentration equation stores the
 // second-order difference 1.5 S - 2 S1 + 0.5 S2 of the water's sediment S = h C while the water
 // holds S: the difference from S - S1 sums over the steps to half the last step's change of S
-// less half that of the last step that took two levels. Two-level steps come between the
-// three-level ones: the first step, the halved step after kSlowStep and the step back to 2 s.
+// less half that of the first step, the one step that takes two levels: the halved step after
+// kSlowStep and the step back to 2 s keep three levels of storage, as the water's do.
 // After every step each class's bed and water, from the model's state, hold what they held at
 // the start within 1e-6 of the class's gross erosion; the budget's lines balance in every
 // step, the current one and the cumulative one (below 1e-4 %), so the current ones add up to
@@ -373,20 +373,13 @@ TEST_F(SedimentMassRun, ThreeLevelSchemeKeepsEveryClass) {
     ASSERT_GE(steps.dt.size(), 500u);
     ASSERT_EQ(history.size(), steps.dt.size() + 1);
 
-    // The step after the slow one is halved and takes two levels, the next three; the step
-    // returns to 2 s later on (one more change, taking two levels), and most steps take three.
+    // The step after the slow one is halved, and the step returns to 2 s later on: the storage
+    // keeps three levels across both changes, and every step but the first takes three.
     EXPECT_EQ(steps.levels.front(), 1);
     EXPECT_EQ(steps.dt[kSlowStep], 1.0);
-    EXPECT_EQ(steps.levels[kSlowStep], 1);
-    EXPECT_EQ(steps.levels[kSlowStep + 1], 2);
     EXPECT_GE(steps.changes(), 3);
-    int three = 0;
-    for (std::size_t m = 0; m < steps.dt.size(); ++m) {
-      const bool same = m > 0 && steps.dt[m] == steps.dt[m - 1];
-      EXPECT_EQ(steps.levels[m], same ? 2 : 1) << "step " << m + 1;
-      three += steps.levels[m] == 2;
-    }
-    EXPECT_GT(three, 450);
+    for (std::size_t m = 1; m < steps.dt.size(); ++m)
+      EXPECT_EQ(steps.levels[m], 2) << "step " << m + 1;
 
     double gross_all = 0.0;  // kg
     for (int k = 1; k <= sed_def.nsed; ++k) {
@@ -463,7 +456,7 @@ TEST_F(SedimentMassRun, ClosedBasinKeepsItsSaltUnderEitherScheme) {
     ASSERT_EQ(run(d + "salt.zrcards", true, console, no_sediment, record), 0) << console;
     ASSERT_GE(total.size(), 501u);
     if (three) {
-      EXPECT_EQ(steps.levels[kSlowStep], 1);
+      EXPECT_EQ(steps.levels[kSlowStep], 2);
       EXPECT_GE(steps.changes(), 3);
     }
     double moved = 0.0;
@@ -576,8 +569,8 @@ double layer_stack(int i) {
   return t;
 }
 
-// The end of a bank run: per cell its centre, the bed change, the water level, the sediment of each class in its
-// layers and in its water.
+// The end of a bank run: per cell its centre, the bed change, the water level, the sediment of each
+// class in its layers and in its water.
 struct BankEnd {
   std::vector<double> x, y, dz, level;
   std::vector<std::vector<double>> bed, water;
@@ -626,12 +619,8 @@ TEST_F(SedimentMassRun, SlidingBankKeepsEveryClassAndItsLayersFollow) {
     double below;
     bool differ;
   };
-  const Bank banks[] = {{false, 0.0, false},
-                        {true, 0.0, false},
-                        {false, 10.0, false},
-                        {false, 0.0, true},
-                        {true, 0.0, true},
-                        {false, 30.0, false}};
+  const Bank banks[] = {{false, 0.0, false}, {true, 0.0, false}, {false, 10.0, false},
+                        {false, 0.0, true},  {true, 0.0, true},  {false, 30.0, false}};
   for (const Bank bank : banks) {
     const bool mirrored = bank.mirrored;
     SCOPED_TRACE(std::string(mirrored ? "mirrored" : "as drawn") + ", " +

@@ -346,16 +346,22 @@ TEST_F(ScriptedLoop, NonPositiveBaseStepIsRejected) {
   EXPECT_NE(con.output().find("HYDRO_TIMESTEP"), std::string::npos);
 }
 
-TEST_F(ScriptedLoop, ThreeLevelSchemeOnlyWithAnUnchangedStep) {
+// With the three-level scheme every step from the second on stores its water with three levels
+// (ntlev 2), whatever its length; its momentum takes them only over a step as long as the one
+// before, within 1e-4 s.
+TEST_F(ScriptedLoop, ThreeLevelSchemeFromTheSecondStepTheMomentumOnlyWithAnUnchangedStep) {
   struct Case {
     float wtsch;
     int ntime;
     double dtime, dtime1;
     int ntlev;
+    bool momentum_three;
   };
   const Case cases[] = {
-      {1.0f, 2, 60.0, 60.0, 2}, {0.0f, 2, 60.0, 60.0, 1},    {-1.0f, 5, 60.0, 60.0, 1},
-      {1.0f, 0, 60.0, 60.0, 1}, {1.0f, 2, 60.0, 60.0002, 1}, {1.0f, 2, 60.0, 60.00005, 2},
+      {1.0f, 2, 60.0, 60.0, 2, true},     {0.0f, 2, 60.0, 60.0, 1, false},
+      {-1.0f, 5, 60.0, 60.0, 1, false},   {1.0f, 0, 60.0, 60.0, 1, false},
+      {1.0f, 2, 60.0, 60.0002, 2, false}, {1.0f, 2, 60.0, 60.00005, 2, true},
+      {1.0f, 7, 60.0, 120.0, 2, false},
   };
   ConsoleCapture con;
   for (const auto& c : cases) {
@@ -367,6 +373,8 @@ TEST_F(ScriptedLoop, ThreeLevelSchemeOnlyWithAnUnchangedStep) {
     run_def.ndtred = 0;
     FLOW_TIME_ADVANCE();
     EXPECT_EQ(run_def.ntlev, c.ntlev)
+        << "wtsch " << c.wtsch << " ntime " << c.ntime + 1 << " dtime1 " << c.dtime1;
+    EXPECT_EQ(momentum_three_levels(), c.momentum_three)
         << "wtsch " << c.wtsch << " ntime " << c.ntime + 1 << " dtime1 " << c.dtime1;
   }
 }

@@ -528,6 +528,7 @@ TEST(StructHooks, RubbleMoundThreeLevelStorage) {
   const Around a;
   one_mound({a.c}, 0.4f, 0.01f, 0.5f);
   run_def.ntlev = 2;
+  run_def.dtime1 = run_def.dtime;  // a step as long as the one before
   hydro_def.ctl1 = 2.0f;
   hydro_def.ctl2 = 0.5f;
   auto& f = flow_def;

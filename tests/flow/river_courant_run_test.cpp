@@ -1,0 +1,125 @@
+// A steady river at long steps: a step carries the water of some 70 cells through each cell
+// (a volume Courant number near 70), and the end-of-step closure must still let every cell
+// give what flows through it. The levels follow the gradually varied flow of a wide channel,
+// the same at 240 s and at 360 s steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
+#include "output/initcond_file.h"
+#include "run/feature_table.h"
+#include "support/run_fixture.h"
+#include "support/test_constants.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace river_case {
+
+// 300 x 3 cells of 5 m, 1 m deep; 15 m^3/s enters through the west faces of the west column
+// (1 m^2/s over the 15 m width), the east column is held at the datum. Manning's n 0.02 on
+// the bed, no wall friction: a wide channel.
+constexpr int kNi = 300, kNj = 3;
+constexpr double kDx = 5.0, kDepth = 1.0, kUnitDischarge = 1.0, kManning = 0.02;
+
+class RiverAtLongSteps : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+    ConsoleCapture con;
+    ASSERT_EQ(grid_make_initcond_main({"--out", d + "r_grid.h5", "--ni", std::to_string(kNi),
+                                       "--nj", std::to_string(kNj), "--dx", "5", "--dy", "5",
+                                       "--depth", "1", "--force"}),
+              0)
+        << con.output();
+    test::write_file(d + "river.bid", "1\n3\n1 301 601\n");
+    test::write_file(d + "sea.bid", "1\n3\n300 600 900\n");
+  }
+
+  // Runs the river for an hour (the flow ramped up over the first half) at steps of `dt` s;
+  // returns the levels (m) of the computational cells at the end.
+  std::vector<double> run_river(int dt) {
+    const std::string cards =
+        "GRID_FILE r_grid.h5\nBATHYMETRY_DATASET r_grid.h5 \"Grid/Datasets/Depth\"\n"
+        "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+        "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+        "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
+        std::to_string(dt) +
+        " sec\nDURATION_RAMP 0.5 hrs\n"
+        "MANNINGS_N_CONSTANT 0.02\nUSE_WALL_FRICTION_TERMS OFF\n"
+        "BOUNDARY_BEGIN\n NAME river\n CELLSTRING river.bid 1\n FLUX_BEGIN\n"
+        "  FLUX_CONSTANT 15.0 m^3/s\n FLUX_END\nBOUNDARY_END\n"
+        "BOUNDARY_BEGIN\n NAME sea\n CELLSTRING sea.bid 1\n WSE_BEGIN\n"
+        "  WSE_CONSTANT 0.0 m\n WSE_END\nBOUNDARY_END\nEND_PARAMETERS\n";
+    test::write_file(d + "r.zrcards", cards);
+    std::vector<double> eta;
+    std::string console;
+    const int status = test::run_program_with(d + "r.zrcards", console, [&](FeatureTable& t) {
+      t.flow_dealloc = FeatureCall{"levels at the end", [&] {
+                                     for (int i = 1; i <= grid_def.ncells; ++i)
+                                       eta.push_back(flow_def.p(i) / test::kG);
+                                   }};
+    });
+    EXPECT_EQ(status, 0) << console;
+    return eta;
+  }
+
+  std::string d;
+};
+
+// The level of gradually varied flow in a wide channel at distance `from_sea` (m) upstream of
+// a point where it stands at `eta_sea` over a bed at -kDepth:
+//   dh/dx = S_f / (1 - Fr^2),  S_f = n^2 q^2 / h^(10/3),  Fr^2 = q^2 / (g h^3),
+// x counted upstream, integrated in steps of 0.05 m (fourth-order Runge-Kutta).
+double backwater_level(double eta_sea, double from_sea) {
+  const auto slope = [](double h) {
+    const double q2 = kUnitDischarge * kUnitDischarge;
+    return kManning * kManning * q2 / std::pow(h, 10.0 / 3.0) / (1.0 - q2 / (test::kG * h * h * h));
+  };
+  constexpr double kStep = 0.05;
+  double h = eta_sea + kDepth;
+  const int n = static_cast<int>(std::lround(from_sea / kStep));
+  for (int s = 0; s < n; ++s) {
+    const double k1 = slope(h), k2 = slope(h + 0.5 * kStep * k1), k3 = slope(h + 0.5 * kStep * k2),
+                 k4 = slope(h + kStep * k3);
+    h += kStep * (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
+  }
+  return h - kDepth;
+}
+
+// After an hour the river is steady. At both step lengths every row stands on the backwater
+// curve that starts from its sea cell (the west cell 1495 m upstream, the middle cell 750 m),
+// within 2 mm of a rise of 0.36 m, the levels fall towards the sea, the three rows of the
+// uniform channel stand alike, and the two runs agree within 1 mm. (When the closure's share
+// passes stopped at a fixed count, the cells past that count kept shares of 0.9-0.97 at 360 s
+// steps and held back water: the sea cell stood up to 0.12 m, above the level upstream.)
+TEST_F(RiverAtLongSteps, LevelsFollowTheBackwaterCurveWhateverTheStep) {
+  std::vector<double> by_step[2];
+  const int steps[2] = {240, 360};
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(std::to_string(steps[s]) + " s steps");
+    const auto& eta = by_step[s] = run_river(steps[s]);
+    ASSERT_EQ(static_cast<int>(eta.size()), kNi * kNj);
+    for (int j = 0; j < kNj; ++j) {
+      const auto at = [&](int i) { return eta[j * kNi + i - 1]; };
+      const double sea = at(kNi);
+      EXPECT_NEAR(at(1), backwater_level(sea, (kNi - 1) * kDx), 2e-3) << "row " << j + 1;
+      EXPECT_NEAR(at(kNi / 2), backwater_level(sea, (kNi / 2) * kDx), 2e-3) << "row " << j + 1;
+      for (int i = 1; i < kNi; ++i)
+        ASSERT_GT(at(i), at(i + 1)) << "row " << j + 1 << ": the level rises towards the sea at "
+                                    << "column " << i + 1;
+      for (int i = 1; i <= kNi; ++i)
+        ASSERT_NEAR(at(i), eta[kNi + i - 1], 1e-5) << "rows 2 and " << j + 1 << ", column " << i;
+    }
+  }
+  for (int c = 0; c < kNi * kNj; ++c)
+    ASSERT_NEAR(by_step[0][c], by_step[1][c], 1e-3) << "cell " << c + 1;
+}
+
+}  // namespace river_case
+}  // namespace zor
