@@ -214,7 +214,7 @@ void WIND_CURVE_EVAL() {
 namespace {
 
 // Inverse-barometer level of the pressure curve at the model time (linear between records,
-// held beyond the ends), ramped.
+// held beyond the ends), without the ramp.
 float atmpres_curve_level() {
   auto& w = wind_def;
   const double t = run_def.timehrs;
@@ -228,13 +228,18 @@ float atmpres_curve_level() {
   const double eta =
       PLAGR_EVAL(std::span<const float>(w.prescurveta.data(), static_cast<std::size_t>(n)), wt, d,
                  w.iprescurv);
-  return static_cast<float>(run_def.ramp * eta);
+  return static_cast<float>(eta);
 }
 
 }  // namespace
 
-// The level of the curve added to the levels the water-level boundaries impose.
-void ATMPRES_CURVE_EVAL() { raise_wse_boundaries(atmpres_curve_level()); }
+// The level of the curve, times the ramp, added to the levels the water-level boundaries
+// impose; the cells show the curve's pressure itself.
+void ATMPRES_CURVE_EVAL() {
+  const float deta = atmpres_curve_level();
+  raise_wse_boundaries(run_def.ramp * deta);
+  atm_pressure_cells(deta);
+}
 
 void wind_start_at_hot_start() {
   auto& r = run_def;

@@ -124,6 +124,9 @@ class WindField : public ::testing::Test {
       for (int n = 0; n < 12; ++n) put(k == 0 ? dir0 : dir1);
     }
     test::write_file(dir / "fleet.dat", text);
+    // The run starts with the file, at 00:00 on 17 June 2013 (day 41442).
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
     auto& w = wind_def;
     w.wndfile = "fleet.dat";
     w.wndfldon = true;
@@ -168,10 +171,11 @@ TEST_F(WindField, SingleFileSnapshotsFollowModelTime) {
     float ramp, u, v, p;  // expected cell values, p in Pa
     double t1, t2;
   };
-  // t = 0: the first call reads snapshots 0 and 1 and gives ramp x snapshot 0. t = 0.5: their
-  // mean. t = 1: snapshot 2 is read first, the field is snapshot 1. t = 2.5: the file ends,
-  // snapshot 2 is held (t1 = t2). t = 4: still held.
-  const Step steps[] = {{0.0, 0.5f, 0.5f, 0.0f, 50000.0f, 0.0, 1.0},
+  // t = 0: the first call reads snapshots 0 and 1 and gives ramp x snapshot 0 (the pressure
+  // without the ramp: the ramp acts on its gradient). t = 0.5: their mean. t = 1: snapshot 2 is
+  // read first, the field is snapshot 1. t = 2.5: the file ends, snapshot 2 is held (t1 = t2).
+  // t = 4: still held.
+  const Step steps[] = {{0.0, 0.5f, 0.5f, 0.0f, 100000.0f, 0.0, 1.0},
                         {0.5, 1.0f, 1.5f, -1.0f, 100050.0f, 0.0, 1.0},
                         {1.0, 1.0f, 2.0f, -2.0f, 100100.0f, 1.0, 2.0},
                         {2.5, 1.0f, 3.0f, -4.0f, 100200.0f, 2.0, 2.0},
@@ -196,8 +200,9 @@ TEST_F(WindField, SingleFileSnapshotsFollowModelTime) {
 // Cell 1 (centre 5, 5) lies between the wind points (2,1), (2,2), (3,1), (3,2). Three of them
 // hold u = 4, 4, 8, v = 1, 1, 1, p = 1000, 1000, 1004 mbar; the table sets point (2,1). A point
 // counts when it differs from the undefined marker by more than 0.001 and lies strictly inside
-// (-100, 100) m/s (both components) or (500, 1050) mbar; the cell takes the mean over the
-// points that count (equal weights).
+// (-100, 100) m/s (both components) or (500, 1100) mbar, which holds every sea-level pressure
+// (a winter high of 1085 mbar counts); the cell takes the mean over the points that count
+// (equal weights).
 struct Corner {
   const char* label;
   float marker;  // undefined marker of the wind (UNDEFINED_VELOCITY)
@@ -233,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         Corner{"UndefinedMarker", -9999.0f, -9999.0f, 1.0f, -9999.0f, 16.0f / 3.0f, 100133.33f},
         Corner{"WithinMarkerTolerance", 50.0f, 50.0005f, 1.0f, 1000.0f, 16.0f / 3.0f, 100100.0f},
         Corner{"BeyondMarkerTolerance", 50.0f, 50.002f, 1.0f, 1000.0f, 66.002f / 4.0f, 100100.0f},
-        Corner{"AtUpperBound", -9999.0f, 100.0f, 1.0f, 1050.0f, 16.0f / 3.0f, 100133.33f},
+        Corner{"WinterHigh", -9999.0f, 99.5f, 1.0f, 1085.0f, 115.5f / 4.0f, 102225.0f},
+        Corner{"AtUpperBound", -9999.0f, 100.0f, 1.0f, 1100.0f, 16.0f / 3.0f, 100133.33f},
         Corner{"AtLowerBound", -9999.0f, -100.0f, 1.0f, 500.0f, 16.0f / 3.0f, 100133.33f},
         Corner{"OtherComponentUndefined", -9999.0f, 99.5f, -9999.0f, 1049.0f, 16.0f / 3.0f,
                101325.0f}),
@@ -261,7 +267,8 @@ TEST_F(WindField, CellWithoutDataTakesTheDefaults) {
 
 // Wind (6, 8) m/s, |W| = 10: in the Eulerian frame the stress is 0.0012 Cd(10) 10 (6, 8) with
 // Cd(10) = (0.4 / (14.56 - 2 ln 10))^2; the Lagrangian frame leaves the stress to the implicit
-// drag. A stress file (kind 7) holds the stress itself, written whatever the frame.
+// drag. A stress file (kind 7) holds the stress itself in N/m^2, tau/rhow = (6, 8)/1025 m^2/s^2,
+// written whatever the frame.
 TEST_F(WindField, StressByFrameAndFileKind) {
   const double cd = std::pow(0.4 / (14.56 - 2.0 * std::log(10.0)), 2.0);
   struct Case {
@@ -270,8 +277,8 @@ TEST_F(WindField, StressByFrameAndFileKind) {
   };
   const Case cases[] = {{kWndWindPressure, 0, 0.0012 * cd * 10 * 6, 0.0012 * cd * 10 * 8},
                         {kWndWindPressure, 1, 0.0, 0.0},
-                        {kWndStressPressure, 0, 6.0, 8.0},
-                        {kWndStressPressure, 1, 6.0, 8.0}};
+                        {kWndStressPressure, 0, 6.0 / 1025.0, 8.0 / 1025.0},
+                        {kWndStressPressure, 1, 6.0 / 1025.0, 8.0 / 1025.0}};
   for (const Case& cs : cases) {
     SCOPED_TRACE("kind " + std::to_string(cs.kind) + " frame " + std::to_string(cs.frame));
     make(3, 2);
@@ -562,6 +569,9 @@ TEST_F(WindField, FleetSnapshotsFollowTheirDates) {
       for (int n = 0; n < 12; ++n) text += "90.0\n";
     }
     test::write_file(dir / "fleet.dat", text);
+    // The run starts with the file, at 00:00 on 17 June 2013 (day 41442).
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
     auto& w = wind_def;
     w.wndfile = "fleet.dat";
     w.wndfldon = true;
