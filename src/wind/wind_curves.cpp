@@ -215,7 +215,7 @@ namespace {
 
 // Inverse-barometer level of the pressure curve at the model time (linear between records,
 // held beyond the ends), without the ramp.
-float atmpres_curve_level() {
+double atmpres_curve_level() {
   auto& w = wind_def;
   const double t = run_def.timehrs;
   const int n = w.nprescurv;
@@ -228,7 +228,7 @@ float atmpres_curve_level() {
   const double eta =
       PLAGR_EVAL(std::span<const float>(w.prescurveta.data(), static_cast<std::size_t>(n)), wt, d,
                  w.iprescurv);
-  return static_cast<float>(eta);
+  return eta;
 }
 
 }  // namespace
@@ -236,9 +236,9 @@ float atmpres_curve_level() {
 // The level of the curve, times the ramp, added to the levels the water-level boundaries
 // impose; the cells show the curve's pressure itself.
 void ATMPRES_CURVE_EVAL() {
-  const float deta = atmpres_curve_level();
-  raise_wse_boundaries(run_def.ramp * deta);
-  atm_pressure_cells(deta);
+  const double deta = atmpres_curve_level();
+  raise_wse_boundaries(static_cast<float>(run_def.ramp * deta));
+  atm_pressure_cells(static_cast<float>(deta));
 }
 
 void wind_start_at_hot_start() {
@@ -247,7 +247,7 @@ void wind_start_at_hot_start() {
   r.ramp = r.rampdur > 0.0 ? COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur))
                            : 1.0f;
   if (w.wndcurvon) WIND_CURVE_EVAL();
-  if (w.prescurvon) atm_pressure_cells(atmpres_curve_level());
+  if (w.prescurvon) atm_pressure_cells(static_cast<float>(atmpres_curve_level()));
   if (w.wndfldon || w.presfldon) WINDPRESFIELD_EVAL();
   if (w.metstaon) METSTA_EVAL();
 }

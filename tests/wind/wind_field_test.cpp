@@ -796,5 +796,97 @@ TEST_F(WindField, SingleFileSetUpErrors) {
       << con.output();
 }
 
+// A winter high of 1046 to 1055 mbar (3 mbar per 10 m column of the wind grid, columns at x =
+// 0, 10, 20, 30 m) reaches the cells as it is: the cell centres at x = 5, 15 and 25 m take 1047.5,
+// 1050.5 and 1053.5 mbar, the gradient 30 Pa/m, without a word. The cells hold the pressure
+// whatever the ramp; the ramp scales its gradient alone (half of it at ramp 0.5).
+TEST_F(WindField, WinterHighReachesTheCellsAndTheRampActsOnItsGradient) {
+  make(3, 2);
+  single_file(
+      2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int j, int) { return 1046.0f + 3.0f * static_cast<float>(j - 1); });
+  const std::string out = init(0.0, 1.0f);
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  const float want[3] = {104750.0f, 105050.0f, 105350.0f};
+  Array1<float> full(grid_def.ncells);
+  for (int c = 1; c <= grid_def.ncells; ++c) {
+    EXPECT_FLOAT_EQ(wind_def.pressatm(c), want[(c - 1) % 3]) << "cell " << c;
+    full(c) = wind_def.dpatmx(c);
+  }
+  EXPECT_NEAR(full(2), 30.0f / 1025.0f, 1e-6f);  // the middle column's cells
+  eval(0.0, 0.5f);
+  for (int c = 1; c <= grid_def.ncells; ++c) {
+    EXPECT_FLOAT_EQ(wind_def.pressatm(c), want[(c - 1) % 3]) << "cell " << c;
+    EXPECT_NEAR(wind_def.dpatmx(c), 0.5f * full(c), 1e-7f) << "cell " << c;
+  }
+}
+
+// Cells inside the wind grid whose four corners hold no valid pressure take the default and are
+// counted: with the columns x = 20 and 30 m undefined, the two cells of the eastern column have
+// no valid corner. The count is said once, and again when it changes (snapshot 2: every corner
+// valid, no word; snapshot 3: the eastern column again).
+TEST_F(WindField, CellsWithoutAValidCornerAreCounted) {
+  make(3, 2);
+  single_file(
+      3, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int j, int k) { return (k != 1 && j >= 3) ? -9999.0f : 1012.0f; });
+  std::string out = init(0.0);
+  const std::string said =
+      "WARNING: 2 of 6 cells have no valid pressure at a corner of their wind-grid cell";
+  EXPECT_EQ(count(out, said), 1) << out;
+  EXPECT_NE(out.find("they take the default pressure 1010 mbar"), std::string::npos) << out;
+  EXPECT_FLOAT_EQ(wind_def.pressatm(3), 101000.0f);
+  EXPECT_FLOAT_EQ(wind_def.pressatm(2), 101200.0f);
+  out = eval(0.5);
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  out = eval(1.5);  // reads snapshot 3
+  EXPECT_EQ(count(out, said), 1) << out;
+}
+
+// A fleet or Oceanweather file whose snapshots all lie outside the run (a day of 24 h from its
+// start) stops the set-up naming the file, its first and last snapshot and the run's span: a
+// year after the run, the day before it. A file that reaches into the run is taken: one whose
+// snapshots start in the run, one that starts before the run and ends in it. The files hold
+// snapshots at 00:00 and 01:00 on 17 June 2013; the run starts `start` hours from then.
+TEST_F(WindField, SnapshotsOutsideTheRunStop) {
+  struct Case {
+    const char* what;
+    double start;      // h after 2013-06-17 00:00
+    const char* span;  // the file's first and last snapshot from the run's start, empty: taken
+  };
+  const Case cases[] = {
+      {"a year after the run", -8760.0, "(8760 h) to "},
+      {"the day before", 25.0, "(-25 h) to "},
+      {"starting in the run", -3.0, ""},
+      {"ending in the run", 1.0, ""},
+  };
+  for (const bool fleet : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(fleet ? "fleet file " : "Oceanweather files ") + c.what);
+      make(3, 2);
+      if (fleet)
+        fleet_file();
+      else
+        oceanweather_files(
+            2, 2, [](int, int, int) { return 1.0f; }, [](int, int, int) { return 1000.0f; });
+      run_def.jhrsstart = 41442.0 * 24.0 + c.start;
+      run_def.timeend = 24.0 * 3600.0;
+      ConsoleCapture con;
+      if (!*c.span) {
+        EXPECT_NO_THROW(WIND_INIT()) << con.output();
+        continue;
+      }
+      EXPECT_THROW(WIND_INIT(), FatalStop);
+      const std::string file = (dir / (fleet ? "fleet.dat" : "storm.win")).string();
+      EXPECT_NE(con.output().find("ERROR: No record of " + file + " lies in the run"),
+                std::string::npos)
+          << con.output();
+      EXPECT_NE(con.output().find(c.span), std::string::npos) << con.output();
+      EXPECT_NE(con.output().find("The run spans 0 to 24 h from its start"), std::string::npos)
+          << con.output();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
