@@ -47,9 +47,10 @@ void series_covers_run_or_stop(std::string_view file, double first, double last,
                                double run_start, double run_end) {
   if (last >= run_start && first <= run_end) return;
   fatal_stop({fmt::format("ERROR: No record of {} lies in the run", file),
-              fmt::format("  Its records run from {} ({:g} h) to {} ({:g} h)", first_written, first,
-                          last_written, last),
-              fmt::format("  The run spans {:g} to {:g} h from its start", run_start, run_end),
+              fmt::format("  Its first record: {}; its last: {}", first_written, last_written),
+              fmt::format("  They lie {:g} to {:g} h from the run's start; the run spans {:g} to "
+                          "{:g} h",
+                          first, last, run_start, run_end),
               "  Give the series of the run's time (check the dates in the file and the run's "
               "start date)"});
 }

@@ -60,8 +60,8 @@ class SeriesTimes {
 // `run_end` (all in h from the simulation start; records on both sides of the run reach into
 // it):
 //   ERROR: No record of <file> lies in the run
-//     Its records run from <first written> (<first> h) to <last written> (<last> h)
-//     The run spans <run_start> to <run_end> h from its start
+//     Its first record: <first written>; its last: <last written>
+//     They lie <first> to <last> h from the run's start; the run spans <run_start> to <run_end> h
 //     Give the series of the run's time (check the dates in the file and the run's start date)
 void series_covers_run_or_stop(std::string_view file, double first, double last,
                                std::string_view first_written, std::string_view last_written,

@@ -855,8 +855,8 @@ TEST_F(WindField, SnapshotsOutsideTheRunStop) {
     const char* span;  // the file's first and last snapshot from the run's start, empty: taken
   };
   const Case cases[] = {
-      {"a year after the run", -8760.0, "(8760 h) to "},
-      {"the day before", 25.0, "(-25 h) to "},
+      {"a year after the run", -8760.0, "They lie 8760 to 8761 h from the run's start"},
+      {"the day before", 25.0, "They lie -25 to -24 h from the run's start"},
       {"starting in the run", -3.0, ""},
       {"ending in the run", 1.0, ""},
   };
@@ -882,8 +882,7 @@ TEST_F(WindField, SnapshotsOutsideTheRunStop) {
                 std::string::npos)
           << con.output();
       EXPECT_NE(con.output().find(c.span), std::string::npos) << con.output();
-      EXPECT_NE(con.output().find("The run spans 0 to 24 h from its start"), std::string::npos)
-          << con.output();
+      EXPECT_NE(con.output().find("; the run spans 0 to 24 h"), std::string::npos) << con.output();
     }
   }
 }
