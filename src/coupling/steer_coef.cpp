@@ -55,7 +55,7 @@ namespace {
 
 constexpr int kStcFlowWaveTag = 6;
 constexpr int kStcWaveFlowTag = 4;
-constexpr int kStcMesh2ptsRevision = 2;
+constexpr int kStcMesh2ptsRevision = 3;
 
 // The builder a weight set comes from: hashed first into the fingerprint, so weights of one
 // builder never pass for another's.
@@ -163,7 +163,9 @@ std::uint64_t stc_flow2wave_fingerprint(StcBuilder kind, const WaveGridAxes& w,
   stc_hash_wave(h, w);
   if (kind == StcBuilder::mesh2pts) {
     // Revision of the regular-grid weights: 2 since wave points no longer take ghost cells
-    // (nor boundary cells far off across a wall), so a file of the earlier weights is remade.
+    // (nor boundary cells far off across a wall), 3 since a bilinear block of centres is taken
+    // only where the four form a rectangle (not across the joint of a refined block); a file
+    // of earlier weights is remade.
     h.i(kStcMesh2ptsRevision);
     for (int v : {g.ncells, g.ncellstot, g.nmaxfaces}) h.i(v);
     for (float v : {g.xorigin, g.yorigin, g.gridangle}) h.f(v);

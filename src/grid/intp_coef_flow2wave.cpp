@@ -63,7 +63,8 @@ void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin,
 
   // Corner cells of bilinear blocks: one north and one east face, an east neighbour E with
   // one north face and a cell across E's face 1; the block is c, E, NE = E's face-1 neighbour,
-  // NW = c's face-1 neighbour. All four are computational cells: a ghost cell lies beyond the
+  // NW = c's face-1 neighbour, and their centres form a rectangle. All four are computational
+  // cells: a ghost cell lies beyond the
   // edge of the grid, and behind a wall it holds no current and a level unrelated to the water,
   // so no wave point takes it as a donor.
   auto count_dir = [&](int c, int dir) {
@@ -89,6 +90,7 @@ void INTP_COEF_MESH2PTS(int ncells, int ncellstot, int nmaxfaces, float xorigin,
     const int e = cell2cell(c, 2);
     if (!computational(e) || count_dir(e, 1) != 1 || !computational(cell2cell(e, 1))) continue;
     if (!computational(cell2cell(c, 1))) continue;  // no north cell: no fourth corner
+    if (!block_is_rectangle(x, y, dx, dy, c, e, cell2cell(e, 1), cell2cell(c, 1))) continue;
     corner[c] = 1;
   }
 

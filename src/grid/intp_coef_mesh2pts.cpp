@@ -146,7 +146,8 @@ void mesh2bnd(const ParentGrid& g, int npts, const std::vector<float>& wx,
   }
 
   // Corner cells: exactly one north and one east face, an east neighbour E with exactly one
-  // north face and a cell NE across E's face 1; the block is (i, E, NE, N).
+  // north face and a cell NE across E's face 1; the block is (i, E, NE, N), its centres a
+  // rectangle.
   auto count_dir = [&](int i, int dir) {
     int n = 0;
     for (int k = 1; k <= ncface(i); ++k)
@@ -159,6 +160,7 @@ void mesh2bnd(const ParentGrid& g, int npts, const std::vector<float>& wx,
     const int e = cell2cell(i, 2);
     if (e == 0 || count_dir(e, 1) != 1 || cell2cell(e, 1) < 1) continue;
     if (cell2cell(i, 1) < 1) continue;  // no north cell: the block has no fourth corner
+    if (!block_is_rectangle(xc, yc, dx, dy, i, e, cell2cell(e, 1), cell2cell(i, 1))) continue;
     corner[i] = 1;
   }
 

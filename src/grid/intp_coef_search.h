@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -64,6 +65,19 @@ inline bool fan_triangle(int c, int l, int ncells, const Array1<int>& ncface,
 
 // How a cell's fan triangle is named in messages.
 inline std::string cell_face_text(int c, int l) { return fmt::format("cell {} faces {}", c, l); }
+
+// Whether the centres of the block c, E, NE, NW form a rectangle along the grid's axes: E
+// level with c, NW above c, NE above E and level with NW (within 1e-3 of c's smaller side). Only
+// then do the bilinear weights carry a linear field; across the joint of a refined block of a
+// telescoping grid the four are centres of cells of two sizes (NE and NW can be one coarse
+// cell), and the point takes the triangles of its cell's neighbours instead.
+inline bool block_is_rectangle(const Array1<float>& x, const Array1<float>& y,
+                               const Array1<float>& dx, const Array1<float>& dy, int c, int e,
+                               int ne, int nw) {
+  const float tol = 1e-3f * std::min(dx(c), dy(c));
+  return ne != nw && std::fabs(y(e) - y(c)) <= tol && std::fabs(x(nw) - x(c)) <= tol &&
+         std::fabs(x(ne) - x(e)) <= tol && std::fabs(y(ne) - y(nw)) <= tol;
+}
 
 // Weights of the bilinear block c, E, NE, NW (in that order) at fractions fx, fy of the way
 // from c to E and from c to NW:

@@ -23,16 +23,19 @@ inline bool valid(float f, float nullval, float vmin, float vmax) {
 // Weighted mean over the valid corners of the source cell of each target:
 //   out(p) = sum_c w(p,c) F_c / sum_c w(p,c)     over corners c with a valid F_c,
 // the fallback when the target lies in no source cell or no corner is valid (sum <= 1e-6).
-// With a second field a corner counts only when both components are valid.
-void curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
-                     float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
-                     Array1<float>& out1, const Array2<float>* f2, Array1<float>* out2) {
+// With a second field a corner counts only when both components are valid. Returns the number
+// of targets inside a source cell that took the fallback for want of a valid corner.
+int curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
+                    float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
+                    Array1<float>& out1, const Array2<float>* f2, Array1<float>* out2) {
   const int da[4] = {0, 1, 0, 1}, db[4] = {0, 0, 1, 1};
-#pragma omp parallel for schedule(static)
+  int invalid = 0;
+#pragma omp parallel for schedule(static) reduction(+ : invalid)
   for (int p = 1; p <= npts; ++p) {
     const int i = idx(p, 1), j = idx(p, 2);
     float wsum = 0.0f, s1 = 0.0f, s2 = 0.0f;
-    if (i >= 1 && j >= 1 && i < nx && j < ny) {
+    const bool inside = i >= 1 && j >= 1 && i < nx && j < ny;
+    if (inside) {
       for (int c = 0; c < 4; ++c) {
         const float F1 = f1(i + da[c], j + db[c]);
         if (!valid(F1, nullval, vmin, vmax)) continue;
@@ -50,11 +53,13 @@ void curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Arr
     if (wsum <= 1e-6f) {
       out1(p) = fallback;
       if (out2) (*out2)(p) = fallback;
+      if (inside) ++invalid;
     } else {
       out1(p) = s1 / wsum;
       if (out2) (*out2)(p) = s2 / wsum;
     }
   }
+  return invalid;
 }
 
 // Node j of the mesh from the cell values around it; see INTP_OUT_SCAL.
@@ -86,31 +91,33 @@ void cells_to_nodes(const Array1<int>& iwet, const Array2<float>& wnode,
 
 }  // namespace
 
-void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
-                   const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
-                   const Array2<float>& f1, Array1<float>& out1) {
+int INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
+                  const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
+                  const Array2<float>& f1, Array1<float>& out1) {
   (void)ntot;
-  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr, nullptr);
+  return curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr,
+                         nullptr);
 }
 
-void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
-                   const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
-                   const Array2<float>& f1, Array1<float>& out1, const Array2<float>& f2,
-                   Array1<float>& out2) {
+int INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
+                  const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
+                  const Array2<float>& f1, Array1<float>& out1, const Array2<float>& f2,
+                  Array1<float>& out2) {
   (void)ntot;
-  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, &f2, &out2);
+  return curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, &f2, &out2);
 }
 
 void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
                    float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
                    Array1<float>& out1) {
-  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr, nullptr);
+  (void)curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, nullptr,
+                        nullptr);
 }
 
 void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
                    float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,
                    Array1<float>& out1, const Array2<float>& f2, Array1<float>& out2) {
-  curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, &f2, &out2);
+  (void)curv_to_targets(nx, ny, npts, idx, w, nullval, vmin, vmax, fallback, f1, out1, &f2, &out2);
 }
 
 void INTP_OUT_SCAL(const Array1<int>& iwet, const Array2<float>& wnode, const Array1<float>& phi,

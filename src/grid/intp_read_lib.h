@@ -15,14 +15,15 @@ namespace zor {
 // A corner counts when |F - nullval| > 0.001 and vmin < F < vmax (with two components both
 // must pass); the counting corners' weights are renormalised. Targets outside the source grid
 // or without a counting corner get the fallback. Targets 1..npts are computed; idx, w and the
-// outputs have the extent ntot.
-void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
-                   const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
-                   const Array2<float>& f1, Array1<float>& out1);
-void INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
-                   const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
-                   const Array2<float>& f1, Array1<float>& out1, const Array2<float>& f2,
-                   Array1<float>& out2);
+// outputs have the extent ntot. Returns the number of targets inside the source grid that took
+// the fallback because no corner of theirs counted.
+int INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
+                  const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
+                  const Array2<float>& f1, Array1<float>& out1);
+int INTP_CURV2TEL(int nx, int ny, int ntot, int npts, const Array2<int>& idx,
+                  const Array2<float>& w, float nullval, float vmin, float vmax, float fallback,
+                  const Array2<float>& f1, Array1<float>& out1, const Array2<float>& f2,
+                  Array1<float>& out2);
 // The same for npts arbitrary points (every array has the extent npts).
 void INTP_CURV2PTS(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
                    float nullval, float vmin, float vmax, float fallback, const Array2<float>& f1,

@@ -99,6 +99,7 @@ FeatureTable make_table() {
       ZOR_CALL(FRIC_INIT),
       ZOR_CALL(WIND_INIT),
       ZOR_CALL_IF(SED_INIT, sediment),
+      ZOR_CALL(SED_CONST_WAVES_CHECK),
       ZOR_CALL_IF(SAL_INIT, salinity_cards),
       ZOR_CALL_IF(VEG_INIT, vegetation),
       ZOR_CALL(OUTPUT_INIT),

@@ -12,6 +12,9 @@ void SED_DEFAULTS();
 void SED_CARDS(const std::string& card, bool& found);
 void SED_INIT();
 void SED_PRINT();
+// Warns that the constant waves of the sediment cards are ignored in a run without sediment
+// transport (the sediment's initialisation sets them up).
+void SED_CONST_WAVES_CHECK();
 void SED_IMP();
 // Time levels of the sediment arrays: the shift at the end of a step, after the flow's (the
 // time loop's UPDATE), and the restore of a repeated flow step (FLOW_RECALCULATE); both do

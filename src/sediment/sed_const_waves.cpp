@@ -12,6 +12,7 @@
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
+#include "sediment/feature.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "util/math_const.h"
@@ -35,6 +36,18 @@ float const_wave_length(float T, float h) {
 float const_wave_orbital(float H, float T, float h, float L) {
   const float kh = std::min(2.0f * kPi * h / L, kMaxKh);
   return kPi * H / (T * std::sinh(kh));
+}
+
+// The constant waves are set up by the sediment's initialisation, with the transport: a run
+// without it would take the cards and give the flow no waves, without a word.
+void SED_CONST_WAVES_CHECK() {
+  const auto& s = sed_def;
+  if (!s.wavconst || s.sedtrans) return;
+  warn(
+      {"WARNING: CONSTANT_WAVE_HEIGHT, CONSTANT_WAVE_PERIOD and CONSTANT_WAVE_DIRECTION are "
+       "ignored without sediment transport",
+       "  The constant waves come with CALC_SEDIMENT_TRANSPORT ON; without it the flow has no "
+       "waves (no wave friction, no wave output)"});
 }
 
 void sed_const_waves() {

@@ -53,6 +53,11 @@ inline constexpr ReadRange kWindSpeeds{"A wind speed", 200.0f, 0.0f, "m/s"};
 // A component of a wind velocity (m/s): the limit of the speed holds for each component,
 // which may be negative.
 inline constexpr ReadRange kWindComponents{"A wind velocity component", 200.0f, -200.0f, "m/s"};
+// A component of a wind stress on the water (N/m^2): a 200 m/s wind, the limit of a wind speed,
+// gives about 74 N/m^2 under the drag law (1.23 kg/m^3 x 0.0015 x 200^2); the storms of a
+// coastal run give some N/m^2. A value beyond is no wind's: written in dyn/cm^2 (ten times the
+// N/m^2) or a field of another kind.
+inline constexpr ReadRange kWindStresses{"A wind stress component", 100.0f, -100.0f, "N/m^2"};
 // Directions of wind, waves and flow (deg clockwise from north, or counter-clockwise from the
 // x axis): written within one turn either way (-90 and 270 alike); beyond it a direction is a
 // mistyped value.
@@ -108,28 +113,12 @@ inline constexpr ReadRange kGrainDiameters{"A grain diameter", 1.0e4f, 1.0e-4f, 
 inline constexpr ReadRange kClassFractions{"A size class fraction", 1.0f, 0.0f};
 
 // Every named quantity, in the order of the manual's table.
-inline constexpr std::array<const ReadRange*, 22> kQuantities{&kLatitudes,
-                                                              &kLongitudes,
-                                                              &kWindSpeeds,
-                                                              &kWindComponents,
-                                                              &kDirections,
-                                                              &kPressures,
-                                                              &kTidalPhases,
-                                                              &kTidalAmplitudes,
-                                                              &kYears,
-                                                              &kMonths,
-                                                              &kHours,
-                                                              &kMinutes,
-                                                              &kSeconds,
-                                                              &kSalinities,
-                                                              &kWaterDensities,
-                                                              &kSeriesTimes,
-                                                              &kDragCoefficients,
-                                                              &kManningsN,
-                                                              &kRoughnessHeights,
-                                                              &kStemDensities,
-                                                              &kGrainDiameters,
-                                                              &kClassFractions};
+inline constexpr std::array<const ReadRange*, 23> kQuantities{
+    &kLatitudes,      &kLongitudes,     &kWindSpeeds,       &kWindComponents,  &kWindStresses,
+    &kDirections,     &kPressures,      &kTidalPhases,      &kTidalAmplitudes, &kYears,
+    &kMonths,         &kHours,          &kMinutes,          &kSeconds,         &kSalinities,
+    &kWaterDensities, &kSeriesTimes,    &kDragCoefficients, &kManningsN,       &kRoughnessHeights,
+    &kStemDensities,  &kGrainDiameters, &kClassFractions};
 
 // Empty when year, month, day, hour, minute and second make a date and time of day of the
 // calendar; else the rule the first field out of range breaks ("A month must lie between 1 and

@@ -30,6 +30,8 @@ class SeriesTimes {
   void restart() { count_ = 0; }
 
   int count() const { return count_; }
+  double first() const { return first_; }
+  const std::string& first_written() const { return first_written_; }
   double last() const { return last_; }
   int last_line() const { return last_line_; }
   const std::string& last_written() const { return last_written_; }
@@ -37,6 +39,8 @@ class SeriesTimes {
  private:
   std::string noun_ = "record";
   int count_ = 0;
+  double first_ = 0.0;
+  std::string first_written_;
   double last_ = 0.0;
   int last_line_ = 0;
   std::string last_written_;
@@ -49,5 +53,18 @@ class SeriesTimes {
 //     Each time of a series comes after the one before it
 [[noreturn]] void series_time_stop(std::string_view file, int line, std::string_view detail,
                                    std::string_view text = {});
+
+// A series whose records all lie before the run's start or all after its end would hold one
+// record (or nothing) for the whole run without a word: a file of another year or day. Stops
+// the run unless the records from `first` to `last` reach into the run from `run_start` to
+// `run_end` (all in h from the simulation start; records on both sides of the run reach into
+// it):
+//   ERROR: No record of <file> lies in the run
+//     Its first record: <first written>; its last: <last written>
+//     They lie <first> to <last> h from the run's start; the run spans <run_start> to <run_end> h
+//     Give the series of the run's time (check the dates in the file and the run's start date)
+void series_covers_run_or_stop(std::string_view file, double first, double last,
+                               std::string_view first_written, std::string_view last_written,
+                               double run_start, double run_end);
 
 }  // namespace zor

@@ -46,8 +46,8 @@ void ATMPRES_CURVE_EVAL();
 // the single water-level boundaries by deta (m); the other boundary kinds keep theirs.
 // Called by ATMPRES_CURVE_EVAL with the ramped inverse-barometer level, after BND_UPDATE.
 void raise_wse_boundaries(float deta);
-// The cells' air pressure of a pressure curve whose ramped inverse-barometer level is deta (m):
-// p_atm = 100 pamb - deta rhow g (Pa). Nothing with a pressure field.
+// The cells' air pressure of a pressure curve whose inverse-barometer level (without the ramp)
+// is deta (m): p_atm = 100 pamb - deta rhow g (Pa). Nothing with a pressure field.
 void atm_pressure_cells(float deta);
 // At a hot start, once the start time is known (the initialisation evaluated the sources at
 // 0 h): the time loop's ramp of the start time, and every wind and pressure source evaluated

@@ -531,18 +531,20 @@ void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float
   std::array<float, 3> rec{};
   std::string what;  // the record's name, its room kept from point to point
   FreeValueReader records(unit);
-  // The wind components (of a wind file; a stress file's are no wind) and the pressure of a
-  // point record, each within its quantity's range or the undefined marker as it is taken.
+  // The wind components (N/m^2 stress components of a stress file) and the pressure of a point
+  // record, each within its quantity's range or the undefined marker as it is taken.
   const auto& w = wind_def;
-  const int first_checked = w.wndfldkind == kWndWindPressure ? 0 : 2;
+  const ReadRange& along = w.wndfldkind == kWndStressPressure ? kWindStresses : kWindComponents;
   long long point = 0;
   const auto check = [&](int k, float x, const std::string& text) {
-    if (k < first_checked) return;
-    const ReadRange& range = k < 2 ? kWindComponents : kPressures;
+    const ReadRange& range = k < 2 ? along : kPressures;
     const float undefined = k < 2 ? w.wndundef : w.presundef;
-    if (!within_or_undefined(range, x, undefined))
-      stop_line_value(fmt::format("Value {} of point record {}", k + 1, point), text, unit.file(),
-                      unit.line_number(), unit.last_line(), marker_rule(range, undefined));
+    if (within_or_undefined(range, x, undefined)) return;
+    std::string rule = marker_rule(range, undefined);
+    if (&range == &kWindStresses)
+      rule += "; the file holds the stress in N/m^2 (Pa): a value in dyn/cm^2 is ten times that";
+    stop_line_value(fmt::format("Value {} of point record {}", k + 1, point), text, unit.file(),
+                    unit.line_number(), unit.last_line(), rule);
   };
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {

@@ -127,17 +127,31 @@ class Block {
   CardBlock block_;
 };
 
+// A factor on the wind speed, or the drag law's coefficient (or a factor on it): above 0. A
+// factor below 0 reverses the wind, and the drag law squares its coefficient, so a negative
+// one would act as its positive twin while the summary shows the sign; at 0 there is no wind.
+constexpr const char* kWindFactorRule =
+    "The wind factor must be above 0 (a factor below 0 would reverse the wind)";
+constexpr const char* kDragCoefficientRule =
+    "The wind drag coefficient (and its scale factor) must be above 0 (the drag law squares it, "
+    "so a value below 0 would act as its positive twin)";
+float positive_card_value(const std::string& card, const char* rule) {
+  const float v = card_real_value(card);
+  card_value_check(std::isfinite(v) && v > 0.0f, rule);
+  return v;
+}
+
 // Cards that the wind curve block shares with the card loop. True when the word was one.
 bool common_card(const std::string& card) {
   auto& w = wind_def;
   if (is_one_of(card, {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"})) {
     w.windframe = card_word_value(card).starts_with("LAG") ? 1 : 0;
   } else if (card == "WIND_DRAG_COEFFICIENT") {
-    w.wdragcoef = card_real_value(card);
+    w.wdragcoef = positive_card_value(card, kDragCoefficientRule);
   } else if (card == "WIND_DRAG_SCALE_FACTOR") {
-    w.wdragcoef = 0.4f * card_real_value(card);
+    w.wdragcoef = 0.4f * positive_card_value(card, kDragCoefficientRule);
   } else if (is_one_of(card, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
-    w.wndfac = card_real_value(card);
+    w.wndfac = positive_card_value(card, kWindFactorRule);
   } else if (card == "ANEMOMETER_HEIGHT") {
     w.anemoheight = read_units<float>(card, "m", "m");
   } else {
@@ -356,7 +370,7 @@ void METSTA_BLOCK() {
       s.lon = station_longitude(card_real_value(k), 1);
       set_geographic();
     } else if (is_one_of(k, {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"})) {
-      s.wndfac = card_real_value(k);
+      s.wndfac = positive_card_value(k, kWindFactorRule);
     } else if (k == "ANEMOMETER_HEIGHT") {
       s.anemoheight = read_units<float>(k, "m", "m");
     } else if (is_one_of(k, {"SMOOTHING_ITERATIONS", "TIME_SMOOTH_ITER"})) {

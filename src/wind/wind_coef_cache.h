@@ -2,7 +2,7 @@
 // card file's directory. Sequential unformatted records, little-endian, each framed by its
 // 4-byte length before and after:
 //
-//   record 1            version, 4                                          1 x int32
+//   record 1            version, 5                                          1 x int32
 //   record 2            ncells, ncellstot, niwnd, njwnd                     4 x int32
 //   record 3            fingerprint of the wind-grid points and cell centres 1 x uint64
 //   record 2c+2         iwndcell(c,1), iwndcell(c,2),  c = 1..ncellstot     2 x int32
@@ -26,7 +26,7 @@
 
 namespace zor {
 
-inline constexpr int kWindCoefVersion = 4;
+inline constexpr int kWindCoefVersion = 5;
 inline constexpr const char* kWindCoefFileName = "Intpcoef_wndfl.bin";
 
 // Fingerprint of the wind-grid points (ni x nj) and of the centres of cells 1..ncells.

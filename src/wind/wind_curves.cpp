@@ -214,8 +214,8 @@ void WIND_CURVE_EVAL() {
 namespace {
 
 // Inverse-barometer level of the pressure curve at the model time (linear between records,
-// held beyond the ends), ramped.
-float atmpres_curve_level() {
+// held beyond the ends), without the ramp.
+double atmpres_curve_level() {
   auto& w = wind_def;
   const double t = run_def.timehrs;
   const int n = w.nprescurv;
@@ -228,13 +228,18 @@ float atmpres_curve_level() {
   const double eta =
       PLAGR_EVAL(std::span<const float>(w.prescurveta.data(), static_cast<std::size_t>(n)), wt, d,
                  w.iprescurv);
-  return static_cast<float>(run_def.ramp * eta);
+  return eta;
 }
 
 }  // namespace
 
-// The level of the curve added to the levels the water-level boundaries impose.
-void ATMPRES_CURVE_EVAL() { raise_wse_boundaries(atmpres_curve_level()); }
+// The level of the curve, times the ramp, added to the levels the water-level boundaries
+// impose; the cells show the curve's pressure itself.
+void ATMPRES_CURVE_EVAL() {
+  const double deta = atmpres_curve_level();
+  raise_wse_boundaries(static_cast<float>(run_def.ramp * deta));
+  atm_pressure_cells(static_cast<float>(deta));
+}
 
 void wind_start_at_hot_start() {
   auto& r = run_def;
@@ -242,7 +247,7 @@ void wind_start_at_hot_start() {
   r.ramp = r.rampdur > 0.0 ? COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur))
                            : 1.0f;
   if (w.wndcurvon) WIND_CURVE_EVAL();
-  if (w.prescurvon) atm_pressure_cells(atmpres_curve_level());
+  if (w.prescurvon) atm_pressure_cells(static_cast<float>(atmpres_curve_level()));
   if (w.wndfldon || w.presfldon) WINDPRESFIELD_EVAL();
   if (w.metstaon) METSTA_EVAL();
 }

@@ -90,25 +90,30 @@ struct WindDef {
   std::string wndxyfile;  // coordinates of the wind-grid points
 
   // Placement of a gridded wind input.
-  int niwnd = 0, njwnd = 0;                   // points along rows and columns
-  std::array<float, 4> wndgrd{};              // y of row 1, x of column 1, row and column spacing
-  double dtwnd = 0.0;                         // time between snapshots without time stamps (h)
-  proj_type wndproj;                          // coordinate system of the wind grid and stations
-  float wndundef = -9999.0f;                  // marks an undefined wind component
-  float wndmin = -100.0f, wndmax = 100.0f;    // valid wind components (m/s)
-  float wnddef = 0.0f;                        // wind given to cells without valid data
-  float presundef = -9999.0f;                 // marks an undefined pressure
-  float presmin = 500.0f, presmax = 1050.0f;  // valid pressures (mbar)
-  float presdef = -9999.0f;                   // pressure given to cells without valid data
-  double twnd1 = -1.0, twnd2 = -1.0;          // times (h) of the wind snapshots around now
-  double tpres1 = -1.0, tpres2 = -1.0;        // the same for the pressure snapshots
-  std::string wndcoeffile;                    // cache of the wind-grid interpolation weights
+  int niwnd = 0, njwnd = 0;                 // points along rows and columns
+  std::array<float, 4> wndgrd{};            // y of row 1, x of column 1, row and column spacing
+  double dtwnd = 0.0;                       // time between snapshots without time stamps (h)
+  proj_type wndproj;                        // coordinate system of the wind grid and stations
+  float wndundef = -9999.0f;                // marks an undefined wind component
+  float wndmin = -100.0f, wndmax = 100.0f;  // valid wind components (m/s)
+  float wnddef = 0.0f;                      // wind given to cells without valid data
+  float presundef = -9999.0f;               // marks an undefined pressure
+  // Valid pressures (mbar): every sea-level pressure measured lies between them (the lowest
+  // about 870 mbar in a typhoon's eye, the highest 1084 mbar in a Siberian winter high).
+  float presmin = 500.0f, presmax = 1100.0f;
+  float presdef = -9999.0f;             // pressure given to cells without valid data
+  double twnd1 = -1.0, twnd2 = -1.0;    // times (h) of the wind snapshots around now
+  double tpres1 = -1.0, tpres2 = -1.0;  // the same for the pressure snapshots
+  std::string wndcoeffile;              // cache of the wind-grid interpolation weights
   RecordReader wndtext;   // open single or fleet wind file (kinds 1, 3, 6), read line by line
   std::ifstream wndunit;  // open blended sea winds file (kind 7, binary)
   SeriesTimes wndtimes{"snapshot"};      // the dated snapshots of wndtext read so far (kind 3)
   OwiFile owiwind, owipres;              // open Oceanweather wind and pressure files (kind 0)
   OwiGrid owigrid;                       // their grid, from the wind file's first snapshot header
   bool wndeof = false, preseof = false;  // that file has ended (or failed): never read again
+  // Cells inside the wind grid without a valid corner in the last wind (pressure) snapshot, as
+  // last reported: a new count is reported when it differs.
+  int wndinvalid = 0, presinvalid = 0;
   // Wind-grid points (niwnd, njwnd) in the flow grid's coordinates.
   Array2<float> xwnd, ywnd;
   // Per cell (ncellstot): the wind-grid cell (i, j) holding its centre, (0, 0) for none, and

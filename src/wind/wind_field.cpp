@@ -4,11 +4,13 @@
 // Every step interpolates linearly in time between the two, times the ramp, and forms the
 // wind stress and the gradient of the atmospheric pressure.
 //
-// Pressure is in Pa on the cells for every file kind. The validity window (500 to 1050) and
+// Pressure is in Pa on the cells for every file kind. The validity window (500 to 1100) and
 // the undefined marker and default of the cards are in mbar: the Oceanweather reader hands
 // back Pa, so its grid is windowed with those values times 100; the single file holds mbar,
 // windowed as read and multiplied by 100 after the interpolation.
 #include "wind/wind_field.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +79,18 @@ float pressure_default_mbar() {
   return w.presdef != kUnsetPressure ? w.presdef : w.pamb;
 }
 
+// Cells inside the wind grid whose four corners hold no valid value in a snapshot take the
+// default: said once per count, and again when the count changes.
+void report_invalid_cells(int n, int& reported, const char* what, double t, const std::string& file,
+                          const std::string& fallback) {
+  if (n == reported) return;
+  reported = n;
+  if (n == 0) return;
+  warn({fmt::format("WARNING: {} of {} cells have no valid {} at a corner of their wind-grid cell",
+                    n, grid_def.ncells, what),
+        fmt::format("  Snapshot of {:g} h of {}; they take the default {}", t, file, fallback)});
+}
+
 // Snapshot step of the wind: wind factor on the grid, the former next snapshot becomes the
 // previous one (kinds 6 and 7: the pressure too), the new one is interpolated to the cells
 // and turned into the grid's axes.
@@ -92,8 +106,11 @@ void wind_snapshot(bool with_pressure) {
   std::swap(w.uwnd1, w.uwnd2);
   std::swap(w.vwnd1, w.vwnd2);
   if (with_pressure) std::swap(w.patm1, w.patm2);
-  INTP_CURV2TEL(ni, nj, g.ncellstot, g.ncells, w.iwndcell, w.wndwts, w.wndundef, w.wndmin, w.wndmax,
-                w.wnddef, w.uwndgrd, w.uwnd2, w.vwndgrd, w.vwnd2);
+  const int invalid =
+      INTP_CURV2TEL(ni, nj, g.ncellstot, g.ncells, w.iwndcell, w.wndwts, w.wndundef, w.wndmin,
+                    w.wndmax, w.wnddef, w.uwndgrd, w.uwnd2, w.vwndgrd, w.vwnd2);
+  report_invalid_cells(invalid, w.wndinvalid, "wind", w.twnd2, w.wndfile,
+                       fmt::format("wind {:g} m/s", w.wnddef));
   ROTATE_VECTOR(g.ncellstot, g.ncells, g.gridangle, w.uwnd2, w.vwnd2);
 }
 
@@ -103,8 +120,12 @@ void pressure_snapshot(bool grid_in_pa) {
   auto& w = wind_def;
   const auto& g = grid_def;
   const float s = grid_in_pa ? kMbarToPa : 1.0f;
-  INTP_CURV2TEL(w.niwnd, w.njwnd, g.ncellstot, g.ncells, w.iwndcell, w.wndwts, w.presundef * s,
-                w.presmin * s, w.presmax * s, pressure_default_mbar() * s, w.pwndgrd, w.patm2);
+  const int invalid =
+      INTP_CURV2TEL(w.niwnd, w.njwnd, g.ncellstot, g.ncells, w.iwndcell, w.wndwts, w.presundef * s,
+                    w.presmin * s, w.presmax * s, pressure_default_mbar() * s, w.pwndgrd, w.patm2);
+  report_invalid_cells(invalid, w.presinvalid, "pressure", w.tpres2,
+                       w.wndfldkind == kWndOceanweather ? w.presfile : w.wndfile,
+                       fmt::format("pressure {:g} mbar", pressure_default_mbar()));
   if (!grid_in_pa) {
     auto& p2 = w.patm2;
     const int n = g.ncells;
@@ -225,7 +246,7 @@ void read_blended(double T) {
 }
 
 // Kinematic wind stress of the cell wind, tau/rhow = rhoair2w Cd(|W|) |W| W; a stress file
-// (kind 7) holds the stress itself.
+// (kind 7) holds the stress itself in N/m^2, so tau/rhow = tau_file / rhow.
 void wind_stress() {
   auto& w = wind_def;
   const int n = grid_def.ncells;
@@ -234,10 +255,11 @@ void wind_stress() {
   const auto& wx = w.wndx;
   const auto& wy = w.wndy;
   if (w.wndfldkind == kWndStressPressure) {
+    const float inv = 1.0f / hydro_def.rhow;
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) {
-      tx(i) = wx(i);
-      ty(i) = wy(i);
+      tx(i) = wx(i) * inv;
+      ty(i) = wy(i) * inv;
     }
     return;
   }
@@ -252,10 +274,11 @@ void wind_stress() {
   }
 }
 
-// Gradient of the atmospheric pressure over the water density (m/s^2). Every ghost first takes
-// its cell's pressure, so walls and open boundaries see no jump to the ghosts' zero. The
-// gradient itself (Pa/m) is kept: the reconstruction of the next gradient starts from it.
-void pressure_gradient() {
+// Gradient of the atmospheric pressure over the water density, times the ramp (m/s^2). Every
+// ghost first takes its cell's pressure, so walls and open boundaries see no jump to the ghosts'
+// zero. The gradient itself (Pa/m, without the ramp) is kept: the reconstruction of the next
+// gradient starts from it.
+void pressure_gradient(float ramp) {
   auto& w = wind_def;
   const auto& g = grid_def;
   auto& p = w.pressatm;
@@ -270,7 +293,7 @@ void pressure_gradient() {
       }
     }
   GRADXY(flow_def.iwet, p, 0, der_def.ideriv, 0, w.gpatmx, w.gpatmy);
-  const float inv = 1.0f / hydro_def.rhow;
+  const float inv = ramp / hydro_def.rhow;
   const int nt = g.ncellstot;
   auto& dx = w.dpatmx;
   auto& dy = w.dpatmy;
@@ -329,6 +352,7 @@ void WINDPRESFIELD_INIT() {
       a->resize(nt, 0.0f);
 
   w.wndeof = w.preseof = false;
+  w.wndinvalid = w.presinvalid = 0;
   if (kind == kWndOceanweather) {
     open_oceanweather_file(w.owiwind, w.wndfile);
     if (w.presfldon) open_oceanweather_file(w.owipres, w.presfile);
@@ -365,9 +389,11 @@ void WINDPRESFIELD_EVAL() {
     wind_stress();
   }
   if (w.presfldon) {
-    INTP_MET2HR(r.timehrs, w.tpres1, w.tpres2, r.ramp, g.ncellstot, g.ncells, w.pressatm, w.patm1,
+    // The cells hold the pressure of the snapshots (the output shows it); the ramp acts on the
+    // force, the gradient, alone.
+    INTP_MET2HR(r.timehrs, w.tpres1, w.tpres2, 1.0f, g.ncellstot, g.ncells, w.pressatm, w.patm1,
                 w.patm2);
-    pressure_gradient();
+    pressure_gradient(r.ramp);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "util/card_lib.h"
 #include "util/record_read.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "wind/met_grid_text.h"
 #include "wind/wind_grid.h"
 
@@ -176,6 +177,15 @@ void check_single_file(const WindDef& w) {
                               records, records / n, records % n, lineno));
 }
 
+// The dated snapshots of a fleet or Oceanweather file must reach into the run: a file of
+// another day or year would hold one snapshot for the whole run, or give none.
+void snapshots_reach_into_run(const SeriesTimes& times, const std::string& file) {
+  if (times.count() == 0) return;
+  series_covers_run_or_stop(file, times.first(), times.last(), times.first_written(),
+                            times.last_written(), run_def.timestart / 3600.0,
+                            run_def.timeend / 3600.0);
+}
+
 // Fleet file: every snapshot read as the run reads it, each line taken whole (a decimal comma,
 // a second number, an empty value line, a speed or direction beyond sense stops naming the file
 // and the line). The first snapshot must hold the grid's speeds and directions and be followed
@@ -191,7 +201,10 @@ void check_fleet_file(const WindDef& w) {
     const FleetRead r = fleet_snapshot(in, w.niwnd, w.njwnd, u, v, t, times);
     const int lineno = in.line_number();
     if (r.status == 0) continue;
-    if (r.status == -1) return;  // the end of the file, or a file without a snapshot: the run says
+    if (r.status == -1) {  // the end of the file, or a file without a snapshot: the run says
+      snapshots_reach_into_run(times, w.wndfile);
+      return;
+    }
     const std::string which =
         snapshot == 1 ? "the first snapshot" : fmt::format("snapshot {}", snapshot);
     if (r.not_a_date && snapshot > 1)
@@ -226,7 +239,10 @@ void check_oceanweather_file(const WindDef& w, const std::string& file, int fiel
     const OwiRead r = owi_snapshot(unit, w.owigrid, fields, t);
     if (r.status == 0) continue;
     const int line = unit.in.line_number();
-    if (r.status == -1 && unit.snapshots > 0) return;
+    if (r.status == -1 && unit.snapshots > 0) {
+      snapshots_reach_into_run(unit.times, file);
+      return;
+    }
     if (r.status == -1)
       fatal_stop({fmt::format("ERROR: Missing data in Oceanweather {} File {}", name, file),
                   fmt::format("  Line {}: the file holds no snapshot after its first line", line),

@@ -40,8 +40,7 @@ void WIND_INIT() {
 // Inverse barometer: a pressure deficit below the ambient pressure lifts the sea level by
 // deta = ramp (pamb - p) 100 / (rhow g). The level is added to what BND_UPDATE imposed this
 // step at the tidal and single water-level boundaries; BND_UPDATE sets those levels afresh
-// every step, so the raise never accumulates. The cells carry the same ramped pressure,
-// p_atm = 100 pamb - deta rhow g (Pa), for the output.
+// every step, so the raise never accumulates.
 void raise_wse_boundaries(float deta) {
   auto& b = bnd_def;
   for (int k = 1; k <= b.ntidebnd; ++k) {
@@ -52,9 +51,10 @@ void raise_wse_boundaries(float deta) {
     auto& s = b.wsebnd(k);
     for (int j = 1; j <= s.ncells && j <= s.wsebc.size(); ++j) s.wsebc(j) += deta;
   }
-  atm_pressure_cells(deta);
 }
 
+// The cells carry the curve's pressure, p_atm = 100 pamb - deta rhow g (Pa) with the level
+// deta without the ramp, for the output.
 void atm_pressure_cells(float deta) {
   auto& w = wind_def;
   if (!w.presfldon && w.pressatm.size() > 0)

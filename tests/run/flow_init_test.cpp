@@ -53,7 +53,8 @@ TEST_F(FlowInit, CallsTheFeatureModulesInTheDocumentedOrder) {
   append(expected, {"GRID_READ_CART", "GRID_GEOMETRY_CART",
                     // module initialisation, default switches
                     "BND_INIT", "STRUCT_CHECK", "SOLVER_ALLOC", "HYDRO_INIT", "INTP_SETUP",
-                    "DERIV_INIT", "FRIC_INIT", "WIND_INIT", "OUTPUT_INIT", "STAT_INIT", "Q3D_CHECK",
+                    "DERIV_INIT", "FRIC_INIT", "WIND_INIT", "SED_CONST_WAVES_CHECK", "OUTPUT_INIT",
+                    "STAT_INIT", "Q3D_CHECK",
                     // summaries
                     "STEERING_PRINT", "GRID_PRINT", "HYDRO_PRINT", "BND_PRINT", "STRUCT_PRINT",
                     "FRIC_PRINT", "WIND_PRINT", "SED_PRINT", "SAL_PRINT", "OUTPUT_PRINT",
@@ -100,6 +101,7 @@ TEST_F(FlowInit, SwitchedModulesJoinInTheirPlaces) {
                                              "FRIC_INIT",
                                              "WIND_INIT",
                                              "SED_INIT",
+                                             "SED_CONST_WAVES_CHECK",
                                              "SAL_INIT",
                                              "VEG_INIT",
                                              "OUTPUT_INIT",

@@ -632,9 +632,20 @@ int salinity_scatter(const fs::path& dir, std::string& console) {
   return status;
 }
 
+// The wind set-up's check of the grid size against the files (every snapshot read as the run
+// reads it) in a run that starts with the files' snapshots, at 00:00 on 17 June 2013 (day
+// 41442): dated snapshots must reach into the run.
+int wind_files_checked(std::string& console) {
+  const double start = run_def.jhrsstart;
+  run_def.jhrsstart = 41442.0 * 24.0;
+  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
+  run_def.jhrsstart = start;
+  wind_def = WindDef{};
+  return status;
+}
+
 // A wind file `file` of kind `kind` (fleet, or single wind and pressure) on a 1 x 2 wind
-// grid, read through at the set-up's check of the grid size against the file (every snapshot
-// read as the run reads it).
+// grid, read through at the set-up's check.
 Reader winds_1x2(int kind, const std::string& file) {
   return [kind, file](const fs::path& dir, std::string& console) {
     wind_def = WindDef{};
@@ -643,9 +654,7 @@ Reader winds_1x2(int kind, const std::string& file) {
     w.niwnd = 1;
     w.njwnd = 2;
     w.wndfile = (dir / file).string();
-    const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
-    wind_def = WindDef{};
-    return status;
+    return wind_files_checked(console);
   };
 }
 
@@ -659,9 +668,7 @@ int oceanweather_pair(const fs::path& dir, std::string& console) {
   w.wndfldon = w.presfldon = true;
   w.wndfile = (dir / "storm.win").string();
   w.presfile = (dir / "storm.pre").string();
-  const int status = stops_or_reads(console, [] { WIND_GRID_SIZE_CHECK(); });
-  wind_def = WindDef{};
-  return status;
+  return wind_files_checked(console);
 }
 
 // The two files of oceanweather_pair: a file header, then two hourly snapshots, each a header

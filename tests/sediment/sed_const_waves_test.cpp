@@ -210,6 +210,36 @@ TEST_F(SedConstWaves, NoConstantWaveCardKeepsTheRunModeAndAllocatesNoWaves) {
   EXPECT_TRUE(steer_def.Whgt.empty());
 }
 
+// The constant waves come with the sediment transport: without it each of the three cards is
+// ignored with a warning (the flow gets no waves, run mode and wave fields stay as they are);
+// with it, or without any of the cards, nothing is said.
+TEST_F(SedConstWaves, CardsWithoutSedimentTransportAreIgnoredWithAWarning) {
+  const std::string said =
+      "WARNING: CONSTANT_WAVE_HEIGHT, CONSTANT_WAVE_PERIOD and CONSTANT_WAVE_DIRECTION are "
+      "ignored without sediment transport";
+  struct Case {
+    std::string text;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"CONSTANT_WAVE_HEIGHT 1.0\n", true},
+      {"CONSTANT_WAVE_PERIOD 8\n", true},
+      {"CONSTANT_WAVE_DIRECTION 30\n", true},
+      {"CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\nCONSTANT_WAVE_HEIGHT 1.0\n", false},
+      {"CALC_SEDIMENT_TRANSPORT OFF\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ConsoleCapture con;
+    cards(c.text);
+    SED_CONST_WAVES_CHECK();
+    EXPECT_EQ(con.output().find(said) != std::string::npos, c.warned) << con.output();
+    EXPECT_EQ(run_def.runmode, 2);
+    EXPECT_TRUE(steer_def.Worb.empty());
+  }
+}
+
 // A negative height stops where the constant waves are set up; a period or a direction no wave
 // has stops at its card.
 TEST_F(SedConstWaves, NegativeHeightStopsAtTheSetUp) {

@@ -325,7 +325,13 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
   const Case cases[] = {
       {"single 200, -200 m/s and 2000, 0 mbar", kWndWindPressure, "200 -200 2000\n0 0 0\n", ""},
       {"single undefined markers", kWndWindPressure, "-9999 -9999 -9999\n0 0 1000\n", ""},
-      {"single stress of 500 (no wind)", kWndStressPressure, "500 0 1000\n0 0 1000\n", ""},
+      {"single stress of 100 and -100 N/m^2", kWndStressPressure, "100 -100 1000\n0 0 1000\n", ""},
+      {"single stress of 205 N/m^2", kWndStressPressure, "0.2 0 1000\n0 205 1000\n",
+       "ERROR: Value 2 of point record 2 of {f} is out of range: 205\n"
+       "  Line 2 of {f}: 0 205 1000\n"
+       "  A wind stress component must lie between -100 and 100 N/m^2 (or be the undefined "
+       "marker -9999); the file holds the stress in N/m^2 (Pa): a value in dyn/cm^2 is ten "
+       "times that"},
       {"single wind of 200.5 m/s", kWndWindPressure, "1 2 1000\n200.5 0 1000\n",
        "ERROR: Value 1 of point record 2 of {f} is out of range: 200.5\n"
        "  Line 2 of {f}: 200.5 0 1000\n" +

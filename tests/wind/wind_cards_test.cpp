@@ -233,6 +233,39 @@ TEST_F(WindCards, TimeIncrementBeyondSenseStops) {
   EXPECT_EQ(wind_def.dtwnd, 876600.0);
 }
 
+// A wind factor or a drag coefficient of 0 or below stops at its card, at the top level and in
+// a block: a factor of -1 would turn every wind round, and the drag law squares its
+// coefficient, so -0.4 would act as +0.4. A small factor above 0 is taken.
+TEST_F(WindCards, FactorsAndDragCoefficientsOfZeroOrBelowStop) {
+  const std::string factor = "The wind factor must be above 0";
+  const std::string drag = "The wind drag coefficient (and its scale factor) must be above 0";
+  struct Case {
+    std::string text, rule, value;
+  };
+  const Case cases[] = {
+      {"WIND_FACTOR -1", factor, "-1"},
+      {"WIND_VELOCITY_FACTOR 0", factor, "0"},
+      {"WIND_DRAG_COEFFICIENT -0.4", drag, "-0.4"},
+      {"WIND_DRAG_SCALE_FACTOR 0.0", drag, "0.0"},
+      {"WIND_CURVE_BEGIN\n  WIND_FACTOR -2\n  WIND_FILE w.tsd\nWIND_CURVE_END", factor, "-2"},
+      {"MET_STATION_BEGIN\n  NAME A\n  WIND_FACTOR -1\nMET_STATION_END", factor, "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WIND_DEFAULTS();
+    con.clear();
+    EXPECT_THROW(offer(c.text), FatalStop);
+    EXPECT_NE(con.output().find("ERROR: Invalid value " + c.value + " for card "),
+              std::string::npos)
+        << con.output();
+    EXPECT_NE(con.output().find(c.rule), std::string::npos) << con.output();
+  }
+  WIND_DEFAULTS();
+  offer("WIND_FACTOR 0.01\nWIND_DRAG_COEFFICIENT 0.01");
+  EXPECT_FLOAT_EQ(wind_def.wndfac, 0.01f);
+  EXPECT_FLOAT_EQ(wind_def.wdragcoef, 0.01f);
+}
+
 TEST_F(WindCards, WindCurveCardsAndBlock) {
   test::write_file(dir / "wind.tsd", "x\n");
   test::write_file(dir / "pres.dat", "x\n");

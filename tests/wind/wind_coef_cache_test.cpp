@@ -97,7 +97,7 @@ class WindCoefCache : public ::testing::Test {
     const auto p = test::parse_records(b);
     ASSERT_TRUE(p.ok);
     ASSERT_EQ(p.rec.size(), 3u + 2u * nt + 1u);
-    EXPECT_EQ(val<std::int32_t>(p.rec[0], 0), 4);
+    EXPECT_EQ(val<std::int32_t>(p.rec[0], 0), 5);
     EXPECT_EQ(val<std::int32_t>(p.rec[1], 0), 6);
     EXPECT_EQ(val<std::int32_t>(p.rec[1], 4), nt);
     EXPECT_EQ(val<std::int32_t>(p.rec[1], 8), 3);

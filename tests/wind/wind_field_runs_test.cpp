@@ -134,11 +134,12 @@ TEST_F(WindFieldRun, UniformWindFileDrivesTheSameFlowAsTheCurve) {
   EXPECT_LE(du, 1e-5 * vmax);
 }
 
-// A stress file runs in the Eulerian frame whatever the cards say, and says so.
+// A stress file runs in the Eulerian frame whatever the cards say, and says so. It holds the
+// stress in N/m^2: 0.2 and -0.1 N/m^2 act as 0.2/rhow and -0.1/rhow m^2/s^2.
 TEST_F(WindFieldRun, StressFileWithLagrangianFrameRunsEulerian) {
   make_grid(10, 4, 100, 2);
   single_file(
-      "stress.dat", 2, 2, 3, [](int, int) { return 2e-4f; }, [](int, int) { return -1e-4f; },
+      "stress.dat", 2, 2, 3, [](int, int) { return 0.2f; }, [](int, int) { return -0.1f; },
       [](int, int) { return 1010.0f; });
   start(
       "WIND_REFERENCE_FRAME LAGRANGIAN\n"
@@ -150,8 +151,8 @@ TEST_F(WindFieldRun, StressFileWithLagrangianFrameRunsEulerian) {
   EXPECT_EQ(wind_def.windframe, 0);
   const std::string out = run(3);
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
-  EXPECT_FLOAT_EQ(wind_def.tauwindx(7), 2e-4f);
-  EXPECT_FLOAT_EQ(wind_def.tauwindy(7), -1e-4f);
+  EXPECT_FLOAT_EQ(wind_def.tauwindx(7), 0.2f / 1025.0f);
+  EXPECT_FLOAT_EQ(wind_def.tauwindy(7), -0.1f / 1025.0f);
   // The stress piles the water up against the east wall and draws it down at the west wall.
   EXPECT_GT(flow_def.p(20), flow_def.p(11));
 }

@@ -124,6 +124,9 @@ class WindField : public ::testing::Test {
       for (int n = 0; n < 12; ++n) put(k == 0 ? dir0 : dir1);
     }
     test::write_file(dir / "fleet.dat", text);
+    // The run starts with the file, at 00:00 on 17 June 2013 (day 41442).
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
     auto& w = wind_def;
     w.wndfile = "fleet.dat";
     w.wndfldon = true;
@@ -168,10 +171,11 @@ TEST_F(WindField, SingleFileSnapshotsFollowModelTime) {
     float ramp, u, v, p;  // expected cell values, p in Pa
     double t1, t2;
   };
-  // t = 0: the first call reads snapshots 0 and 1 and gives ramp x snapshot 0. t = 0.5: their
-  // mean. t = 1: snapshot 2 is read first, the field is snapshot 1. t = 2.5: the file ends,
-  // snapshot 2 is held (t1 = t2). t = 4: still held.
-  const Step steps[] = {{0.0, 0.5f, 0.5f, 0.0f, 50000.0f, 0.0, 1.0},
+  // t = 0: the first call reads snapshots 0 and 1 and gives ramp x snapshot 0 (the pressure
+  // without the ramp: the ramp acts on its gradient). t = 0.5: their mean. t = 1: snapshot 2 is
+  // read first, the field is snapshot 1. t = 2.5: the file ends, snapshot 2 is held (t1 = t2).
+  // t = 4: still held.
+  const Step steps[] = {{0.0, 0.5f, 0.5f, 0.0f, 100000.0f, 0.0, 1.0},
                         {0.5, 1.0f, 1.5f, -1.0f, 100050.0f, 0.0, 1.0},
                         {1.0, 1.0f, 2.0f, -2.0f, 100100.0f, 1.0, 2.0},
                         {2.5, 1.0f, 3.0f, -4.0f, 100200.0f, 2.0, 2.0},
@@ -196,8 +200,9 @@ TEST_F(WindField, SingleFileSnapshotsFollowModelTime) {
 // Cell 1 (centre 5, 5) lies between the wind points (2,1), (2,2), (3,1), (3,2). Three of them
 // hold u = 4, 4, 8, v = 1, 1, 1, p = 1000, 1000, 1004 mbar; the table sets point (2,1). A point
 // counts when it differs from the undefined marker by more than 0.001 and lies strictly inside
-// (-100, 100) m/s (both components) or (500, 1050) mbar; the cell takes the mean over the
-// points that count (equal weights).
+// (-100, 100) m/s (both components) or (500, 1100) mbar, which holds every sea-level pressure
+// (a winter high of 1085 mbar counts); the cell takes the mean over the points that count
+// (equal weights).
 struct Corner {
   const char* label;
   float marker;  // undefined marker of the wind (UNDEFINED_VELOCITY)
@@ -233,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         Corner{"UndefinedMarker", -9999.0f, -9999.0f, 1.0f, -9999.0f, 16.0f / 3.0f, 100133.33f},
         Corner{"WithinMarkerTolerance", 50.0f, 50.0005f, 1.0f, 1000.0f, 16.0f / 3.0f, 100100.0f},
         Corner{"BeyondMarkerTolerance", 50.0f, 50.002f, 1.0f, 1000.0f, 66.002f / 4.0f, 100100.0f},
-        Corner{"AtUpperBound", -9999.0f, 100.0f, 1.0f, 1050.0f, 16.0f / 3.0f, 100133.33f},
+        Corner{"WinterHigh", -9999.0f, 99.5f, 1.0f, 1085.0f, 115.5f / 4.0f, 102225.0f},
+        Corner{"AtUpperBound", -9999.0f, 100.0f, 1.0f, 1100.0f, 16.0f / 3.0f, 100133.33f},
         Corner{"AtLowerBound", -9999.0f, -100.0f, 1.0f, 500.0f, 16.0f / 3.0f, 100133.33f},
         Corner{"OtherComponentUndefined", -9999.0f, 99.5f, -9999.0f, 1049.0f, 16.0f / 3.0f,
                101325.0f}),
@@ -261,7 +267,8 @@ TEST_F(WindField, CellWithoutDataTakesTheDefaults) {
 
 // Wind (6, 8) m/s, |W| = 10: in the Eulerian frame the stress is 0.0012 Cd(10) 10 (6, 8) with
 // Cd(10) = (0.4 / (14.56 - 2 ln 10))^2; the Lagrangian frame leaves the stress to the implicit
-// drag. A stress file (kind 7) holds the stress itself, written whatever the frame.
+// drag. A stress file (kind 7) holds the stress itself in N/m^2, tau/rhow = (6, 8)/1025 m^2/s^2,
+// written whatever the frame.
 TEST_F(WindField, StressByFrameAndFileKind) {
   const double cd = std::pow(0.4 / (14.56 - 2.0 * std::log(10.0)), 2.0);
   struct Case {
@@ -270,8 +277,8 @@ TEST_F(WindField, StressByFrameAndFileKind) {
   };
   const Case cases[] = {{kWndWindPressure, 0, 0.0012 * cd * 10 * 6, 0.0012 * cd * 10 * 8},
                         {kWndWindPressure, 1, 0.0, 0.0},
-                        {kWndStressPressure, 0, 6.0, 8.0},
-                        {kWndStressPressure, 1, 6.0, 8.0}};
+                        {kWndStressPressure, 0, 6.0 / 1025.0, 8.0 / 1025.0},
+                        {kWndStressPressure, 1, 6.0 / 1025.0, 8.0 / 1025.0}};
   for (const Case& cs : cases) {
     SCOPED_TRACE("kind " + std::to_string(cs.kind) + " frame " + std::to_string(cs.frame));
     make(3, 2);
@@ -562,6 +569,9 @@ TEST_F(WindField, FleetSnapshotsFollowTheirDates) {
       for (int n = 0; n < 12; ++n) text += "90.0\n";
     }
     test::write_file(dir / "fleet.dat", text);
+    // The run starts with the file, at 00:00 on 17 June 2013 (day 41442).
+    run_def.jdaystart = 41442.0;
+    run_def.jhrsstart = 41442.0 * 24.0;
     auto& w = wind_def;
     w.wndfile = "fleet.dat";
     w.wndfldon = true;
@@ -784,6 +794,97 @@ TEST_F(WindField, SingleFileSetUpErrors) {
       con.output().find("ERROR: Wind/Pressure File: " + (dir / "gone.dat").string() + " not found"),
       std::string::npos)
       << con.output();
+}
+
+// A winter high of 1046 to 1055 mbar (3 mbar per 10 m column of the wind grid, columns at x =
+// 0, 10, 20, 30 m) reaches the cells as it is: the cell centres at x = 5, 15 and 25 m take 1047.5,
+// 1050.5 and 1053.5 mbar, the gradient 30 Pa/m, without a word. The cells hold the pressure
+// whatever the ramp; the ramp scales its gradient alone (half of it at ramp 0.5).
+TEST_F(WindField, WinterHighReachesTheCellsAndTheRampActsOnItsGradient) {
+  make(3, 2);
+  single_file(
+      2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int j, int) { return 1046.0f + 3.0f * static_cast<float>(j - 1); });
+  const std::string out = init(0.0, 1.0f);
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  const float want[3] = {104750.0f, 105050.0f, 105350.0f};
+  Array1<float> full(grid_def.ncells);
+  for (int c = 1; c <= grid_def.ncells; ++c) {
+    EXPECT_FLOAT_EQ(wind_def.pressatm(c), want[(c - 1) % 3]) << "cell " << c;
+    full(c) = wind_def.dpatmx(c);
+  }
+  EXPECT_NEAR(full(2), 30.0f / 1025.0f, 1e-6f);  // the middle column's cells
+  eval(0.0, 0.5f);
+  for (int c = 1; c <= grid_def.ncells; ++c) {
+    EXPECT_FLOAT_EQ(wind_def.pressatm(c), want[(c - 1) % 3]) << "cell " << c;
+    EXPECT_NEAR(wind_def.dpatmx(c), 0.5f * full(c), 1e-7f) << "cell " << c;
+  }
+}
+
+// Cells inside the wind grid whose four corners hold no valid pressure take the default and are
+// counted: with the columns x = 20 and 30 m undefined, the two cells of the eastern column have
+// no valid corner. The count is said once, and again when it changes (snapshot 2: every corner
+// valid, no word; snapshot 3: the eastern column again).
+TEST_F(WindField, CellsWithoutAValidCornerAreCounted) {
+  make(3, 2);
+  single_file(
+      3, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
+      [](int, int j, int k) { return (k != 1 && j >= 3) ? -9999.0f : 1012.0f; });
+  std::string out = init(0.0);
+  const std::string said =
+      "WARNING: 2 of 6 cells have no valid pressure at a corner of their wind-grid cell";
+  EXPECT_EQ(count(out, said), 1) << out;
+  EXPECT_NE(out.find("they take the default pressure 1010 mbar"), std::string::npos) << out;
+  EXPECT_FLOAT_EQ(wind_def.pressatm(3), 101000.0f);
+  EXPECT_FLOAT_EQ(wind_def.pressatm(2), 101200.0f);
+  out = eval(0.5);
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  out = eval(1.5);  // reads snapshot 3
+  EXPECT_EQ(count(out, said), 1) << out;
+}
+
+// A fleet or Oceanweather file whose snapshots all lie outside the run (a day of 24 h from its
+// start) stops the set-up naming the file, its first and last snapshot and the run's span: a
+// year after the run, the day before it. A file that reaches into the run is taken: one whose
+// snapshots start in the run, one that starts before the run and ends in it. The files hold
+// snapshots at 00:00 and 01:00 on 17 June 2013; the run starts `start` hours from then.
+TEST_F(WindField, SnapshotsOutsideTheRunStop) {
+  struct Case {
+    const char* what;
+    double start;      // h after 2013-06-17 00:00
+    const char* span;  // the file's first and last snapshot from the run's start, empty: taken
+  };
+  const Case cases[] = {
+      {"a year after the run", -8760.0, "They lie 8760 to 8761 h from the run's start"},
+      {"the day before", 25.0, "They lie -25 to -24 h from the run's start"},
+      {"starting in the run", -3.0, ""},
+      {"ending in the run", 1.0, ""},
+  };
+  for (const bool fleet : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(fleet ? "fleet file " : "Oceanweather files ") + c.what);
+      make(3, 2);
+      if (fleet)
+        fleet_file();
+      else
+        oceanweather_files(
+            2, 2, [](int, int, int) { return 1.0f; }, [](int, int, int) { return 1000.0f; });
+      run_def.jhrsstart = 41442.0 * 24.0 + c.start;
+      run_def.timeend = 24.0 * 3600.0;
+      ConsoleCapture con;
+      if (!*c.span) {
+        EXPECT_NO_THROW(WIND_INIT()) << con.output();
+        continue;
+      }
+      EXPECT_THROW(WIND_INIT(), FatalStop);
+      const std::string file = (dir / (fleet ? "fleet.dat" : "storm.win")).string();
+      EXPECT_NE(con.output().find("ERROR: No record of " + file + " lies in the run"),
+                std::string::npos)
+          << con.output();
+      EXPECT_NE(con.output().find(c.span), std::string::npos) << con.output();
+      EXPECT_NE(con.output().find("; the run spans 0 to 24 h"), std::string::npos) << con.output();
+    }
+  }
 }
 
 }  // namespace

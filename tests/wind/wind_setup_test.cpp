@@ -180,8 +180,8 @@ TEST_F(WindSetup, PressureCurveLiftsTidalAndSingleLevelBoundariesOnly) {
   for (int j = 1; j <= 3; ++j) EXPECT_NEAR(b.wsebnd(1).wsebc(j), -0.5f + lift, 1e-6f);
   EXPECT_NEAR(b.wsebnd(2).wsebc(1), lift, 1e-6f);
   for (int j = 1; j <= 2; ++j) EXPECT_EQ(b.mwsebnd(1).wsebc(j), 1.0f);
-  // The cells hold the ramped pressure: 1010 - 0.5 x 1 mbar.
-  for (int i = 1; i <= grid_def.ncellstot; ++i) EXPECT_NEAR(wind_def.pressatm(i), 100950.0f, 0.05f);
+  // The cells hold the curve's pressure, 1009 mbar, without the ramp.
+  for (int i = 1; i <= grid_def.ncellstot; ++i) EXPECT_NEAR(wind_def.pressatm(i), 100900.0f, 0.05f);
 }
 
 }  // namespace
