@@ -379,6 +379,9 @@ struct WaveDef {
   // it. The cost of the march's parts (WaveCost).
   int wvsolvefail = 0;
   WaveCost wvcost;
+  // Whether the run has said that diffraction was off in a pass for want of a dry cell (said
+  // once a run).
+  bool wvnodiffsaid = false;
   // The console and diagnostic line of the march's current row, made in room kept from one row
   // to the next so that the march allocates nothing.
   std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));
