@@ -137,20 +137,12 @@ class FastModeRun : public test::WaveProgramRun {
     double dir, hs, sxx, syy, sxy;
   };
   Result run(const std::vector<double>& dirs, const std::string& mode) {
-    // Five frequencies about the peak with JONSWAP energies (gamma 3.3), Hs 1 m.
+    // Five frequencies about the peak with JONSWAP energies, Hs 1 m.
     const std::vector<double> freq = {0.08, 0.09, 0.10, 0.11, 0.12};
-    std::vector<double> fe;
-    double sum = 0.0;
-    for (double f : freq) {
-      const double fp = 0.1, s = f <= fp ? 0.07 : 0.09;
-      fe.push_back(std::pow(f, -5.0) * std::exp(-1.25 * std::pow(fp / f, 4.0)) *
-                   std::pow(3.3, std::exp(-(f - fp) * (f - fp) / (2.0 * s * s * fp * fp))));
-      sum += fe.back();
-    }
     std::vector<std::vector<double>> bins;
-    for (double e : fe) {
+    for (double e : test::jonswap_shares(freq, 0.1)) {
       std::vector<double> r(kBins);
-      for (int d = 0; d < kBins; ++d) r[d] = e / sum / 16.0 * dirs[d];
+      for (int d = 0; d < kBins; ++d) r[d] = e / 16.0 * dirs[d];
       bins.push_back(r);
     }
     wave_def = WaveDef{};

@@ -145,21 +145,13 @@ TEST_F(MirrorRun, ObliqueSeaAndItsMirrorLeaveAlike) {
 TEST_F(MirrorRun, IslandBasinIsItsOwnMirrorWithEverySolver) {
   const std::vector<double> freq = {0.07, 0.08, 0.09, 0.10, 0.11, 0.12, 0.13};
   std::vector<std::vector<double>> bins;
-  double fsum = 0.0, wsum = 0.0;
-  std::vector<double> fe;
-  for (double f : freq) {
-    const double fp = 0.1, sg = f <= fp ? 0.07 : 0.09;
-    fe.push_back(std::pow(f, -5.0) * std::exp(-1.25 * std::pow(fp / f, 4.0)) *
-                 std::pow(3.3, std::exp(-(f - fp) * (f - fp) / (2.0 * sg * sg * fp * fp))));
-    fsum += fe.back();
-  }
+  double wsum = 0.0;
   for (int d = 1; d <= kBins; ++d)
     wsum += std::pow(std::cos(d * test::kWaveCaseDtheta - kPi / 2), 2);
-  for (double e : fe) {
+  for (double e : test::jonswap_shares(freq, 0.1)) {
     std::vector<double> r(kBins);
     for (int d = 1; d <= kBins; ++d)
-      r[d - 1] =
-          e / fsum * std::pow(std::cos(d * test::kWaveCaseDtheta - kPi / 2), 2) / wsum / 16.0;
+      r[d - 1] = e * std::pow(std::cos(d * test::kWaveCaseDtheta - kPi / 2), 2) / wsum / 16.0;
     bins.push_back(r);
   }
   const auto depth = [](int i, int j) {

@@ -84,22 +84,15 @@ Sea spread_sea() {
 // cos^2 theta over the whole half plane.
 Sea jonswap_spread_sea() {
   Sea s{"JONSWAP sea, cos^2", {0.07, 0.08, 0.09, 0.10, 0.11, 0.12, 0.13}, {}};
-  std::vector<double> fe;
-  double fsum = 0.0, wsum = 0.0;
-  for (double f : s.freq) {
-    const double fp = 0.1, sg = f <= fp ? 0.07 : 0.09;
-    fe.push_back(std::pow(f, -5.0) * std::exp(-1.25 * std::pow(fp / f, 4.0)) *
-                 std::pow(3.3, std::exp(-(f - fp) * (f - fp) / (2.0 * sg * sg * fp * fp))));
-    fsum += fe.back();
-  }
   std::vector<double> w(kBins);
+  double wsum = 0.0;
   for (int d = 1; d <= kBins; ++d) {
     w[d - 1] = std::pow(std::cos(d * kDtheta - kPi / 2.0), 2);
     wsum += w[d - 1];
   }
-  for (double e : fe) {
+  for (double e : test::jonswap_shares(s.freq, 0.1)) {
     std::vector<double> r(kBins);
-    for (int d = 0; d < kBins; ++d) r[d] = e / fsum * w[d] / wsum * kHs * kHs / 16.0;
+    for (int d = 0; d < kBins; ++d) r[d] = e * w[d] / wsum * kHs * kHs / 16.0;
     s.bins.push_back(r);
   }
   return s;
