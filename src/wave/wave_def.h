@@ -132,14 +132,14 @@ struct WaveRowWork {
 // members wait on (each at the start of a cache line of its own, waited on by the rules of
 // solvers/spin_wait.h), and what the first member hands the others before the sweeps (members
 // that sweep, whether there is anything to sweep, the change threshold) and after them (sweeps
-// made, their last largest change, malformed).
+// made, their last largest change, whether they converged, malformed).
 struct SweepTeam {
   Array1<float> ring;
   Array2<float> change;
   Array2<int> bad;
   Array1<int> sync;
   int members = 1, sweeps = 0;
-  bool any = false, malformed = false;
+  bool any = false, converged = false, malformed = false;
   float xmin = 0.0f, last_change = 0.0f;
 
   // Counter `slot` of the team (slot 0 and 1 are the barrier's).
@@ -379,6 +379,9 @@ struct WaveDef {
   // it. The cost of the march's parts (WaveCost).
   int wvsolvefail = 0;
   WaveCost wvcost;
+  // Whether the run has said that diffraction was off in a pass for want of a dry cell (said
+  // once a run).
+  bool wvnodiffsaid = false;
   // The console and diagnostic line of the march's current row, made in room kept from one row
   // to the next so that the march allocates nothing.
   std::vector<std::string> wvrowline = std::vector<std::string>(1, std::string(80, ' '));

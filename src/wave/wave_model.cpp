@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "base/console.h"
+#include "base/diag.h"
 #include "base/fatal.h"
 #include "base/fortran_format.h"
 #include "coupling/steer_def.h"
@@ -139,6 +140,22 @@ PassRoute wave_pass_setup(int& irowdeep) {
   return wave_final_setup() ? PassRoute::propagate : PassRoute::outputs_only;
 }
 
+// Diffraction acts on the rows after irowdeep (wave_deep_rows): rows from the second on whose
+// inner cells are all normal cells or at least 5 m deep carry none, up to the first row that
+// holds a dry cell inside the grid (or a wall or structure cell shallower than 5 m); with an
+// offshore-edge cell 1 m deep or less every row from the second carries it. A pass whose grid
+// has none of these has no diffraction whatever akap says: the run says so once.
+void say_no_diffraction(int irowdeep) {
+  auto& w = wave_def;
+  if (!(wave_opts.akap > 0.0f) || irowdeep < w.ni || w.wvnodiffsaid) return;
+  w.wvnodiffsaid = true;
+  report(
+      {"Diffraction (akap) is off: the wave grid has no dry cell inside it and no "
+       "offshore-edge cell 1 m deep or less",
+       "  Diffraction acts on the rows after the first row holding a dry cell (said once a "
+       "run)"});
+}
+
 // One case: the option echo, the case counter, then one pass or two, each ending with its text
 // output; the PLOV output after the last pass. False when the spectra ended (the case is not
 // computed) or a steering copy run with nested input has run its one case.
@@ -164,6 +181,7 @@ bool wave_case() {
     const PassRoute route = wave_pass_setup(irowdeep);
     if (route == PassRoute::spectra_ended) return false;
     if (route == PassRoute::propagate) {
+      say_no_diffraction(irowdeep);
       WAVE_INIT_SPECTRA();
       WAVE_PROPAGATE(irowdeep);
       if (o.irs >= 1) WAVE_RADSTRESS_SETUP();

@@ -62,6 +62,34 @@ SolveLimits solve_limits(int most_fine, int most_coarse) {
   return {1.0e-3f, most_coarse};
 }
 
+// When point sweeps have reached the solution. A sweep's largest relative change c measures
+// the distance still to go only when the sweeps converge fast: with the changes shrinking by a
+// factor rho a sweep (rho = c_s / c_(s-1)), the iterate still lies
+//   sum over n >= 1 of rho^n c = c rho / (1 - rho)
+// from the solution, and Gauss-Seidel on the row systems converges slowly (rho near 1) where
+// the waves cross many cells within a row (oblique seas, refraction round an island). Stopping
+// at c <= tol there leaves every row short of its solution by many times tol, the shortfalls
+// adding up along the march and differing between parts of a row swept in different orders
+// (a field and its mirror image). The sweeps stop when both the change and the distance still
+// to go are within the tolerance; sweeps whose changes do not shrink have not converged.
+class SweepStop {
+ public:
+  explicit SweepStop(float tol) : tol_(tol) {}
+  bool converged(float c) {
+    const float before = last_;
+    last_ = c;
+    if (!(c <= tol_)) return false;
+    if (c == 0.0f) return true;
+    const float rho = c / before;  // 0 after the first sweep
+    if (!(rho < 1.0f)) return false;
+    return c * rho / (1.0f - rho) <= tol_;
+  }
+
+ private:
+  float tol_;
+  float last_ = kInf;
+};
+
 void report_failure(WaveRowWork& wk, int& status, int code, const std::string& line) {
   status = code;
   ++wk.wvsolvefail;
@@ -178,6 +206,7 @@ void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
   float xmin = 0.0f;
   if (point_start(wk, nunk, xmin)) {
     int nsweep = 0;
+    SweepStop stop(lim.tol);
     for (;;) {
       float c = 0.0f;
       for (int p = 1; p <= nunk; ++p) {
@@ -191,7 +220,7 @@ void solve_gsm(WaveRowWork& wk, int i, int j1, int j2, int nunk, int& status) {
         report_failure(wk, status, 2, fmt::format("GSM TYPE 2: {} {} {}", i, nsweep, c));
         return;
       }
-      if (c <= lim.tol) break;
+      if (stop.converged(c)) break;
     }
     wk.cost.sweeps += nsweep;
   }
@@ -207,16 +236,19 @@ namespace {
 void lone_sweeps(WaveRowWork& wk, SweepTeam& st, int nunk, const SolveLimits& lim, float xmin) {
   int sweep = 0;
   float change = 100.0f;
-  bool bad = false;
-  while (!(change <= lim.tol) && sweep < lim.most) {
+  bool bad = false, done = false;
+  SweepStop stop(lim.tol);
+  while (!done && sweep < lim.most) {
     change = 0.0f;
     for (int p = 1; p <= nunk; ++p)
       if (!point_update(wk, p, nunk, xmin, change)) bad = true;
     ++sweep;
+    done = stop.converged(change);
     if (bad) break;
   }
   st.sweeps = sweep;
   st.last_change = change;
+  st.converged = done;
   st.malformed = bad;
 }
 
@@ -277,6 +309,7 @@ void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const S
       return !stopped();
     };
     auto& x = wk.wsol;
+    SweepStop sweep_stop(lim.tol);  // the last member's
     for (int s = 1;; ++s) {
       const int slot = s % kWaveSweepRing;
       if (!reach(kDecided, s - kWaveSweepRing + 1)) break;
@@ -304,9 +337,11 @@ void team_sweeps(WaveRowWork& wk, const RowTeam& team, int nunk, int nb, const S
           change = std::max(change, st.change(slot, u));
           bad = bad || st.bad(slot, u) != 0;
         }
-        if (bad || change <= lim.tol || s >= lim.most) {
+        const bool done = sweep_stop.converged(change);
+        if (bad || done || s >= lim.most) {
           st.sweeps = s;
           st.last_change = change;
+          st.converged = done;
           st.malformed = bad;
           team_post(st, kStop, s);
           break;
@@ -368,7 +403,7 @@ void solve_gsr(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int 
       report_failure(wk, status, 1, fmt::format("GSR TYPE 1: {}", i));
       return;
     }
-    if (!(c <= lim.tol)) {
+    if (!st.converged) {
       report_failure(wk, status, 2, fmt::format("GSR TYPE 2: {} {} {}", i, nsweep, c));
       return;
     }

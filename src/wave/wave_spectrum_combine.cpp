@@ -6,9 +6,11 @@
 //   theta_m = sum_k D_k theta_k / sum_k D_k,
 //   sigma = sqrt(sum_k D_k theta_k^2 / sum_k D_k - theta_m^2).
 // A narrow spectrum (sigma < 0.2 rad) without wind is carried by the seven bins around its mean
-// direction, scaled so that they hold the whole height. Any other is regrouped: g = 35 / n
-// neighbouring bins become one bin of g times the width, and the densities (per radian) are
-// scaled by the ratio of the bin widths, so that the energy is kept.
+// direction, scaled so that they hold the whole height. Any other is regrouped into n wide bins
+// (n + 1 to the half plane as the narrow ones): each frequency row's energy is shared out over
+// them so that the row keeps its mean direction and its radiation stresses (wave_fast_bins.cpp),
+// and the densities (per radian) are scaled by the ratio of the bin widths, so that the energy
+// is kept.
 //
 // Nesting. A record of a nesting run gives the spectra of several points of the parent grid's
 // output along the child grid's offshore column. The pass propagates their mean spectrum; each
@@ -32,6 +34,7 @@
 
 #include "base/console.h"
 #include "wave/wave_def.h"
+#include "wave/wave_fast_bins.h"
 #include "wave/wave_lib.h"
 #include "wave/wave_spectrum.h"
 
@@ -46,17 +49,26 @@ constexpr int kFastModeBins = 35;
 // 180 / (n + 1) degrees), with two passes per case they fill it (180 / n degrees).
 int spec_bins_per_half_plane(int nbins) { return wave_opts.iview >= 1 ? nbins : nbins + 1; }
 
+// The directions of n bins over the half plane of the pass (wave_spectrum_setup.cpp's
+// bin_directions).
+DirectionBins half_plane_bins(int nbins) {
+  const double step = wave_def.pi2 * 2.0 / spec_bins_per_half_plane(nbins);
+  const double first = step - wave_def.pi2 - (wave_opts.iview >= 1 ? step / 2.0 : 0.0);
+  return {first, step};
+}
+
 // Regroups the 35 bins of one frequency row into nd wide bins (the first nd entries of the
-// row), and scales the whole row by the ratio of the old bin width to the new: a density per
-// radian summed over g bins and spread over one bin g times as wide keeps the energy.
+// row), each narrow bin's energy shared out so that the row keeps its mean direction and its
+// radiation stresses (fast_wide_bins), and scales the whole row by the ratio of the old bin
+// width to the new: densities per radian spread over bins g times as wide keep the energy.
 template <class Row>
 void fast_regroup_row(Row&& at, int nd) {
-  const int g = kFastModeBins / nd;
-  for (int m = 1; m <= nd; ++m) {
-    float s = 0.0f;
-    for (int k = (m - 1) * g + 1; k <= m * g; ++k) s += at(k);
-    at(m) = s;
-  }
+  std::array<float, kFastModeBins> narrow{};
+  std::array<float, kFastModeBins> wide{};
+  for (int k = 1; k <= kFastModeBins; ++k) narrow[k - 1] = at(k);
+  fast_wide_bins(narrow, half_plane_bins(kFastModeBins),
+                 std::span<float>(wide.data(), static_cast<std::size_t>(nd)), half_plane_bins(nd));
+  for (int m = 1; m <= nd; ++m) at(m) = wide[m - 1];
   const float scale = static_cast<float>(spec_bins_per_half_plane(nd)) /
                       static_cast<float>(spec_bins_per_half_plane(kFastModeBins));
   for (int k = 1; k <= kFastModeBins; ++k) at(k) *= scale;

@@ -4,6 +4,7 @@
 // frequency and bin.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -17,6 +18,22 @@ namespace zor::test {
 
 inline constexpr int kWaveCaseBins = 35;
 inline constexpr double kWaveCaseDtheta = 5.0 * 3.14159265358979 / 180.0;
+
+// Shares of the energy of a JONSWAP spectrum (peak enhancement 3.3, widths 0.07 and 0.09) at
+// the given frequencies about the peak frequency fp, summing to 1:
+//   E(f) ~ f^-5 exp(-1.25 (fp/f)^4) 3.3^exp(-(f - fp)^2 / (2 s^2 fp^2)).
+inline std::vector<double> jonswap_shares(const std::vector<double>& freq, double fp) {
+  std::vector<double> e;
+  double sum = 0.0;
+  for (double f : freq) {
+    const double s = f <= fp ? 0.07 : 0.09;
+    e.push_back(std::pow(f, -5.0) * std::exp(-1.25 * std::pow(fp / f, 4.0)) *
+                std::pow(3.3, std::exp(-(f - fp) * (f - fp) / (2.0 * s * s * fp * fp))));
+    sum += e.back();
+  }
+  for (double& x : e) x /= sum;
+  return e;
+}
 
 struct WaveCaseFiles {
   int ni = 0, nj = 0;

@@ -134,6 +134,75 @@ TEST_F(MirrorRun, ObliqueSeaAndItsMirrorLeaveAlike) {
   }
 }
 
+// A basin mirror-symmetric about its middle line j = 31 (120 x 61 cells of 20 m, a 1:100 slope
+// from 15 m up to a beach, a Gaussian shoal, a round island in 4 m of water and two headlands)
+// under a JONSWAP sea spread as cos^2 about straight on, in both modes with each solver: the
+// field is its own mirror image within 1e-3 m, and the point solvers' fields lie within 1e-3 m
+// of the line relaxation's. The point sweeps stopped when no value changed by more than 1e-3 in
+// a sweep, which left them short of the row's solution where they converge slowly (behind the
+// island, where diffraction couples the cells across the row), and the halves of a row, swept
+// in opposite orders, short by different amounts.
+TEST_F(MirrorRun, IslandBasinIsItsOwnMirrorWithEverySolver) {
+  const std::vector<double> freq = {0.07, 0.08, 0.09, 0.10, 0.11, 0.12, 0.13};
+  std::vector<std::vector<double>> bins;
+  double wsum = 0.0;
+  for (int d = 1; d <= kBins; ++d)
+    wsum += std::pow(std::cos(d * test::kWaveCaseDtheta - kPi / 2), 2);
+  for (double e : test::jonswap_shares(freq, 0.1)) {
+    std::vector<double> r(kBins);
+    for (int d = 1; d <= kBins; ++d)
+      r[d - 1] = e * std::pow(std::cos(d * test::kWaveCaseDtheta - kPi / 2), 2) / wsum / 16.0;
+    bins.push_back(r);
+  }
+  const auto depth = [](int i, int j) {
+    const int dj = j - 31;
+    if ((i - 52) * (i - 52) + dj * dj <= 25) return -1.0;       // the island
+    if (i >= 58 && i <= 68 && std::abs(dj) >= 21) return -1.0;  // the headlands
+    return 15.0 - 0.2 * (i - 1) + 4.0 * std::exp(-((i - 30) * (i - 30) + dj * dj) / 60.0);
+  };
+  std::vector<Fields> adi(2);
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Setting& s : kSettings) {
+      const bool fast = s.options[0] == '-';
+      const bool line = std::string(s.options).find("1       !isolv") != std::string::npos;
+      if (line != (pass == 0)) continue;  // the line relaxation's fields first
+      const test::WaveCaseFiles files{120,
+                                      61,
+                                      20.0,
+                                      depth,
+                                      freq,
+                                      bins,
+                                      std::string(s.options) + "1       !ibre\n2       !iwvb\n"};
+      const Fields f = run(files);
+      if (HasFailure()) return;
+      // Heights to 1e-3 m everywhere; directions, to 0.1 degree, where the waves are 5 cm or
+      // more (in the headlands' shadow the direction of a height of 1e-4 m means nothing). The
+      // worst cell of each check is reported.
+      struct Worst {
+        double by = 0.0;
+        int i = 0, j = 0;
+        void fold(double d, int ci, int cj) {
+          if (d > by) *this = {d, ci, cj};
+        }
+      } mirror, turn, off;
+      for (int i = 1; i <= f.ni; ++i)
+        for (int j = 1; j <= f.nj; ++j) {
+          const int jm = f.nj + 1 - j;
+          mirror.fold(std::fabs(f.H(i, jm) - f.H(i, j)), i, j);
+          if (f.H(i, j) >= 0.05f) turn.fold(std::fabs(f.D(i, jm) + f.D(i, j)), i, j);
+          if (!line) off.fold(std::fabs(f.H(i, j) - adi[fast].H(i, j)), i, j);
+        }
+      const auto at = [&](const Worst& w) {
+        return std::string(s.name) + ", cell (" + std::to_string(w.i) + ", " + std::to_string(w.j) +
+               ") of height " + std::to_string(f.H(w.i, w.j)) + " m";
+      };
+      EXPECT_LE(mirror.by, 1e-3) << "height against the mirror cell's, " << at(mirror);
+      EXPECT_LE(turn.by, 0.1) << "direction against the mirror cell's, " << at(turn);
+      EXPECT_LE(off.by, 1e-3) << "height against ADI's, " << at(off);
+      if (line) adi[fast] = f;
+    }
+}
+
 }  // namespace mirror_runs
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "coupling/steer_def.h"
+#include "output/hot_def.h"
 #include "support/test_support.h"
 #include "support/wave_input_fixture.h"
 #include "util/run_def.h"
@@ -35,6 +37,10 @@ class WaveOutputFiles : public test::WaveInputTest {
  protected:
   void SetUp() override {
     test::WaveInputTest::SetUp();
+    // A coupled run's steering and hot-start state (left by an earlier test) decide whether
+    // its outputs are held for a continuation: back to a cold start.
+    steer_def = SteerDef{};
+    hot_def = HotDef{};
     auto& w = wave_def;
     WAVE_READ_SIM("none");  // every file under its default name, in the working directory
     w.wvni = 6;

@@ -38,7 +38,7 @@ void speeds(double f, double h, double& c, double& cg) {
 // An incident sea: energies (m^2) of frequency k at direction bin d.
 struct Sea {
   std::string name;
-  std::vector<double> freq;               // three equally spaced frequencies (Hz)
+  std::vector<double> freq;               // equally spaced frequencies (Hz)
   std::vector<std::vector<double>> bins;  // energy per frequency and bin (35 bins)
   double hs() const {
     double e = 0.0;
@@ -80,11 +80,29 @@ Sea spread_sea() {
   return s;
 }
 
+// A JONSWAP sea of Tp 10 s (gamma 3.3, seven frequencies 0.07 .. 0.13 Hz) spread as
+// cos^2 theta over the whole half plane.
+Sea jonswap_spread_sea() {
+  Sea s{"JONSWAP sea, cos^2", {0.07, 0.08, 0.09, 0.10, 0.11, 0.12, 0.13}, {}};
+  std::vector<double> w(kBins);
+  double wsum = 0.0;
+  for (int d = 1; d <= kBins; ++d) {
+    w[d - 1] = std::pow(std::cos(d * kDtheta - kPi / 2.0), 2);
+    wsum += w[d - 1];
+  }
+  for (double e : test::jonswap_shares(s.freq, 0.1)) {
+    std::vector<double> r(kBins);
+    for (int d = 0; d < kBins; ++d) r[d] = e * w[d] / wsum * kHs * kHs / 16.0;
+    s.bins.push_back(r);
+  }
+  return s;
+}
+
 // Height at depth h of the sea given at depth h0: each component's energy flux along the march
 // E cg cos(theta) kept, its direction from sin(theta) / c kept.
 double theory_height(const Sea& s, double h0, double h) {
   double e = 0.0;
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < s.freq.size(); ++k) {
     double c0 = 0.0, cg0 = 0.0, c = 0.0, cg = 0.0;
     speeds(s.freq[k], h0, c0, cg0);
     speeds(s.freq[k], h, c, cg);
@@ -111,8 +129,9 @@ class ShoalingRun : public test::WaveProgramRun {
  protected:
   static constexpr int kNj = 3;
 
-  // Runs the sea over the slope; the heights of the middle cell along the march into h.
-  void run(const Sea& sea, const Slope& sl, std::vector<double>& h) {
+  // Runs the sea over the slope (with further tagged option lines); the heights of the middle
+  // cell along the march into h.
+  void run(const Sea& sea, const Slope& sl, std::vector<double>& h, const std::string& more = "") {
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
     clear_input_files();
@@ -122,7 +141,7 @@ class ShoalingRun : public test::WaveProgramRun {
                                     [&](int i, int) { return sl.depth(i); },
                                     sea.freq,
                                     sea.bins,
-                                    "1       !ibre\n2       !iwvb\n"};
+                                    "1       !ibre\n2       !iwvb\n" + more};
     files.write(dir.path());
     std::string console;
     ASSERT_EQ(test::run_program((dir / "run.sim").string(), console), 0) << console;
@@ -181,6 +200,34 @@ TEST_F(ShoalingRun, HeightsFollowLinearTheoryOnEveryCellSize) {
       }
     }
   }
+}
+
+// A JONSWAP sea spread as cos^2 over the half plane, in full mode and in fast mode, whose five
+// wide bins of 30 degrees must carry the sea's directions, on a 1:200 slope from 60 m: full mode
+// within 1.5 % of the theory down to 3 m (0.3 % on 20 m cells, 0.9 % on 50 m cells). Fast mode
+// summed the bins in sevens and put them at the wide bins' directions, turning the sea toward
+// the shore normal: 3.6 and 4.1 % above the theory. With the sea's directions kept, what is
+// left (2.2 and 2.7 %) is the refraction between bins 30 degrees wide, which lags Snell's law by
+// about a quarter of a bin and holds a direction between two bins as a mix of the two: within
+// 3 %.
+TEST_F(ShoalingRun, SpreadSeaShoalsInFullAndFastMode) {
+  const Sea sea = jonswap_spread_sea();
+  ASSERT_NEAR(sea.hs(), kHs, 1e-9);
+  struct Mode {
+    const char* options;
+    double tol;
+  };
+  for (const Mode mode : {Mode{"1       !iprp\n", 0.015}, Mode{"-1      !iprp\n", 0.03}})
+    for (double dx : {20.0, 50.0}) {
+      const Slope sl{200.0, dx};
+      std::vector<double> h;
+      run(sea, sl, h, mode.options);
+      if (HasFatalFailure()) return;
+      int at = 0;
+      const double err = worst_error(sea, sl, h, 3.0, at);
+      EXPECT_LT(err, mode.tol) << mode.options << "cells " << dx << " m, depth " << sl.depth(at)
+                               << " m, height " << h[at];
+    }
 }
 
 }  // namespace shoaling_table

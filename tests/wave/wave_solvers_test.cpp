@@ -374,6 +374,37 @@ TEST_F(WaveSolverTest, ToleranceSwitchesAtHalfAMetre) {
   }
 }
 
+// Point sweeps that converge slowly stop at the solution, not where a sweep first changes the
+// values by less than the tolerance. Two cells of one bin, x1 - r x2 = 1 and x2 - r x1 = 1,
+// have the solution 1 / (1 - r); Gauss-Seidel shrinks the error by r^2 a sweep, so each sweep
+// changes the values by (1 - r^2) times the error left: with r = 0.975 a change of 1e-3 leaves
+// an error of 2 %. The sweeps must end where the height the densities stand for, sqrt(x), is
+// within 1e-3 of the solution's (and the line relaxation, which solves the pair at once, too),
+// on one thread and on a team of two.
+TEST_F(WaveSolverTest, SlowSweepsStopAtTheSolution) {
+  struct Case {
+    const char* name;
+    SolverFn fn;
+    int threads;
+  };
+  const Case cases[] = {{"GSM", GSM, 1}, {"GSR", GSR, 1}, {"GSR", GSR, 2}, {"ADI", ADI, 1}};
+  for (const float r : {0.9f, 0.975f, 0.99f})
+    for (const auto& c : cases) {
+      omp_set_num_threads(c.threads);
+      solv_shape(2, 1, 1, 1, 20.0f);
+      solv_equation(1, 1.0f, {{1.0f, 1}, {0.0f, 0}, {-r, 2}});
+      solv_equation(2, 1.0f, {{1.0f, 2}, {-r, 1}});
+      int status = 0;
+      ConsoleCapture con;
+      c.fn(1, 1, 2, 2, status);
+      EXPECT_EQ(status, 0) << c.name << " " << con.output();
+      const double x = 1.0 / (1.0 - r);
+      for (int j = 1; j <= 2; ++j)
+        EXPECT_NEAR(std::sqrt(wave_def.wvrowsets[0].ee(j, 1) / x), 1.0, 1e-3)
+            << c.name << " on " << c.threads << " thread(s), r = " << r << ", cell " << j;
+    }
+}
+
 // Edge cases of the point sweeps, worked by hand (one thread):
 // - every start value 1e-20 or below: no sweep, the start values are stored (-3 included);
 // - a variable whose own coefficient is below 1e-4 keeps 0, and contributes nothing;

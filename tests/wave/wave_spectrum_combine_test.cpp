@@ -161,21 +161,24 @@ TEST_F(WaveSpectrumCombineTest, FastModeBandCarriesTheWholeHeight) {
   EXPECT_NEAR(w.wvhs0, points_hs(2.02 * kPointsE1, 5), 1e-5);
 }
 
-// Any other spectrum is regrouped: 7 bins of 22.5 degrees under wind (bins 19 and 20 lie in the
-// fourth group, 16..20, at 0 degrees), 5 bins of 30 degrees on a calm sea that is too wide
-// (bins 1 and 35, -85 and 85 degrees, go to the first and last group). The densities are
-// scaled by the ratio of the bin widths, 5 / 22.5 = 8 / 36 and 5 / 30 = 6 / 36: the height
-// stays. With two passes per case the 35 bins of 180 / 35 degrees become 7 of 180 / 7: the
-// scale is 7 / 35, which again keeps the height.
+// Any other spectrum is regrouped: 7 bins of 22.5 degrees under wind, 5 bins of 30 degrees on a
+// calm sea that is too wide, and with two passes per case the 35 bins of 180 / 35 degrees become
+// 7 of 180 / 7. The densities are scaled by the ratio of the bin widths, 5 / 22.5 = 8 / 36,
+// 5 / 30 = 6 / 36 and 7 / 35: the height stays. The energy of bins 19 and 20 (5 and 10 degrees,
+// or 5.1 and 10.3 with two passes) is shared between the wide bins about them so that the wide
+// bins' energies (>= 0) keep the mean direction, 7.5 degrees (7.7), and bring the direction
+// moments of the radiation stresses, sin cos and cos^2, as near as wide bins can to those of so
+// narrow a sea; bins 1 and 35 (-85 and 85 degrees, beyond the outermost wide bins at +-60) go
+// whole to the first and last bin.
 TEST_F(WaveSpectrumCombineTest, FastModeRegroupsTheBinsKeepingTheHeight) {
   struct Case {
     float ws;
-    int k1, k2, iview, nd, m1, m2;
+    int k1, k2, iview, nd;
     double dtheta_deg, scale;
   };
-  const Case cases[] = {{5.0f, 19, 20, 0, 7, 4, 4, 22.5, 8.0 / 36},
-                        {0.0f, 1, 35, 0, 5, 1, 5, 30.0, 6.0 / 36},
-                        {5.0f, 19, 20, 1, 7, 4, 4, 180.0 / 7, 7.0 / 35}};
+  const Case cases[] = {{5.0f, 19, 20, 0, 7, 22.5, 8.0 / 36},
+                        {0.0f, 1, 35, 0, 5, 30.0, 6.0 / 36},
+                        {5.0f, 19, 20, 1, 7, 180.0 / 7, 7.0 / 35}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.ws) + " " + std::to_string(c.iview));
     wave_def = WaveDef{};
@@ -189,7 +192,8 @@ TEST_F(WaveSpectrumCombineTest, FastModeRegroupsTheBinsKeepingTheHeight) {
     w.bspec(2, c.k1) += kPointsE1;
     w.bspec(2, c.k2) += kPointsE1;
     start_pass();
-    const double hs_before = points_hs(2 * kPointsE1, 180.0 / (c.iview ? 35 : 36));
+    const double narrow_deg = 180.0 / (c.iview ? 35 : 36);
+    const double hs_before = points_hs(2 * kPointsE1, narrow_deg);
     const std::string out = setup();
     EXPECT_NE(out.find("New Total Direction Bins = " + std::to_string(c.nd)), std::string::npos)
         << out;
@@ -198,16 +202,42 @@ TEST_F(WaveSpectrumCombineTest, FastModeRegroupsTheBinsKeepingTheHeight) {
     EXPECT_EQ(w.wvnd, c.nd);
     EXPECT_NEAR(w.wvdtheta, c.dtheta_deg * test::kDeg, 1e-6);
     EXPECT_NEAR(w.wvhs0, hs_before, 1e-5);
-    if (c.m1 == c.m2) {
-      EXPECT_NEAR(w.bspec(2, c.m1), 2 * kPointsE1 * c.scale, 1e-5);
-    } else {
-      EXPECT_NEAR(w.bspec(2, c.m1), kPointsE1 * c.scale, 1e-5);
-      EXPECT_NEAR(w.bspec(2, c.m2), kPointsE1 * c.scale, 1e-5);
-    }
     // Bin directions of the wide bins: k dtheta - 90 degrees (half a bin less with two
-    // passes).
-    const double off = c.iview ? c.dtheta_deg / 2 : 0.0;
+    // passes); of the narrow ones likewise.
+    const double off = c.iview ? c.dtheta_deg / 2 : 0.0, noff = c.iview ? narrow_deg / 2 : 0.0;
     EXPECT_NEAR(w.wvtheta(1), (c.dtheta_deg - 90 - off) * test::kDeg, 1e-5);
+    double e = 0.0, sx = 0.0, sy = 0.0, sc = 0.0, cc = 0.0;
+    for (int m = 1; m <= c.nd; ++m) {
+      const double v = w.bspec(2, m), th = (m * c.dtheta_deg - 90 - off) * test::kDeg;
+      EXPECT_GE(v, 0.0) << m;
+      e += v;
+      sx += v * std::cos(th);
+      sy += v * std::sin(th);
+      sc += v * std::sin(th) * std::cos(th);
+      cc += v * std::cos(th) * std::cos(th);
+    }
+    const double e_in = 2 * kPointsE1 * c.scale;
+    double sc_in = 0.0, cc_in = 0.0;
+    for (int k : {c.k1, c.k2}) {
+      const double th = (k * narrow_deg - 90 - noff) * test::kDeg;
+      sc_in += kPointsE1 * c.scale * std::sin(th) * std::cos(th);
+      cc_in += kPointsE1 * c.scale * std::cos(th) * std::cos(th);
+    }
+    EXPECT_NEAR(e, e_in, 1e-5);
+    if (c.ws > 0.0f) {
+      const double phi = (19.5 * narrow_deg - 90 - noff) * test::kDeg;
+      EXPECT_NEAR(std::atan2(sy, sx), phi, 1e-5);
+      // Two narrow bins 1 bin apart are narrower than any mix of wide bins that keeps their
+      // direction: the nearest is the mix of the two wide bins about it, 0 and dtheta,
+      // a sin(-phi) + b sin(dtheta - phi) = 0, a + b = e_in.
+      const double d = c.dtheta_deg * test::kDeg;
+      const double b = e_in * std::sin(phi) / (std::sin(phi) + std::sin(d - phi));
+      EXPECT_NEAR(sc, b * std::sin(d) * std::cos(d), 0.01 * e_in);
+      EXPECT_NEAR(cc, e_in - b + b * std::cos(d) * std::cos(d), 0.01 * e_in);
+    } else {
+      EXPECT_NEAR(w.bspec(2, 1), kPointsE1 * c.scale, 1e-5);
+      EXPECT_NEAR(w.bspec(2, c.nd), kPointsE1 * c.scale, 1e-5);
+    }
   }
 }
 
@@ -490,26 +520,43 @@ TEST_F(WaveSpectrumCombineTest, ChildGridTurnMovesThePeakDirection) {
 
 // Fast mode and nesting: each further point is regrouped like the first, its densities scaled
 // by 8 / 36; the mean of the points then fills the 7 wide bins; the turn counts wide bins
-// (45 degrees are 2 bins of 22.5). Points given without heights keep the combined height.
+// (45 degrees are 2 bins of 22.5) and moves the regrouped spectrum whole. Points given without
+// heights keep the combined height.
 TEST_F(WaveSpectrumCombineTest, FastModeNestingRegroupsEveryPoint) {
-  wave_opts.iprp = -1;
-  spectra(35);
-  grid(4, {10, 10, 10}, 10.0f, 0.0f);
-  points(2);
-  auto& w = wave_def;
-  w.wvws = 5.0f;
-  w.wvnestaz = 45.0f;
-  w.bspec(2, 19) = w.bspec(2, 20) = kPointsE1;  // group 4
-  w.wvnestspec(2, 2, 6) = kPointsE1;            // group 2 (bins 6..10)
-  start_pass();
-  const std::string out = setup();
-  EXPECT_NE(out.find("Child Grid total rotation bin(s) = 2"), std::string::npos) << out;
-  EXPECT_EQ(w.wvnd, 7);
-  // Groups 2 and 4 (E1 8/36 and 2 E1 8/36, halved) turned by two bins to groups 4 and 6.
-  EXPECT_NEAR(w.bspec(2, 6), 2 * kPointsE1 * 8 / 36 / 2, 1e-5);
-  EXPECT_NEAR(w.bspec(2, 4), kPointsE1 * 8 / 36 / 2, 1e-5);
-  EXPECT_NEAR(w.bspec(2, 2), 0.0, 1e-6);
-  EXPECT_NEAR(w.wvhs0, points_hs(1.5 * kPointsE1, 5), 1e-5);
+  // The record's mean spectrum in the parent grid's directions (no turn) and turned into a
+  // child grid whose azimuth lies 45 degrees below (two wide bins of 22.5 degrees).
+  std::vector<double> at_parent;
+  for (const float azimuth : {0.0f, 45.0f}) {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    wave_opts.iprp = -1;
+    spectra(35);
+    grid(4, {10, 10, 10}, 10.0f, 0.0f);
+    points(2);
+    auto& w = wave_def;
+    w.wvws = 5.0f;
+    w.wvnestaz = azimuth;
+    w.bspec(2, 19) = w.bspec(2, 20) = kPointsE1;  // 5 and 10 degrees
+    w.wvnestspec(2, 2, 6) = kPointsE1;            // -60 degrees
+    start_pass();
+    const std::string out = setup();
+    EXPECT_EQ(w.wvnd, 7);
+    EXPECT_NEAR(w.wvhs0, points_hs(1.5 * kPointsE1, 5), 1e-5);
+    if (azimuth == 0.0f) {
+      for (int m = 1; m <= 7; ++m) at_parent.push_back(w.bspec(2, m));
+      continue;
+    }
+    EXPECT_NE(out.find("Child Grid total rotation bin(s) = 2"), std::string::npos) << out;
+    // Each point's bins regrouped, their energies (E1 8/36 and 2 E1 8/36) averaged, the mean
+    // turned by two bins; what is turned beyond the last bin piles up there.
+    double total = 0.0;
+    for (int m = 1; m <= 7; ++m) total += w.bspec(2, m);
+    EXPECT_NEAR(total, 3 * kPointsE1 * 8 / 36 / 2, 1e-5);
+    EXPECT_NEAR(w.bspec(2, 1), 0.0, 1e-6);
+    EXPECT_NEAR(w.bspec(2, 2), 0.0, 1e-6);
+    for (int m = 3; m <= 6; ++m) EXPECT_NEAR(w.bspec(2, m), at_parent[m - 3], 1e-5) << m;
+    EXPECT_NEAR(w.bspec(2, 7), at_parent[4] + at_parent[5] + at_parent[6], 1e-5);
+  }
 }
 
 }  // namespace
