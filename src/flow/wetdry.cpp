@@ -417,8 +417,8 @@ void dry_emptied_cells() {
     emptied(i) = f.iwet(i) == 1 && !deep_enough(f.p(i), g.zb(i), hmin) ? 1 : 0;
     nemptied += emptied(i);
   }
-  if (nemptied == 0) return;
   // Each cell sets its own side of its faces: a face is closed when either of its cells dried.
+  if (nemptied == 0) return;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     for (int k = 1; k <= g.ncface(i); ++k) {
