@@ -110,9 +110,6 @@ void FLOW_1D_AVERAGE();
 
 // ---- Wetting and drying, face values ----
 void FLOW_WETDRY();
-// Dries, at the end of a step, every wet cell whose water fell below the drying depth: its
-// velocities and its faces' fluxes and viscosities set to zero, its level shown as dry.
-void dry_emptied_cells();
 // Dries every wet area not connected to a boundary string or a structure (flood fill).
 void FLOW_POND();
 // Levels read from an initial-condition or hot-start file `file`: a computational cell whose

@@ -398,42 +398,6 @@ void wet_the_front() {
   }
 }
 
-// The wet flags of the water the step left: a cell is wet when the water it holds reaches the
-// drying depth. A cell that the step emptied below it (its outflows bounded by what it held,
-// or a front cell that took in less) leaves the wet area: its velocities stop, its level is no
-// longer shown, and its faces carry nothing into the next step, whose FLOW_WETDRY finds them
-// closed as they were. Run once the transports have used the step's fluxes and flags, before
-// the step's outputs, so that no output shows a wet cell without the water of a wet cell.
-void dry_emptied_cells() {
-  const auto& g = grid_def;
-  auto& f = flow_def;
-  size_work();
-  auto& emptied = work.fail;
-  const int nc = g.ncells;
-  const float hmin = hydro_def.hmin;
-  int nemptied = 0;
-#pragma omp parallel for schedule(static) reduction(+ : nemptied)
-  for (int i = 1; i <= nc; ++i) {
-    emptied(i) = f.iwet(i) == 1 && !deep_enough(f.p(i), g.zb(i), hmin) ? 1 : 0;
-    nemptied += emptied(i);
-  }
-  // Each cell sets its own side of its faces: a face is closed when either of its cells dried.
-  if (nemptied == 0) return;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nc; ++i) {
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k);
-      if (emptied(i) == 0 && (nb > nc || emptied(nb) == 0)) continue;
-      f.flux(i, k) = 0.0f;
-      f.visk(i, k) = 0.0f;
-    }
-    if (emptied(i) == 0) continue;
-    f.iwet(i) = 0;
-    f.u(i) = f.v(i) = f.us(i) = f.vs(i) = 0.0f;
-    f.eta(i) = kDryLevel;
-  }
-}
-
 void levels_read_onto_bed(const std::string& file) {
   const auto& zb = grid_def.zb;
   auto& f = flow_def;

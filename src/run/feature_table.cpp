@@ -197,7 +197,6 @@ FeatureTable make_table() {
   t.step_models = {
       ZOR_CALL_IF(SED_IMP, sediment),
       ZOR_CALL_IF(SAL_IMP, salinity),
-      ZOR_CALL(dry_emptied_cells),
       ZOR_CALL_IF(HOTSTART_WRITE, hotstart_output),
   };
   t.step_output = {
