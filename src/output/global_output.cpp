@@ -151,8 +151,11 @@ void water_level_group(OutputCall& c) {
     c.ascii("Pressure", "p", f.p);
   }
   if (od.outdepth) {
-    c.scal("Total_Water_Depth", f.h, "m", kWet);
-    c.ascii("Total_Water_Depth", "h", f.h);
+    // The water each cell holds, not the flow's working depth (never below the drying depth).
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= nt; ++i) scratch.s(i) = held_depth_of(f.p(i), grid_def.zb(i));
+    c.scal("Total_Water_Depth", scratch.s, "m", kWet);
+    c.ascii("Total_Water_Depth", "h", scratch.s);
   }
   if (od.outpreddepth) c.scal("Pred_Water_Depth", f.hpred, "m", kWet);
   if (od.outpredwse) {

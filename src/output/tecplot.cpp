@@ -141,7 +141,8 @@ void write_zone(std::ostream& os, bool history) {
   col(f.u);
   col(f.v);
   col(f.uv);
-  col(f.h);
+  // Depth: the water the cell holds.
+  w.block(n, [&](int i) { return held_depth_of(f.p(i), g.zb(i)); });
   // Water level from p = 9.81 zs, in single precision cell by cell.
   w.block(n, [&](int i) { return level_of(f.p(i)); });
   col(g.zb);

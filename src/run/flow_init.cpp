@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/diag.h"
 #include "base/fatal.h"
+#include "boundary/bnd_def.h"
 #include "discretisation/feature.h"
 #include "flow/feature.h"
 #include "grid/feature.h"
@@ -160,6 +161,13 @@ void start_wet_dry(const FeatureTable& t) {
         // A grid dry everywhere usually means a datum or sign error in the bathymetry.
         report({" WARNING: Every cell is dry at the start; water ponding is switched on"});
       }
+    } else if (!hydro_def.ponding && bnd_def.nbndstr == 0) {
+      // A closed basin whose wet cells reach a structure: water the structures no longer reach
+      // (a shelf drained down to its bed at their edge) is still water the basin holds, and
+      // without an open boundary there is no water to tell it from.
+      hydro_def.ponding = true;
+      report({" WARNING: No open boundary: water ponding is switched on",
+              "  The basin has no open boundary string; its structures join no water to the sea"});
     }
   }
   const int n = std::min({g.ncellstot, f.iwet.size(), f.iwet1.size(), f.eta.size(), f.p.size()});

@@ -135,6 +135,7 @@ class GlobalOutput : public ::testing::Test {
          {&f.eta,  &f.h,    &f.u,   &f.v,   &f.uv,  &f.us,  &f.vs,   &f.p,   &f.pp,  &f.dpx, &f.dpy,
           &f.dppx, &f.dppy, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.rspp, &f.rsu, &f.rsv, &f.vis})
       a->resize(8, 0.0f);
+    grid_def.zb.resize(8, 0.0f);  // the depth written is the water over the bed
     auto& w = steer_def;
     for (auto* a : {&w.Whgt, &w.Wper, &w.Wlen, &w.wavestrx, &w.wavestry, &w.Worb, &w.Wdiss, &w.Wbrk,
                     &w.wunitx, &w.wunity})

@@ -126,6 +126,9 @@ class Tecplot : public test::RunTest {
           EXPECT_EQ(text, i % 3 == 0 ? "0" : "1");
         } else if (name == "zs") {
           EXPECT_NEAR(z.values[c][i - 1], 0.5 + i, 1e-5 * (0.5 + i));
+        } else if (name == "h") {
+          // The water the cell holds: the level 0.5 + i over the bed -3.3 - 0.1 i.
+          EXPECT_NEAR(z.values[c][i - 1], 3.8 + 1.1 * i, 1e-5 * (3.8 + 1.1 * i));
         } else {
           // Read back in single precision, the number is the model's value exactly.
           EXPECT_EQ(std::strtof(text.c_str(), nullptr), col(name)(i));

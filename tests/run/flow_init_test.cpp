@@ -417,7 +417,8 @@ TEST_F(FlowInit, WaterLevelOfWetAndDryCells) {
   Recorder rec;
   ConsoleCapture con;
   flow_init(rec.table());
-  EXPECT_FALSE(hydro_def.ponding);
+  // No boundary string: the wet cell is ponded water, kept by ponding.
+  EXPECT_TRUE(hydro_def.ponding);
   EXPECT_NEAR(flow_def.eta(1), 2.0f, 1e-6f);
   EXPECT_EQ(flow_def.eta(2), -999.0f);
   EXPECT_EQ(flow_def.eta(3), -999.0f);

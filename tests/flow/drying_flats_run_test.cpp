@@ -1,0 +1,299 @@
+// Whole runs in which cells dry and wet again: the depth the outputs show is the water a cell
+// holds, max(0, p/g - zb), over a wet cell the level minus the bed (none is shown where a cell
+// holds none); a dry cell holds less than the drying depth; and the basin keeps its water,
+// summed from the model's state over every cell, wet or dry.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "boundary/bnd_def.h"
+#include "flow/flow_def.h"
+#include "flow/hydro_def.h"
+#include "grid/grid_def.h"
+#include "grid/grid_make.h"
+#include "output/initcond_file.h"
+#include "run/feature_table.h"
+#include "support/cart_grid.h"
+#include "support/plov_records.h"
+#include "support/run_fixture.h"
+#include "support/salt_basin.h"
+#include "util/gravity.h"
+#include "util/run_def.h"
+
+namespace zor {
+namespace {
+
+// The state after every step of a run (outputs included), as a test sees it.
+struct StepLook {
+  int steps = 0;
+  double inflow = 0.0;       // water the flux boundaries brought in (m^3), step by step
+  double water_error = 0.0;  // largest |water - (start + inflow)| (m^3)
+  std::string dry_full;      // first dry cell holding the drying depth or more
+};
+
+// The water of the basin, summed from the model's state over every cell, wet or dry (m^3).
+double water_of_state() {
+  const auto& g = grid_def;
+  double v = 0.0;
+  for (int i = 1; i <= g.ncells; ++i) v += held_depth_of(flow_def.p(i), g.zb(i)) * g.areap(i);
+  return v;
+}
+
+// What the flux boundaries brought in over the step just finished (m^3): the face fluxes of
+// their cells as the step applied them, times the step.
+double boundary_inflow_of_step() {
+  const auto& b = bnd_def;
+  double q = 0.0;
+  for (int ib = 1; ib <= b.nfluxbnd; ++ib) {
+    const auto& s = b.fluxbnd(ib);
+    for (int j = 1; j <= s.ncells; ++j) q -= flow_def.flux(s.cells(j), s.faces(j));
+  }
+  return q * run_def.dtime;
+}
+
+std::string cell_text(int i) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  return "cell " + std::to_string(i) + " at t = " + std::to_string(run_def.timehrs) + " h: wet " +
+         std::to_string(f.iwet(i)) + ", level " + std::to_string(level_of(f.p(i))) + ", bed " +
+         std::to_string(g.zb(i)) + ", water held " + std::to_string(held_depth_of(f.p(i), g.zb(i)));
+}
+
+// Dry cells against the water they hold, after every step.
+void look_at_flags(StepLook& look) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const float hmin = hydro_def.hmin;
+  for (int i = 1; i <= g.ncells; ++i) {
+    const float held = held_depth_of(f.p(i), g.zb(i));
+    if (f.iwet(i) == 0 && !(held < hmin) && look.dry_full.empty()) look.dry_full = cell_text(i);
+  }
+}
+
+class DryingRun : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    omp_set_num_threads(1);
+    d = dir.path().string() + "/";
+  }
+
+  // Runs the card file `cards` (written as `stem`.zrcards); `step` sees the state after every
+  // step, once the step's outputs are written.
+  // `look.inflow` gathers what the flux boundaries brought in, read from the step's fluxes
+  // before the transports and the end-of-step flags use them.
+  int run(const std::string& stem, const std::string& cards, StepLook& look,
+          const std::function<void()>& step) {
+    test::write_file(d + stem + ".zrcards", cards);
+    return test::run_program_with(d + stem + ".zrcards", console, [&](FeatureTable& t) {
+      t.step_models.insert(t.step_models.begin(),
+                           FeatureCall{"the boundary inflow of the step",
+                                       [&] { look.inflow += boundary_inflow_of_step(); }});
+      t.step_output.push_back(FeatureCall{"the state of the step", step});
+    });
+  }
+
+  // Every record of Total_Water_Depth against Water_Elevation minus the bed, cell by cell: a
+  // wet cell shows its level over its bed, a dry cell shows neither (the null value in both).
+  void check_depth_records(const std::string& stem, const std::vector<float>& bed) {
+    const test::Records depth =
+        test::read_records(d + stem + "_sol.h5", "Simulation/Total_Water_Depth");
+    const test::Records level =
+        test::read_records(d + stem + "_sol.h5", "Simulation/Water_Elevation");
+    ASSERT_EQ(depth.error, "");
+    ASSERT_EQ(level.error, "");
+    ASSERT_GE(depth.times.size(), 2u);
+    ASSERT_EQ(depth.values.size(), level.values.size());
+    const std::size_t n = bed.size();
+    ASSERT_EQ(depth.values.size(), depth.times.size() * n);
+    int wrong = 0;
+    for (std::size_t r = 0; r < depth.times.size(); ++r)
+      for (std::size_t c = 0; c < n; ++c) {
+        const float h = depth.values[r * n + c], eta = level.values[r * n + c];
+        const bool dry = eta == kDryLevel;
+        const bool ok = dry ? h == kDryLevel : std::fabs(h - (eta - bed[c])) <= 2e-6f;
+        if (!ok && ++wrong <= 3)
+          ADD_FAILURE() << "record at " << depth.times[r] << " h, cell " << c + 1 << ": depth " << h
+                        << ", level " << eta << ", bed " << bed[c];
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  std::string d, console;
+};
+
+// ---- Draining flats ----
+//
+// A basin of 30 x 15 cells of 100 m: columns 1-3 4 m deep, a channel (rows 7-9) from 4 m deep
+// to 1.5 m, flats east of column 3 with their bed rising from 0.5 m below the datum (column 4)
+// to 0.8 m above it (column 30). It fills and empties through a flux boundary on its west side,
+// Q = 350 sin(2 pi (t + 6 h) / 12 h) m^3/s: the tide begun at its high water, with the basin
+// at 0.6 m, so that the flats drain onto the deep columns within the run. The drying depth is
+// 0.01 m.
+constexpr int kFlatsNi = 30, kFlatsNj = 15;
+constexpr double kFlatsDx = 100.0;
+
+float flats_bed(int i, int j) {
+  if (i <= 3) return -4.0f;
+  if (j >= 7 && j <= 9) return static_cast<float>(-4.0 + 2.5 * (i - 3) / 27.0);
+  return static_cast<float>(-0.5 + 1.3 * (i - 4) / 26.0);
+}
+
+// The tidal prism: the water the boundary brings in over the half tide from low to high water,
+// 350 m^3/s x 12 h / pi.
+constexpr double kFlatsPrism = 350.0 * 12.0 * 3600.0 / 3.14159265358979;
+
+TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
+  CartGridDescription grid = test::square_cell_grid(kFlatsNi, kFlatsNj, kFlatsDx, 0.0f);
+  std::vector<float> bed;
+  for (int j = 1; j <= kFlatsNj; ++j)
+    for (int i = 1; i <= kFlatsNi; ++i) bed.push_back(flats_bed(i, j));
+  for (std::size_t c = 0; c < bed.size(); ++c) grid.depth[c] = -bed[c];
+  ASSERT_EQ(grid_write_cart_file(d + "fl_grid.h5", grid), "");
+  LevelDescription high;
+  high.l0 = 0.6;
+  ASSERT_EQ(initcond_write_file(d + "fl_init.h5",
+                                initcond_levels(kFlatsNi, kFlatsNj, kFlatsDx, kFlatsDx, high)),
+            "");
+  std::string west = "1\n15\n";
+  for (int j = 0; j < kFlatsNj; ++j) west += std::to_string(1 + kFlatsNi * j) + " ";
+  test::write_file(d + "west.bid", west + "\n");
+  std::string tide = "XY1 1 97 tide\n";
+  for (int k = 0; k <= 96; ++k) {
+    const double t = k / 12.0;
+    tide += std::to_string(t) + " " +
+            std::to_string(350.0 * std::sin(2.0 * 3.14159265358979 * (t + 6.0) / 12.0)) + "\n";
+  }
+  test::write_file(d + "tide.xys", tide);
+
+  struct Case {
+    const char* name;
+    const char* cards;
+    double hours;
+    bool balance;  // the water checked against the boundary's inflow
+  };
+  const Case cases[] = {
+      {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 3.0, true},
+      {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 3.0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(d + "fl_sol.h5");
+    const std::string cards = test::grid_card_lines("fl_grid.h5") +
+                              "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+                              "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN " +
+                              std::to_string(c.hours) + " hrs\n" + c.cards +
+                              "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+                              "DRYING_DEPTH 0.01\n"
+                              "TIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                              "TOTAL_DEPTH_OUTPUT ON\n"
+                              "BOUNDARY_BEGIN\n NAME west\n CELLSTRING west.bid 1\n FLUX_BEGIN\n"
+                              "  FLUX_CURVE tide.xys\n  FLUX_UNITS m^3/s\n FLUX_END\n"
+                              "BOUNDARY_END\nEND_PARAMETERS\n";
+    StepLook look;
+    double start = -1.0;
+    const int status = run("fl", cards, look, [&] {
+      if (start < 0.0) start = water_of_state() - look.inflow;
+      ++look.steps;
+      look.water_error =
+          std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
+      look_at_flags(look);
+    });
+    ASSERT_EQ(status, 0) << console;
+    if (c.balance) {
+      EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism);
+    }
+    check_depth_records("fl", bed);
+  }
+}
+
+// ---- An intake that empties its cells ----
+//
+// A closed basin of 20 x 5 cells of 100 m, 0.5 m deep, with an intake of 50 m^3/s on three
+// cells of its west column: 5e5 m^3, drawn down in under three hours. The intake cells empty
+// first: every record shows over them the water they hold (none once emptied, where a depth of
+// the drying depth was shown before), and the water drawn is the water the basin lost.
+TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
+  constexpr int ni = 20, nj = 5;
+  ASSERT_EQ(grid_write_cart_file(d + "in_grid.h5", test::square_cell_grid(ni, nj, 100.0, 0.5f)),
+            "");
+  test::write_file(d + "intake.bid", "1\n3\n21 41 61\n");
+  const std::vector<float> bed(ni * nj, -0.5f);
+  struct Case {
+    const char* name;
+    const char* cards;
+    bool balance;  // the water checked against what the intake drew
+  };
+  const Case cases[] = {{"two levels", "", true},
+                        {"three levels", "TEMPORAL_SCHEME THREE-LEVEL\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(d + "in_sol.h5");
+    const std::string cards = test::grid_card_lines("in_grid.h5") +
+                              "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 3 hrs\n"
+                              "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0 hrs\n"
+                              "MANNINGS_N_CONSTANT 0.025\n" +
+                              std::string(c.cards) +
+                              "TIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                              "TOTAL_DEPTH_OUTPUT ON\n"
+                              "BOUNDARY_BEGIN\n NAME intake\n CELLSTRING intake.bid 1\n"
+                              " FLUX_BEGIN\n  FLUX_CONSTANT -50 m^3/s\n  FLUX_UNITS m^3/s\n"
+                              " FLUX_END\nBOUNDARY_END\nEND_PARAMETERS\n";
+    StepLook look;
+    const double start = ni * nj * 1e4 * 0.5;
+    int emptied_steps = 0;
+    const int status = run("in", cards, look, [&] {
+      ++look.steps;
+      look.water_error =
+          std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
+      look_at_flags(look);
+      emptied_steps += held_depth_of(flow_def.p(21), grid_def.zb(21)) < 0.001f ? 1 : 0;
+    });
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_EQ(look.dry_full, "");
+    // The intake drew its cells empty within the three hours.
+    EXPECT_GT(emptied_steps, 0);
+    if (c.balance) {
+      EXPECT_LE(look.water_error, 1e-6 * start);
+    }
+    check_depth_records("in", bed);
+  }
+}
+
+// ---- A shelf draining over a weir ----
+//
+// 24 x 3 cells of 10 m, closed: columns 1-7 a shelf with its bed 0.3 m above the datum under
+// 0.2 m of water, columns 8-24 2 m deep at level 0, and a weir across column 8 that wets its
+// cells when the water beside them stands above their crest plus the drying depth. At 60 s
+// steps the shelf drains over the weir: no cell of it dries while it holds the drying depth
+// (0.05 m), and none stays wet below it.
+TEST_F(DryingRun, ShelfDrainingOverAWeirDriesCellByCellAsItsWaterFalls) {
+  test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.3" : "2.0"; });
+  const std::string cards =
+      "GRID_FILE sh_grid.h5\nBATHYMETRY_DATASET sh_grid.h5 \"Grid/Datasets/Depth\"\n"
+      "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+      "INITIAL_CONDITION_FILE sh_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+      "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\nHYDRO_TIMESTEP 60 sec\n"
+      "MANNINGS_N_CONSTANT 0.025\n"
+      "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n"
+      "END_PARAMETERS\n";
+  StepLook look;
+  double start = -1.0;
+  const int status = run("sh", cards, look, [&] {
+    if (start < 0.0) start = 21 * 100.0 * 0.2 + 48 * 100.0 * 2.0 + 3 * 100.0 * 1.0;
+    look_at_flags(look);
+    look.water_error = std::max(look.water_error, std::fabs(water_of_state() - start));
+  });
+  ASSERT_EQ(status, 0) << console;
+  EXPECT_EQ(look.dry_full, "");
+  EXPECT_LE(look.water_error, 1e-6 * start);
+}
+
+}  // namespace
+}  // namespace zor
