@@ -126,8 +126,8 @@ bool extrapolate_first_guess();
 void flow_face_values();
 
 // Wetting front at the start of a step: every dry cell beside a wet cell whose level stands at
-// least hmin above the dry cell's bed is marked, so that FLOW_WETDRY takes it into the solve
-// with the water it holds and the water beside it can flow in.
+// least hmin above the dry cell's bed takes the level of the drying depth, so that FLOW_WETDRY
+// finds it wet and the water beside it can flow in.
 void wet_the_front();
 
 }  // namespace zor

@@ -1,9 +1,7 @@
 // Wetting and drying: which cells take part in the flow computation.
 //
-// A cell is wet when the water it holds, max(0, p/g - zb), reaches the drying depth hmin, or
-// when the wetting front opens it for the step (it then enters the solve with the water it
-// holds, and fills through the opened face). After this depth test the ghost cells follow
-// their boundaries (dry behind a wall, the interior cell's
+// A cell is wet when its water depth h = p/g - zb reaches the drying depth hmin. After this
+// depth test the ghost cells follow their boundaries (dry behind a wall, the interior cell's
 // flag on an open boundary), the structures set the flags of their own cells, and wet cells
 // that cannot carry flow are removed:
 //   - with narrow channels allowed: every wet cell without a wet neighbour;
@@ -47,8 +45,7 @@ struct WetDryWork {
   Array1<int> inlist;                // 1 while the cell is on the work list
   Array1<int> mark;                  // connection mark of the ponding fill
   Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
-  Array1<int> front;                 // dry cells that water beside them reaches this step,
-                                     // from wet_the_front to the depth test that opens them
+  Array1<int> front;                 // dry cells that water beside them reaches this step
   Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
 };
 WetDryWork work;
@@ -325,19 +322,14 @@ void FLOW_WETDRY() {
   auto& iwet = f.iwet;
   size_work();
 
-  // Depth test over all cells, ghost cells included, and the cells the front opens; the
-  // working depth h never falls below hmin. The front is taken once: a later call (a step set
-  // back for another attempt) judges the levels as they then stand.
-  const int nt = g.ncellstot, nc = g.ncells;
+  // Depth test over all cells, ghost cells included; h never falls below hmin.
+  const int nt = g.ncellstot;
   const float hmin = hd.hmin;
-  auto& front = work.front;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) {
-    const bool deep = deep_enough(f.p(i), g.zb(i), hmin);
-    const bool opened = i <= nc && front(i) == 1;
-    f.h(i) = deep ? depth_of(f.p(i), g.zb(i)) : hmin;
-    iwet(i) = deep || opened ? 1 : 0;
-    if (opened) front(i) = 0;
+    const bool wet = deep_enough(f.p(i), g.zb(i), hmin);
+    f.h(i) = wet ? depth_of(f.p(i), g.zb(i)) : hmin;
+    iwet(i) = wet ? 1 : 0;
   }
   // Ghost cells: dry behind walls; on boundary strings the flag of their interior cell.
   for (int j = 1; j <= b.nwallface; ++j) iwet(g.cell2cell(b.wallcell(j), b.wallface(j))) = 0;
@@ -358,6 +350,7 @@ void FLOW_WETDRY() {
   // Wet cells with two or more dry neighbours (Cartesian and telescoping grids only).
   if (!g.is_mesh()) {
     auto& iwetdry2 = f.iwetdry2;
+    const int nc = g.ncells;
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= nc; ++i) {
       int ndry = 0;
@@ -373,15 +366,14 @@ void FLOW_WETDRY() {
 // A dry cell keeps its own level during a step (its pressure correction is zero), so water can
 // only reach it across a face that opens at the start of a step. The face opens when the level
 // of a neighbour that passes the depth test stands at least hmin above the dry cell's bed: the
-// cell is marked for FLOW_WETDRY, which takes it into the solve with the level it has, the
-// water it holds, and the water comes in through the face in the outer iterations. No water
-// is given to it: a level raised to the drying depth would be water from nowhere, and an
-// outflow solved from it would be water the cell cannot give. Every cell is judged on the
-// levels as they stand on entry, so the result does not depend on the order of the visits.
-// Run once per attempt at a step, before FLOW_WETDRY: each call moves the front by one cell.
+// cell then starts the step with the drying depth, p = g (zb + hmin), which the depth test of
+// FLOW_WETDRY finds wet, and the water comes in through the face in the outer iterations.
+// Every cell is judged on the levels as they stand on entry, so the result does not depend on
+// the order of the visits. Run once per attempt at a step, before FLOW_WETDRY: each call moves
+// the front by one cell.
 void wet_the_front() {
   const auto& g = grid_def;
-  const auto& f = flow_def;
+  auto& f = flow_def;
   size_work();
   auto& front = work.front;
   const int nc = g.ncells;
@@ -395,6 +387,14 @@ void wet_the_front() {
       const int n = g.cell2cell(i, k);
       if (n <= nc && wet(n) && deep_enough(f.p(n), g.zb(i), hmin)) front(i) = 1;
     }
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (front(i) == 0) continue;
+    // The level of the drying depth, raised by rounding steps until the depth test passes.
+    float p = kGrav * (g.zb(i) + hmin);
+    while (!deep_enough(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
+    f.p(i) = p;
   }
 }
 
