@@ -111,8 +111,8 @@ class StillBasinForcing : public test::RunTest {
   int run_basin(const std::string& grid_cards, const std::string& forcing_cards) {
     test::write_file(d + "b.zrcards", grid_cards + forcing_cards +
                                           "STARTING_DATE_TIME 2013-06-17 00:00:00\n" +
-                                          "DURATION_RUN 2.0 hrs\nDURATION_RAMP 0.5 hrs\n" +
-                                          "HYDRO_TIMESTEP 10 sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                          "DURATION_RUN 1.0 hrs\nDURATION_RAMP 0.25 hrs\n" +
+                                          "HYDRO_TIMESTEP 20 sec\nMANNINGS_N_CONSTANT 0.025\n"
                                           "WATER_DENSITY 1025 kg/m^3\nEND_PARAMETERS\n");
     return test::run_program_with(d + "b.zrcards", console, [&](FeatureTable& t) {
       t.flow_dealloc = FeatureCall{"the end state", [&] {
@@ -147,10 +147,11 @@ class StillBasinForcing : public test::RunTest {
   std::vector<double> eta, speed, x;
 };
 
-// Before the air-pressure head was formed by the level's own operator (its gradient came from
-// the absolute cell pressures by another one), the mesh kept a standing circulation of
-// 0.10 m/s at 1 Pa/m and 3.4e-3 m/s under a uniform 1010 mbar, the telescoping grid 6.4e-3 m/s
-// at 1 Pa/m and the Cartesian grid 1.5e-4 m/s, its tilt 0.991 of the theory's.
+// An hour with a quarter-hour ramp shows the fault and the cure: before the air-pressure head
+// was formed by the level's own operator (its gradient came from the absolute cell pressures
+// by another one), the mesh kept a standing circulation of 0.11 m/s at 1 Pa/m, 0.032 m/s at
+// 0.1 Pa/m and 2.0e-3 m/s under a uniform 1010 mbar, the telescoping grid 6.1e-3 m/s at
+// 1 Pa/m and the Cartesian grid 1.4e-4 m/s, its tilt 0.991 of the theory's.
 TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) {
   const Forcing forcings[] = {
       {"uniform 1010 mbar", 1010.0, 0.0, 0.0},
@@ -159,8 +160,11 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
   };
   for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
     const std::string grid = write_grid(kind);
-    // On the mesh a current of up to 2.8e-4 m/s stays in a corner triangle at the east wall.
-    const double still = kind == GridKind::mesh ? 5e-4 : 1e-4;
+    // The mesh's wall triangles keep a slow current, 8.8e-5 m/s at 1 h and 2.2e-4 m/s at 2 h
+    // under 1 Pa/m (3e-8 m/s and less elsewhere): the level is solved to its tolerance (p + pa
+    // level within 1e-6 m^2/s^2), and against a wall a triangle's velocity is held only by
+    // its weak viscous coupling, with no friction to speak of at such speeds.
+    const double still = kind == GridKind::mesh ? 2e-4 : 1e-4;
     for (const Forcing& f : forcings) {
       const std::string what = test::kind_name(kind) + ", " + f.name;
       ASSERT_EQ(run_basin(grid, write_forcing(f)), 0) << what << console;
