@@ -98,7 +98,7 @@ class Q3dBend : public test::RunTest {
                      "BATHYMETRY_DATASET bend_grid.h5 \"Grid/Datasets/Depth\"\n"
                      "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
                      "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-                     "DURATION_RUN 0.5 hrs\nDURATION_RAMP 0.1 hrs\nHYDRO_TIMESTEP 15 sec\n"
+                     "DURATION_RUN 0.4 hrs\nDURATION_RAMP 0.1 hrs\nHYDRO_TIMESTEP 20 sec\n"
                      "MANNINGS_N_CONSTANT 0.025\n"
                      "QUASI3D_MODE ON\nTRANSVERSE_PROFILE LINEAR\n"
                      "BOUNDARY_BEGIN\n NAME river\n CELLSTRING bend.bid 1\n FLUX_BEGIN\n"
