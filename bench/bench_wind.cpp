@@ -75,7 +75,8 @@ void build() {
   g.yglobal = g.y;
   auto& f = flow_def;
   const int nt = g.ncellstot;
-  for (auto* a : {&f.u, &f.v, &f.us, &f.vs}) a->resize(nt, 0.0f);
+  for (auto* a : {&f.u, &f.v, &f.us, &f.vs, &f.p, &f.dpx, &f.dpy}) a->resize(nt, 0.0f);
+  f.pk.resize(nt, g.nmaxfaces, 0.0f);
   f.iwet.resize(nt, 1);
   for (int i = 1; i <= nt; ++i) {
     f.u(i) = 0.3f * std::sin(0.001f * g.x(i));
@@ -236,8 +237,9 @@ void build_field() {
   INTP_COEF_WIND2FLOW(kWind, kWind, w.xwnd, w.ywnd, nt, g.ncells, g.xglobal, g.yglobal, w.iwndcell,
                       w.wndwts);
   for (auto* a : {&w.uwnd1, &w.vwnd1, &w.uwnd2, &w.vwnd2, &w.patm1, &w.patm2, &w.pressatm,
-                  &w.dpatmx, &w.dpatmy, &w.gpatmx, &w.gpatmy})
+                  &w.dpatmx, &w.dpatmy, &w.pahead, &w.qlevel, &w.gqx, &w.gqy})
     a->resize(nt, 0.0f);
+  w.paheadk.resize(nt, g.nmaxfaces, 0.0f);
   for (int i = 1; i <= nt; ++i) {
     w.uwnd1(i) = 6.0f + 0.001f * g.x(i);
     w.vwnd1(i) = -3.0f;

@@ -40,6 +40,28 @@ void HYDRO_DEALLOC();
 // One implicit flow step at the time set by the time-step control; returns only with an
 // accepted step (a diverging step is repeated with a halved step by FLOW_RECALCULATE).
 void FLOW_IMP();
+
+// The gradient operator of the water level, for p and for every head that acts beside it (the
+// air-pressure head): the face values phik of the cell field phi (INTP_CELL2FACE with the wet
+// cells and the skewness correction of the flow, gx, gy the previous gradient on entry), then
+//   grad phi (i) = (1 / A_i) sum_k (phik(i,k) - phi(i)) ds(i,k) n(i,k)      (Green-Gauss)
+// The cell's own value is taken off each face value: for a closed cell (sum_k ds n = 0) this is
+// the plain Green-Gauss sum, and a level surface gives an exactly zero gradient even where the
+// face vectors close only to rounding (triangles), so a lake at rest stays at rest. A head
+// formed by this operator meets the level's gradient term for term: on any cell shape a level
+// p = -phi + c balances it exactly.
+void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
+                             Array1<float>& gy);
+
+// Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,
+// dpatmy, as the part the head adds to the level's gradient: the gradient of the driving
+// level q = p + pa by level_operator_gradient, less grad p (dpx, dpy as they stand). The
+// operator's face values are bounded by the two cells' values, so it is not linear; formed
+// from q as one field, grad p + grad pa is the operator's gradient of q to rounding, and a
+// level q (still water under a steady pressure) gives no force however the pressure was
+// rounded onto the cells. Called wherever dpx, dpy are formed and whenever the pressure
+// changes; nothing without a pressure field.
+void air_pressure_head_gradient();
 // What made a flow step fail: the quantity, the cell (full-grid number; 0 when the quantity is
 // a sum over the cells), the value and the limit it broke, and the card that sets the limit
 // (empty for a fixed limit). A value that is not finite breaks no limit: every value must be.

@@ -164,27 +164,70 @@ bool flow_solve(Array1<float>& su, const Array1<float>& sp, Array1<float>& res, 
   return out.status != 0;
 }
 
+void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
+                             Array1<float>& gy) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  INTP_CELL2FACE(f.iwet, f.skewcor, phi, 1, phik, gx, gy);
+  const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    const float phi_i = phi(i);
+    float sx = 0.0f, sy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const float d = phik(i, k) - phi_i;
+      sx += d * g.dsx(i, k);
+      sy += d * g.dsy(i, k);
+    }
+    gx(i) = sx / g.areap(i);
+    gy(i) = sy / g.areap(i);
+  }
+}
+
+void air_pressure_head_gradient() {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  auto& w = wind_def;
+  if (!w.presfldon) return;
+  // The ghosts carry the head on with its gradient, as the level's ghosts behind walls carry
+  // the level: pa_g = pa_i + 2 grad pa_i . r(i,k), r from the centre to the face.
+  const int ncells = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int gh = g.cell2cell(i, k);
+      if (gh > ncells)
+        w.pahead(gh) = w.pahead(i) + 2.0f * (w.dpatmx(i) * g.rx(i, k) + w.dpatmy(i) * g.ry(i, k));
+    }
+  const int n = g.ncellstot;
+  auto& q = w.qlevel;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    q(i) = f.p(i) + w.pahead(i);
+    w.gqx(i) = f.dpx(i) + w.dpatmx(i);
+    w.gqy(i) = f.dpy(i) + w.dpatmy(i);
+  }
+  level_operator_gradient(q, w.paheadk, w.gqx, w.gqy);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    w.dpatmx(i) = w.gqx(i) - f.dpx(i);
+    w.dpatmy(i) = w.gqy(i) - f.dpy(i);
+  }
+}
+
 void flow_face_values() {
   auto& f = flow_def;
   const auto& g = grid_def;
   const auto& d = der_def;
   GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
-  INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
+  level_operator_gradient(f.p, f.pk, f.dpx, f.dpy);
+  air_pressure_head_gradient();
   const float hmin = hydro_def.hmin;
   const int n = g.ncells;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
-    const float p_i = f.p(i);
-    float gx = 0.0f, gy = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const float pk = f.pk(i, k);
-      f.hk(i, k) = std::max(hmin, depth_of(pk, g.zbk(i, k)));
-      gx += (pk - p_i) * g.dsx(i, k);
-      gy += (pk - p_i) * g.dsy(i, k);
-    }
-    f.dpx(i) = gx / g.areap(i);
-    f.dpy(i) = gy / g.areap(i);
-  }
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k)
+      f.hk(i, k) = std::max(hmin, depth_of(f.pk(i, k), g.zbk(i, k)));
 }
 
 std::string flow_residual_line(int label) {

@@ -6,6 +6,7 @@
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
+#include "wind/wind_def.h"
 
 namespace zor {
 
@@ -30,20 +31,45 @@ inline float face_value(const Array1<float>& phi, int i, int nb, float f) {
   return f * phi(nb) + (1.0f - f) * phi(i);
 }
 
+// The level that drives the current, q = p + pa (m^2/s^2): the water level p = g eta and,
+// under an air-pressure field, the air-pressure head pa = (p_air - p_ambient)/rhow, with their
+// gradients by the one operator of the level (level_operator_gradient). The momentum
+// interpolation takes the pressure gradient across a face from q as the cells' momentum
+// equations take it from grad q, so that still water under a steady pressure field, where
+// q is level, drives no flux on any cell shape. Without a pressure field q is p itself.
+struct DrivingLevel {
+  const Array1<float>& p;
+  const Array1<float>& dpx;
+  const Array1<float>& dpy;
+  const Array1<float>* pa;  // the air-pressure head and its gradient, or none
+  const Array1<float>* dpax;
+  const Array1<float>* dpay;
+  float at(int c) const { return pa ? p(c) + (*pa)(c) : p(c); }
+  float dx(int c) const { return pa ? dpx(c) + (*dpax)(c) : dpx(c); }
+  float dy(int c) const { return pa ? dpy(c) + (*dpay)(c) : dpy(c); }
+};
+
+inline DrivingLevel driving_level() {
+  const auto& f = flow_def;
+  const auto& w = wind_def;
+  if (!w.presfldon) return {f.p, f.dpx, f.dpy, nullptr, nullptr, nullptr};
+  return {f.p, f.dpx, f.dpy, &w.pahead, &w.dpatmx, &w.dpatmy};
+}
+
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
 // momentum interpolation of the pseudo-velocities (their ghosts holding their cells' values):
-//   F = ds hk (uhat_f fnx + vhat_f fny - hk dcoef_f (p_nb - p_i)/dn)
+//   F = ds hk (uhat_f fnx + vhat_f fny - hk dcoef_f (q_nb - q_i)/dn),  q the driving level
 inline float imp_face_flux(int i, int k, int nb) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& hk = f.hk;
-  const auto& p = f.p;
+  const DrivingLevel q = driving_level();
   const float fw = intp_lib.fintp(i, k);
   const float U = face_value(f.uhat, i, nb, fw);
   const float V = face_value(f.vhat, i, nb, fw);
   const float D = face_value(f.dcoef, i, nb, fw);
   return g.ds(i, k) * hk(i, k) *
-         (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (p(nb) - p(i)) / g.dn(i, k));
+         (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
 }
 
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.
@@ -117,12 +143,8 @@ void flow_residual_report(int it, ResidualMoment when);
 bool extrapolate_first_guess();
 
 // Velocity gradients, p at the faces, and from them the face depths and the water-level
-// gradient of the computational cells:
+// gradient of the computational cells (level_operator_gradient):
 //   hk(i,k) = max(hmin, pk(i,k) / g - zbk(i,k))
-//   grad p (i) = (1 / A_i) sum_k (pk(i,k) - p(i)) ds(i,k) n(i,k)      (Green-Gauss)
-// The cell's own value is taken off each face value: for a closed cell (sum_k ds n = 0) this is
-// the plain Green-Gauss sum, and a level surface gives an exactly zero gradient even where the
-// face vectors close only to rounding (triangles), so a lake at rest stays at rest.
 void flow_face_values();
 
 // Wetting front at the start of a step: every dry cell beside a wet cell whose level stands at

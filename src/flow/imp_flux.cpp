@@ -5,7 +5,10 @@
 //
 // Momentum interpolation (Rhie and Chow 1983) of face k of cell i with neighbour nb:
 //
-//   F = ds hk (uhat_f . n - hk dcoef_f (p_nb - p_i)/dn)
+//   F = ds hk (uhat_f . n - hk dcoef_f (q_nb - q_i)/dn)
+//
+// with q the driving level (DrivingLevel: the water level p, plus the air-pressure head under
+// an air-pressure field), carried along the face by its gradient where the centres are offset.
 //
 // the velocity without its pressure-gradient part interpolated to the face, and the pressure
 // gradient across the face taken from the compact difference of the two cells. F = 0 on a face
@@ -36,6 +39,7 @@ struct FaceAxis {
   const Array1<float>& duhat_t;   // its tangential gradient: duhaty or dvhatx
   const Array1<float>& dcoef_t;   // dcoefy or dcoefx
   const Array1<float>& dp_t;      // dpy or dpx
+  const Array1<float>* dpa_t;     // the air-pressure head's dpatmy or dpatmx, or none
   const Array2<float>& rp;        // tangential offset of the cell at the face: rpy or rpx
   const Array1<float>& size;      // cell size along the face: dy or dx
   const Array2<float>& fn;        // fnx or fny
@@ -56,6 +60,7 @@ void regular_fluxes(int i, const FaceAxis& ax) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
+  const DrivingLevel q = driving_level();
   for (int j = 1; j <= ax.nface(i); ++j) {
     const int k = ax.nface_list(i, j);
     const int nb = g.cell2cell(i, k);
@@ -65,7 +70,7 @@ void regular_fluxes(int i, const FaceAxis& ax) {
       const float hk = f.hk(i, k);
       const float U = face_value(ax.uhat, i, nb, fw);
       const float D = face_value(f.dcoef, i, nb, fw);
-      F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * (f.p(nb) - f.p(i)) / g.dn(i, k));
+      F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
     }
     set_flux(i, k, nb, F);
   }
@@ -81,7 +86,9 @@ void joint_fluxes(int i, const FaceAxis& ax) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
-  const auto& p = f.p;
+  const DrivingLevel q = driving_level();
+  const auto p = [&q](int c) { return q.at(c); };
+  const auto dp_t = [&ax](int c) { return ax.dpa_t ? ax.dp_t(c) + (*ax.dpa_t)(c) : ax.dp_t(c); };
   const auto& dcoef = f.dcoef;
   const auto& uhat = ax.uhat;
   const int ncells = g.ncells;
@@ -104,11 +111,11 @@ void joint_fluxes(int i, const FaceAxis& ax) {
         const float s = ax.rp(nb, l);
         const SkewSide side = skew_side(i, k, nb, l, ax.rp, ax.size);
         if (side == SkewSide::own) {
-          dp = (p(nb) - p(i) - ax.dp_t(i) * r) / dn;
+          dp = (p(nb) - p(i) - dp_t(i) * r) / dn;
           D = fw * dcoef(nb) + (1.0f - fw) * (dcoef(i) + ax.dcoef_t(i) * r);
           U = fw * uhat(nb) + (1.0f - fw) * (uhat(i) + ax.duhat_t(i) * r);
         } else if (side == SkewSide::neighbour) {
-          dp = (p(nb) + ax.dp_t(nb) * s - p(i)) / dn;
+          dp = (p(nb) + dp_t(nb) * s - p(i)) / dn;
           D = fw * (dcoef(nb) + ax.dcoef_t(nb) * s) + (1.0f - fw) * dcoef(i);
           U = fw * (uhat(nb) + ax.duhat_t(nb) * s) + (1.0f - fw) * uhat(i);
         } else {
@@ -130,6 +137,7 @@ void polygon_fluxes(int i) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
+  const DrivingLevel q = driving_level();
   const int ncells = g.ncells;
   for (int j = 1; j <= g.nfaceown(i); ++j) {
     const int k = g.kfaceown(i, j);
@@ -140,7 +148,7 @@ void polygon_fluxes(int i) {
       if (nb > ncells) {
         F = g.ds(i, k) * hk *
             (f.uhat(i) * g.fnx(i, k) + f.vhat(i) * g.fny(i, k) -
-             f.dcoef(i) * hk * (f.p(nb) - f.p(i)) / g.dn(i, k));
+             f.dcoef(i) * hk * (q.at(nb) - q.at(i)) / g.dn(i, k));
       } else {
         const int l = g.llec2llec(i, k);
         const float rxi = g.rpx(i, k), ryi = g.rpy(i, k);
@@ -158,7 +166,9 @@ void polygon_fluxes(int i) {
             fw * at_nb(f.vhat, f.dvhatx, f.dvhaty) + (1.0f - fw) * at_i(f.vhat, f.dvhatx, f.dvhaty);
         const float D = fw * at_nb(f.dcoef, f.dcoefx, f.dcoefy) +
                         (1.0f - fw) * at_i(f.dcoef, f.dcoefx, f.dcoefy);
-        const float dp = (at_nb(f.p, f.dpx, f.dpy) - at_i(f.p, f.dpx, f.dpy)) / g.dn(i, k);
+        const float q_i = q.at(i) + q.dx(i) * rxi + q.dy(i) * ryi;
+        const float q_nb = q.at(nb) + q.dx(nb) * rxn + q.dy(nb) * ryn;
+        const float dp = (q_nb - q_i) / g.dn(i, k);
         F = g.ds(i, k) * hk * (U * g.fnx(i, k) + V * g.fny(i, k) - hk * D * dp);
       }
     }
@@ -185,8 +195,13 @@ void FLOW_IMP_FLUX_SKEW() {
               f.dvhaty);
     GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
   }
-  const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, f.dpy, g.rpy, g.dy, g.fnx};
-  const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, f.dpx, g.rpx, g.dx, g.fny};
+  const bool air = wind_def.presfldon;
+  const FaceAxis xaxis{
+      g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, f.dpy, air ? &wind_def.dpatmy : nullptr,
+      g.rpy,    g.dy,     g.fnx};
+  const FaceAxis yaxis{
+      g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, f.dpx, air ? &wind_def.dpatmx : nullptr,
+      g.rpx,    g.dx,     g.fny};
   // A mesh lists no east/west and north/south faces: all its cells are polygon cells.
   const bool structured = !g.is_mesh();
 #pragma omp parallel
@@ -240,29 +255,28 @@ void FLOW_IMP_FLUX_NOSKEW() {
 // From the cell velocities and the cell pressure gradients instead of the pseudo-velocities:
 // the interpolated pressure gradient G_f of the cells is replaced by the compact difference
 // across the face,
-//   F = ds hk (U_f + hk d_f (G_f - (p_nb - p_i)/dn)),  U = u fnx + v fny,  G = dpx fnx + dpy fny
-// with the normal of the face seen from cell i for both cells, and d = dcoef.
+//   F = ds hk (U_f + hk d_f (G_f - (q_nb - q_i)/dn)),  U = u fnx + v fny,  G = grad q . n
+// with the normal of the face seen from cell i for both cells, d = dcoef and q the driving
+// level.
 void FLOW_IMP_FLUX_NOSKEW_RC() {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
   const auto& u = f.u;
   const auto& v = f.v;
-  const auto& dpx = f.dpx;
-  const auto& dpy = f.dpy;
-  const auto& p = f.p;
+  const DrivingLevel q = driving_level();
   const auto& dcoef = f.dcoef;
   const int ncells = g.ncells;
   owned_face_fluxes([&](int i, int k, int nb) {
     const float nx = g.fnx(i, k), ny = g.fny(i, k);
     const float w = nb <= ncells ? fintp(i, k) : 0.0f;
     const float U_i = u(i) * nx + v(i) * ny, U_nb = u(nb) * nx + v(nb) * ny;
-    const float G_i = dpx(i) * nx + dpy(i) * ny, G_nb = dpx(nb) * nx + dpy(nb) * ny;
+    const float G_i = q.dx(i) * nx + q.dy(i) * ny, G_nb = q.dx(nb) * nx + q.dy(nb) * ny;
     const float U_f = w * U_nb + (1.0f - w) * U_i;
     const float G_f = w * G_nb + (1.0f - w) * G_i;
     const float d_f = w * dcoef(nb) + (1.0f - w) * dcoef(i);
     const float H = f.hk(i, k);
-    return g.ds(i, k) * H * (U_f + H * d_f * (G_f - (p(nb) - p(i)) / g.dn(i, k)));
+    return g.ds(i, k) * H * (U_f + H * d_f * (G_f - (q.at(nb) - q.at(i)) / g.dn(i, k)));
   });
 }
 

@@ -90,8 +90,9 @@ void COEFSOURCESINK_PP() {
   const auto& v = f.v;
   const auto& h = f.h;
   const auto& p = f.p;
-  const auto& dpx = f.dpx;
-  const auto& dpy = f.dpy;
+  // The pseudo-velocities leave out the gradient of the driving level, the water level's and
+  // the air-pressure head's alike, which the face fluxes take from the compact difference.
+  const DrivingLevel q = driving_level();
   const auto& hk = f.hk;
   // On entry acoef and sp hold the momentum system of the u and v solves (acoef as BOUND_UV
   // left it, sp the diagonal source shared by u and v); the first loop reads them, the second
@@ -120,8 +121,8 @@ void COEFSOURCESINK_PP() {
     dcoef(i) = areap(i) * gi;
     anbratio(i) = S * gi;
     omanbratio(i) = iwet(i) != 0 ? one_minus_anbratio(S, sp(i), relax) : 1.0f;
-    uhat(i) = static_cast<float>(iwet(i)) * (u(i) + dcoef(i) * h(i) * dpx(i));
-    vhat(i) = static_cast<float>(iwet(i)) * (v(i) + dcoef(i) * h(i) * dpy(i));
+    uhat(i) = static_cast<float>(iwet(i)) * (u(i) + dcoef(i) * h(i) * q.dx(i));
+    vhat(i) = static_cast<float>(iwet(i)) * (v(i) + dcoef(i) * h(i) * q.dy(i));
     if (plain) {
       for (int k = 1; k <= ncface(i); ++k) {
         const int nb = cell2cell(i, k);

@@ -96,6 +96,7 @@ std::vector<FloatArray> float_arrays() {
   auto& fr = fric_def;
   auto& dl = der_lib;
   auto& q = q3d_def;
+  static Array1<float> none;  // an array the run does not hold: neither written nor read
   return {
       entry("u", f.u),
       entry("v", f.v),
@@ -144,10 +145,10 @@ std::vector<FloatArray> float_arrays() {
       entry("f3dyy", q.f3dyy),
       entry("udsx", q.udsx),
       entry("udsy", q.udsy),
-      // The gradient of the gridded atmospheric pressure, from which the next one's
-      // reconstruction starts.
-      entry("gpatmx", wind_def.gpatmx),
-      entry("gpatmy", wind_def.gpatmy),
+      // The gradient of the gridded air-pressure head, from which the skewness correction of
+      // the next one starts (held only under a pressure field).
+      entry("dpatmx", wind_def.presfldon ? wind_def.dpatmx : none),
+      entry("dpatmy", wind_def.presfldon ? wind_def.dpatmy : none),
   };
 }
 

@@ -154,16 +154,27 @@ void Q3D_VISSLOPE(float h, float H, float nut, float& nub, float& s) {
 // Transverse (secondary-flow) profile T (2 sigma - 1)
 // ---------------------------------------------------------------------------------------------
 
-// a = ln(1/sigb), g = 6.25 (1.5 - 3/(a - 1));
-// Tx = h g (|V| kappa + f sgn(V)/2), Ty = h g (-f sgn(U)/2 - |U| kappa), sgn(0) = +1.
+// a = ln(1/sigb), g = 6.25 (1.5 - 3/(a - 1)). The secondary flow of a bend lies across the
+// current, its near-bed part towards the centre of curvature: with e = (U, V)/|U| the flow
+// direction and n = (-V, U)/|U| its left normal,
+//   T = -h g (kappa |U| + f/2) n,  i.e.  Tx = h g (kappa + f/(2|U|)) V,
+//                                       Ty = -h g (kappa + f/(2|U|)) U,
+// with kappa the signed streamline curvature (positive turning left). The Coriolis part is the
+// secondary flow of the earth's turning, which acts as a curvature f/(2|U|). Written with the
+// signed components, T turns and mirrors with the current; still water (|U| = 0) has no
+// direction and no secondary flow.
 void Q3D_TRANS_COEF(float h, float U, float V, float f, float sigb, float kappa, float& Tx,
                     float& Ty) {
+  const double speed = std::hypot(static_cast<double>(U), static_cast<double>(V));
+  if (speed == 0.0) {
+    Tx = Ty = 0.0f;
+    return;
+  }
   const double a = std::log(1.0 / static_cast<double>(sigb));
   const double g = 6.25 * (1.5 - 3.0 / (a - 1.0));
-  const double sgnU = U < 0.0f ? -1.0 : 1.0;
-  const double sgnV = V < 0.0f ? -1.0 : 1.0;
-  Tx = static_cast<float>(h * g * (std::fabs(V) * kappa + 0.5 * sgnV * f));
-  Ty = static_cast<float>(h * g * (-0.5 * sgnU * f - std::fabs(U) * kappa));
+  const double turn = h * g * (kappa + 0.5 * f / speed);
+  Tx = static_cast<float>(turn * V);
+  Ty = static_cast<float>(-turn * U);
 }
 
 // ---------------------------------------------------------------------------------------------

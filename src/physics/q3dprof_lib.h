@@ -20,7 +20,8 @@ float Q3D_VERTVIS(float h, float b, float ustars);
 // height.
 void Q3D_VISSLOPE(float h, float H, float nut, float& nub, float& s);
 // Coefficients of the linear transverse (secondary-flow) profile Tx, Ty * (2 sigma - 1) from
-// the Coriolis parameter f, the bed roughness factor sigb and the streamline curvature kappa.
+// the Coriolis parameter f, the bed roughness factor sigb and the signed streamline curvature
+// kappa: across the current (U, V), the near-bed part towards the centre of curvature.
 void Q3D_TRANS_COEF(float h, float U, float V, float f, float sigb, float kappa, float& Tx,
                     float& Ty);
 

@@ -125,8 +125,13 @@ struct WindDef {
   // Snapshots on the cells (ncellstot): previous (1) and next (2) wind and pressure.
   Array1<float> uwnd1, vwnd1, uwnd2, vwnd2;
   Array1<float> patm1, patm2;
-  Array1<float> gpatmx, gpatmy;  // gradient of pressatm (Pa/m), where the next one starts from
-  std::string fldcard;           // card (and its line) that last asked for gridded wind or pressure
+  // The air-pressure head over the ambient pressure, ramp (pressatm - 100 pamb) / rhow (m^2/s^2,
+  // cells and ghosts), and its face values by the level's operator (ncellstot, nmaxfaces).
+  Array1<float> pahead;
+  Array2<float> paheadk;
+  // Scratch of its gradient (ncellstot): the driving level q = p + pahead and its gradient.
+  Array1<float> qlevel, gqx, gqy;
+  std::string fldcard;  // card (and its line) that last asked for gridded wind or pressure
 
   // Wind curve: times (h from the start) and, once read, the wind components (m/s).
   int nwndcurv = 0;
@@ -153,7 +158,8 @@ struct WindDef {
   Array1<float> tauwindx, tauwindy;  // ramped wind stress / rhow (m^2/s^2)
   Array1<float> wdragimp;            // implicit Lagrangian wind drag (m^3/s)
   Array1<float> pressatm;            // atmospheric pressure (Pa)
-  Array1<float> dpatmx, dpatmy;      // gradient of the atmospheric pressure / rhow (m/s^2)
+  Array1<float> dpatmx, dpatmy;      // gradient of the air-pressure head pahead (m/s^2), by the
+                                     // level's operator; where the next one starts from
 };
 inline WindDef wind_def;
 

@@ -22,8 +22,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
-#include "discretisation/der_def.h"
-#include "discretisation/der_lib.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
@@ -274,36 +273,25 @@ void wind_stress() {
   }
 }
 
-// Gradient of the atmospheric pressure over the water density, times the ramp (m/s^2). Every
-// ghost first takes its cell's pressure, so walls and open boundaries see no jump to the ghosts'
-// zero. The gradient itself (Pa/m, without the ramp) is kept: the reconstruction of the next
-// gradient starts from it.
+// The air-pressure head over the ambient pressure and its gradient, the force per unit mass
+// -grad pa that the pressure exerts beside the level's -grad p:
+//   pa = ramp (p_air - p_ambient) / rhow  (m^2/s^2, the units of p = g eta).
+// pressatm holds the pressure itself (the output shows it); the ramp acts on the force alone.
+// The gradient is formed by the level's own operator (the same faces, weights and skewness
+// correction), so the two cancel exactly where the water stands against the pressure (p + pa
+// level) on every cell shape; the head, not the absolute pressure of about 1e5 Pa, keeps a
+// uniform pressure at an exactly zero gradient. The ghosts carry the head on
+// (air_pressure_head_gradient).
 void pressure_gradient(float ramp) {
   auto& w = wind_def;
   const auto& g = grid_def;
-  auto& p = w.pressatm;
-  const int nf = g.nmaxfaces;
-#pragma omp parallel for schedule(static)
-  for (int gh = g.ncells + 1; gh <= g.ncellstot; ++gh)
-    for (int k = 1; k <= nf; ++k) {
-      const int c = g.cell2cell(gh, k);
-      if (c >= 1 && c <= g.ncells) {
-        p(gh) = p(c);
-        break;
-      }
-    }
-  GRADXY(flow_def.iwet, p, 0, der_def.ideriv, 0, w.gpatmx, w.gpatmy);
+  auto& pa = w.pahead;
+  const float ambient = 100.0f * w.pamb;
   const float inv = ramp / hydro_def.rhow;
-  const int nt = g.ncellstot;
-  auto& dx = w.dpatmx;
-  auto& dy = w.dpatmy;
-  const auto& gx = w.gpatmx;
-  const auto& gy = w.gpatmy;
+  const int ncells = g.ncells;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= nt; ++i) {
-    dx(i) = gx(i) * inv;
-    dy(i) = gy(i) * inv;
-  }
+  for (int i = 1; i <= ncells; ++i) pa(i) = (w.pressatm(i) - ambient) * inv;
+  air_pressure_head_gradient();
 }
 
 }  // namespace
@@ -347,9 +335,12 @@ void WINDPRESFIELD_INIT() {
     for (auto* a : {&w.uwnd1, &w.vwnd1, &w.uwnd2, &w.vwnd2}) a->resize(nt, 0.0f);
   }
   if (w.presfldon || single) w.pwndgrd.resize(w.niwnd, w.njwnd, 0.0f);
-  if (w.presfldon)
-    for (auto* a : {&w.pressatm, &w.patm1, &w.patm2, &w.dpatmx, &w.dpatmy, &w.gpatmx, &w.gpatmy})
+  if (w.presfldon) {
+    for (auto* a : {&w.pressatm, &w.patm1, &w.patm2, &w.dpatmx, &w.dpatmy, &w.pahead, &w.qlevel,
+                    &w.gqx, &w.gqy})
       a->resize(nt, 0.0f);
+    w.paheadk.resize(nt, g.nmaxfaces, 0.0f);
+  }
 
   w.wndeof = w.preseof = false;
   w.wndinvalid = w.presinvalid = 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/basin_grids.h"
 #include "flow/flow_def.h"
 #include "flow/step_fixture.h"
 #include "grid/grid_def.h"
@@ -61,38 +62,15 @@ const Basin kBasins[] = {
      [](double x, double) { return 30.0 - 20.0 * x / kLength; }},
 };
 
-// The telescoping grid: 8 x 4 cells of 20 m, those with centres in 40 < x < 120, 20 < y < 60
-// cut into four cells of 10 m each, listed row of coarse cells by row.
-std::vector<test::TelCell> tel_cells() {
-  std::vector<test::TelCell> c;
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 8; ++i) {
-      const double x = 20.0 * i + 10.0, y = 20.0 * j + 10.0;
-      if (x > 40.0 && x < 120.0 && y > 20.0 && y < 60.0) {
-        for (const double oy : {-5.0, 5.0})
-          for (const double ox : {-5.0, 5.0}) c.push_back({x + ox, y + oy, 10.0, 10.0});
-      } else {
-        c.push_back({x, y, 20.0, 20.0});
-      }
-    }
-  return c;
-}
-
 std::string tel_file(const std::vector<test::TelCell>& cells, const Basin& b) {
   return test::telescoping_file(
       "basin", cells, [&b](double x, double y) { return -b.bed(x, y); },
       [](double v) { return std::to_string(v); });
 }
 
-// The mesh: 17 x 9 nodes 10 m apart; every fifth square stays a quadrilateral, the others are cut
-// into two triangles, alternately along either diagonal.
 std::string mesh_file(const Basin& b) {
-  return test::lattice_mesh_2dm(
-      17, 9, 10, [&b](int i, int j) { return std::to_string(-b.bed(10.0 * i, 10.0 * j)); },
-      [](int i, int j) {
-        if ((i + 3 * j) % 5 == 0) return test::SquareCut::whole;
-        return (i + j) % 2 == 0 ? test::SquareCut::se_nw : test::SquareCut::sw_ne;
-      });
+  return test::basin_mesh_2dm(
+      [&b](int i, int j) { return std::to_string(-b.bed(10.0 * i, 10.0 * j)); });
 }
 
 using Budget = test::BasinBudget;
@@ -137,7 +115,7 @@ class GridKindsWater : public test::RunTest {
           "GRID_FILE b_grid.h5\nBATHYMETRY_DATASET b_grid.h5 \"Grid/Datasets/Depth\"\n"
           "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
     } else if (kind == GridKind::telescoping) {
-      const auto cells = tel_cells();
+      const auto cells = test::basin_tel_cells();
       for (const auto& c : cells) {
         level.push_back(static_cast<float>(b.level(c.x, c.y)));
         salt.push_back(static_cast<float>(b.salt(c.x, c.y)));

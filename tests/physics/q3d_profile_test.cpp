@@ -79,21 +79,18 @@ TEST_F(Q3dProfile, NoCurrentDryCellAndNoProfileGiveZero) {
   EXPECT_EQ(q.f3dxx(2), 0.0f);
 }
 
-// At rest with a Coriolis parameter only the secondary flow is left: Tx (2 sigma - 1) with
-// Tx = 0.5 f h g, Ty = -Tx, g = 6.25 (1.5 - 3 / (ln(1/sigb) - 1)); its dispersion h Tx^2 / 3.
-TEST_F(Q3dProfile, CoriolisSecondaryFlowAtRest) {
+// At rest with a Coriolis parameter there is no current to turn: no secondary flow and no
+// dispersion (a secondary flow of 0.5 f h g once stood in still water, along the diagonal the
+// signs of two zero components gave it).
+TEST_F(Q3dProfile, CoriolisGivesStillWaterNoSecondaryFlow) {
   q3d_def.iq3dtrans = 1;
   init();
   flow_def.fc.fill(1.0e-4f);
   Q3D_PROFILE_COEF();
-  // uelwc = uv = 0: the bed roughness factor is exp(1 - 0.4 / sqrt(0.0025)) = e^-7.
-  const double a = 7.0;
-  const double g = 6.25 * (1.5 - 3.0 / (a - 1.0));
-  const double tx = 0.5 * 1.0e-4 * 2.0 * g;
   const auto& q = q3d_def;
-  EXPECT_NEAR(q.f3dxx(1), 2.0 * tx * tx / 3.0, 1e-4 * 2.0 * tx * tx / 3.0);
-  EXPECT_NEAR(q.f3dyy(1), 2.0 * tx * tx / 3.0, 1e-4 * 2.0 * tx * tx / 3.0);
-  EXPECT_NEAR(q.f3dxy(1), -2.0 * tx * tx / 3.0, 1e-4 * 2.0 * tx * tx / 3.0);
+  EXPECT_EQ(q.f3dxx(1), 0.0f);
+  EXPECT_EQ(q.f3dyy(1), 0.0f);
+  EXPECT_EQ(q.f3dxy(1), 0.0f);
 }
 
 // Wave run, constant viscosity, no breaking, roller or wind: the profile is driven by the bed

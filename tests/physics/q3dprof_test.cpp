@@ -310,18 +310,41 @@ TEST_F(VerticalProfiles, SlopeOfTheEddyViscosityWithAndWithoutWaves) {
   EXPECT_NEAR(nub, 1.1812e-6, 1e-9);
 }
 
-TEST_F(VerticalProfiles, TransverseCoefficientsFromCoriolisAndCurvature) {
-  // sigb = 0.01: a = ln 100 = 4.60517, g = 6.25 (1.5 - 3/3.60517) = 4.17413.
+TEST_F(VerticalProfiles, TransverseCoefficientsLieAcrossTheCurrentWhateverItsDirection) {
+  // sigb = 0.01: a = ln 100 = 4.60517, g = 6.25 (1.5 - 3/3.60517) = 4.17413. The secondary flow
+  // T (2 sigma - 1) lies across the current, its near-bed part (-T) towards the centre of
+  // curvature, of size h g |kappa |U| + f/2|: with f = 1e-4 1/s, h = 10 m and |U| = 1 m/s,
+  // kappa = 0.01 1/m (a left bend) gives 10 g 0.01005, kappa = -0.01 (a right bend)
+  // 10 g 0.00995 the other way.
   const double g = 4.17413;
   float Tx, Ty;
-  // Still water: +-f h g / 2 (a zero component counts as positive).
+  // Still water has no direction and no secondary flow.
   Q3D_TRANS_COEF(10.0f, 0.0f, 0.0f, 1.0e-4f, 0.01f, 0.0f, Tx, Ty);
-  EXPECT_NEAR(Tx, 0.5e-4 * 10 * g, 1e-7);
-  EXPECT_NEAR(Ty, -0.5e-4 * 10 * g, 1e-7);
-  // A current along -x on a bend of curvature 0.01 1/m.
-  Q3D_TRANS_COEF(10.0f, -1.0f, 0.0f, 1.0e-4f, 0.01f, 0.01f, Tx, Ty);
-  EXPECT_NEAR(Tx, 10 * g * 0.5e-4, 1e-7);
-  EXPECT_NEAR(Ty, 10 * g * (0.5e-4 - 0.01), 1e-6);
+  EXPECT_EQ(Tx, 0.0f);
+  EXPECT_EQ(Ty, 0.0f);
+  const struct {
+    const char* name;
+    float kappa;
+    double left_bend;  // +1 towards the left of the current near the bed, -1 to the right
+  } bends[] = {{"left bend", 0.01f, 1.0}, {"right bend", -0.01f, -1.0}};
+  for (const auto& b : bends) {
+    const double size = 10.0 * g * std::fabs(b.kappa + 0.5e-4);
+    for (const double deg : {0.0, 30.0, 90.0, 180.0, 225.0, 270.0, 333.0}) {
+      const double c = std::cos(deg * M_PI / 180.0), s = std::sin(deg * M_PI / 180.0);
+      Q3D_TRANS_COEF(10.0f, static_cast<float>(c), static_cast<float>(s), 1.0e-4f, 0.01f, b.kappa,
+                     Tx, Ty);
+      // Near bed -T, against the left normal (-s, c) of the current for a left bend.
+      EXPECT_NEAR(-Tx, b.left_bend * size * -s, 1e-5) << b.name << ", current at " << deg;
+      EXPECT_NEAR(-Ty, b.left_bend * size * c, 1e-5) << b.name << ", current at " << deg;
+    }
+  }
+  // A current along +x whose V is a rounding's size gets no shear along the current from the
+  // Coriolis part, whatever the sign of that V: only -h g f/2 across it.
+  for (const float v : {1e-9f, -1e-9f, 0.0f}) {
+    Q3D_TRANS_COEF(10.0f, 1.0f, v, 1.0e-4f, 0.01f, 0.0f, Tx, Ty);
+    EXPECT_NEAR(Tx, 0.0, 1e-9) << "V = " << v;
+    EXPECT_NEAR(Ty, -0.5e-4 * 10 * g, 1e-7) << "V = " << v;
+  }
 }
 
 TEST_F(VerticalProfiles, LogLevelProfileStartsAtTheLowestLevelAboveTheRoughness) {

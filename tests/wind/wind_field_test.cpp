@@ -19,6 +19,8 @@
 #include "base/fatal.h"
 #include "discretisation/der_def.h"
 #include "discretisation/grid_fixtures.h"
+#include "flow/feature.h"
+#include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
@@ -47,6 +49,13 @@ class WindField : public ::testing::Test {
     INTP_SETUP();
     DERIV_DEFAULTS();
     DERIV_INIT();
+    // Still water over every cell: the air-pressure head's gradient is formed beside the level.
+    auto& f = flow_def;
+    f = FlowDef{};
+    f.iwet.resize(g.ncellstot, 0);
+    for (int i = 1; i <= g.ncells; ++i) f.iwet(i) = 1;
+    for (auto* a : {&f.p, &f.dpx, &f.dpy}) a->resize(g.ncellstot, 0.0f);
+    f.pk.resize(g.ncellstot, g.nmaxfaces, 0.0f);
     run_def = RunDef{};
     run_def.flowpath = dir.path().string() + "/";
     hydro_def = HydroDef{};
@@ -312,9 +321,9 @@ TEST_F(WindField, WindFactorAndGridAngle) {
 }
 
 // Pressure linear in x, 1000 mbar + 0.2 mbar/m x: the gradient is 20 Pa/m, so dpatmx =
-// 20 / 1025 m/s^2 in the interior and dpatmy = 0. At the walls the ghosts carry their cell's
-// pressure: the gradient there lies between 0 and the interior value instead of jumping by
-// 1e5 Pa over a cell.
+// 20 / 1025 m/s^2 in the interior and dpatmy = 0. At the walls the level's operator takes the
+// cell's own head on the wall face: the gradient there lies between 0 and the interior value
+// instead of jumping by 1e5 Pa over a cell.
 TEST_F(WindField, LinearPressureGivesItsSlopeWithoutEdgeSpikes) {
   make(5, 3);
   single_file(
@@ -335,11 +344,12 @@ TEST_F(WindField, LinearPressureGivesItsSlopeWithoutEdgeSpikes) {
   }
 }
 
-// On a telescoping grid the gradient of a joint cell is reconstructed from the gradient the
-// previous evaluation left. Repeated evaluations of a pressure 1000 mbar + 0.2 mbar/m x +
-// 0.1 mbar/m y settle on the gradient the operator settles on when iterated on that pressure
-// by itself, divided by the water density: about (20, 10) Pa/m / 1025 away from the walls.
-TEST_F(WindField, TelescopingGridSettlesOnTheOperatorsGradient) {
+// On a telescoping grid the air-pressure head's gradient is the level's own: a water level
+// standing against the pressure, g eta = -(p_air - p_ambient)/rhow, gives the head a gradient
+// that cancels the level's in every cell, the joint cell's included, so still water stays
+// still. The pressure is 1000 mbar + 0.2 mbar/m x + 0.1 mbar/m y: about (20, 10) Pa/m / 1025 at
+// the joint cell.
+TEST_F(WindField, TelescopingGridHeadGradientCancelsTheLevelAgainstIt) {
   make(9, 6);  // the settings; the grid is replaced by the telescoping one, 9 m x 6 m
   const int joint = test::make_telescoping();
   auto& g = grid_def;
@@ -348,8 +358,12 @@ TEST_F(WindField, TelescopingGridSettlesOnTheOperatorsGradient) {
   INTP_SETUP();
   DERIV_DEFAULTS();
   DERIV_INIT();
+  auto& f = flow_def;
+  f.iwet.resize(g.ncellstot, 0);
+  for (int i = 1; i <= g.ncells; ++i) f.iwet(i) = 1;
+  for (auto* a : {&f.p, &f.dpx, &f.dpy}) a->resize(g.ncellstot, 0.0f);
+  f.pk.resize(g.ncellstot, g.nmaxfaces, 0.0f);
   ASSERT_GT(g.ncellsjnt, 0);
-  ASSERT_EQ(der_def.ideriv, 2);
   // Wind grid: 7 rows 1 m apart from y = 6, 10 columns 1 m apart from x = 0.
   auto& w = wind_def;
   w.niwnd = 7;
@@ -359,15 +373,17 @@ TEST_F(WindField, TelescopingGridSettlesOnTheOperatorsGradient) {
       2, [](int, int, int) { return 0.0f; }, [](int, int, int) { return 0.0f; },
       [](int i, int j, int) { return 1000.0f + 0.2f * (j - 1) + 0.1f * (6.0f - (i - 1)); });
   init();
-  for (int n = 0; n < 10; ++n) eval(0.5);
-
-  const Array1<float> p = w.pressatm;  // ghosts hold their cell's pressure
-  Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
-  for (int n = 0; n < 11; ++n) GRADXY(flow_def.iwet, p, 0, 2, 0, gx, gy);
+  // The level against the head, and both gradients iterated to their fixed point as the outer
+  // iterations of the steps do.
+  for (int n = 0; n < 12; ++n) {
+    for (int i = 1; i <= g.ncells; ++i) f.p(i) = -w.pahead(i);
+    level_operator_gradient(f.p, f.pk, f.dpx, f.dpy);
+    eval(0.5);
+  }
   for (int c = 1; c <= g.ncells; ++c) {
     SCOPED_TRACE("cell " + std::to_string(c) + (c == joint ? " (joint)" : ""));
-    EXPECT_NEAR(w.dpatmx(c) * 1025.0f, gx(c), 1e-4f * 20.0f);
-    EXPECT_NEAR(w.dpatmy(c) * 1025.0f, gy(c), 1e-4f * 20.0f);
+    EXPECT_NEAR(w.dpatmx(c) + f.dpx(c), 0.0f, 1e-8f);
+    EXPECT_NEAR(w.dpatmy(c) + f.dpy(c), 0.0f, 1e-8f);
   }
   EXPECT_NEAR(w.dpatmx(joint), 20.0f / 1025.0f, 1e-3f * 20.0f / 1025.0f);
   EXPECT_NEAR(w.dpatmy(joint), 10.0f / 1025.0f, 1e-3f * 20.0f / 1025.0f);

@@ -1,0 +1,194 @@
+// A closed basin of 160 x 80 m, flat bed 2 m deep, level 0, under steady uniform forcing on
+// every grid kind (a Cartesian grid of 10 m cells, a telescoping grid of 20 m cells with a block
+// of 10 m cells, a mesh of 10 m squares cut into triangles with a few quadrilaterals): an air
+// pressure rising eastwards, a uniform air pressure and a uniform wind. Each tilts the water and
+// comes to rest, whatever the shape of the cells: the pressure head and the wind stress meet the
+// level's slope through the same discrete operator, so the still basin holds no current.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flow/basin_grids.h"
+#include "flow/flow_def.h"
+#include "flow/step_fixture.h"
+#include "grid/grid_def.h"
+#include "output/initcond_file.h"
+#include "run/feature_table.h"
+#include "support/run_fixture.h"
+#include "support/test_support.h"
+#include "util/gravity.h"
+
+namespace zor {
+namespace {
+
+using test::GridKind;
+
+constexpr double kDepth = 2.0;
+constexpr double kRhow = 1025.0;
+
+// A steady forcing: an air pressure p = p0 + G x (Pa, G in Pa/m) given as a wind and pressure
+// file, or a wind from the west of `wind` m/s given as a wind curve.
+struct Forcing {
+  const char* name;
+  double p0_mbar, G, wind;
+};
+
+// The drag law of a 10 m wind W (m/s) below 30 m/s: Cd = (0.4 / (14.56 - 2 ln W))^2, and the
+// stress over the water density 0.0012 Cd W^2 (the air over water density ratio 0.0012).
+double wind_stress_over_rho(double W) {
+  const double cd = std::pow(0.4 / (14.56 - 2.0 * std::log(W)), 2.0);
+  return 0.0012 * cd * W * W;
+}
+
+// The water's slope at rest: g h d(eta)/dx = -(dp/dx)/rho + tau/rho.
+double slope_at_rest(const Forcing& f) {
+  const double tau = f.wind > 0.0 ? wind_stress_over_rho(f.wind) : 0.0;
+  return (-f.G / kRhow + tau / kDepth) / kGravD;
+}
+
+class StillBasinForcing : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    d = dir.path().string() + "/";
+  }
+
+  // The flat basin on the grid kind; returns its grid cards.
+  std::string write_grid(GridKind kind) {
+    std::filesystem::remove(d + "b.tel");
+    const std::string depth = std::to_string(kDepth);
+    if (kind == GridKind::cartesian) {
+      ConsoleCapture con;
+      EXPECT_EQ(grid_make_initcond_main({"--out", d + "b_grid.h5", "--ni", "16", "--nj", "8",
+                                         "--dx", "10", "--dy", "10", "--depth", depth, "--force"}),
+                0)
+          << con.output();
+      return "GRID_FILE b_grid.h5\nBATHYMETRY_DATASET b_grid.h5 \"Grid/Datasets/Depth\"\n"
+             "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+    }
+    if (kind == GridKind::telescoping) {
+      test::write_file(d + "b.tel",
+                       test::telescoping_file(
+                           "basin", test::basin_tel_cells(), [](double, double) { return kDepth; },
+                           [](double v) { return std::to_string(v); }));
+      return "TELESCOPING b.tel\n";
+    }
+    test::write_file(d + "b.2dm", test::basin_mesh_2dm([&](int, int) { return depth; }));
+    return "GRID_FILE b.2dm\n";
+  }
+
+  // The forcing's file and cards. The pressure is given on a wind grid of 3 rows (y = 100, 50,
+  // 0) and 5 columns (x = -20, 30, ..., 180 m), over which a field linear in x interpolates
+  // exactly.
+  std::string write_forcing(const Forcing& f) {
+    if (f.wind > 0.0) {
+      test::write_file(d + "wind.tsd",
+                       "\"Wind\"  \"Buoy\"  3  2  \"06/17/2013 00:00:00\"\n"
+                       "0.0 " +
+                           std::to_string(f.wind) + " 270.0\n36000.0 " + std::to_string(f.wind) +
+                           " 270.0\n");
+      return "WIND_INPUT_CURVE wind.tsd\n";
+    }
+    std::string s;
+    for (int snapshot = 0; snapshot < 2; ++snapshot)
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 5; ++col) {
+          const double x = -20.0 + 50.0 * col;
+          s += "0.0 0.0 " + std::to_string(f.p0_mbar + f.G * x / 100.0) + "\n";
+        }
+    test::write_file(d + "met.dat", s);
+    return "WIND_PRESSURE_SINGLE_FILE met.dat\n"
+           "WIND_PRESSURE_GRID_PARAM 3 5 100.0 -20.0 50.0 50.0\n"
+           "WIND_TIME_INCREMENT 20 hrs\n";
+  }
+
+  // Runs the basin under the forcing; the level (m) and speed of every cell at the end, and
+  // their centres' x.
+  int run_basin(const std::string& grid_cards, const std::string& forcing_cards) {
+    test::write_file(d + "b.zrcards", grid_cards + forcing_cards +
+                                          "STARTING_DATE_TIME 2013-06-17 00:00:00\n" +
+                                          "DURATION_RUN 1.0 hrs\nDURATION_RAMP 0.25 hrs\n" +
+                                          "HYDRO_TIMESTEP 20 sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                          "WATER_DENSITY 1025 kg/m^3\nEND_PARAMETERS\n");
+    return test::run_program_with(d + "b.zrcards", console, [&](FeatureTable& t) {
+      t.flow_dealloc = FeatureCall{"the end state", [&] {
+                                     const auto& f = flow_def;
+                                     const auto& g = grid_def;
+                                     eta.clear();
+                                     speed.clear();
+                                     x.clear();
+                                     for (int i = 1; i <= g.ncells; ++i) {
+                                       eta.push_back(f.p(i) / kGravD);
+                                       speed.push_back(std::hypot(f.u(i), f.v(i)));
+                                       x.push_back(g.x(i));
+                                     }
+                                   }};
+    });
+  }
+
+  // Least-squares slope of the level over x.
+  double slope() const {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double n = static_cast<double>(eta.size());
+    for (std::size_t k = 0; k < eta.size(); ++k) {
+      sx += x[k];
+      sy += eta[k];
+      sxx += x[k] * x[k];
+      sxy += x[k] * eta[k];
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  }
+
+  std::string d, console;
+  std::vector<double> eta, speed, x;
+};
+
+// An hour with a quarter-hour ramp shows the fault and the cure: before the air-pressure head
+// was formed by the level's own operator (its gradient came from the absolute cell pressures
+// by another one), the mesh kept a standing circulation of 0.11 m/s at 1 Pa/m, 0.032 m/s at
+// 0.1 Pa/m and 2.0e-3 m/s under a uniform 1010 mbar, the telescoping grid 6.1e-3 m/s at
+// 1 Pa/m and the Cartesian grid 1.4e-4 m/s, its tilt 0.991 of the theory's.
+TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) {
+  const Forcing forcings[] = {
+      {"uniform 1010 mbar", 1010.0, 0.0, 0.0},
+      {"pressure rising 0.1 Pa/m", 1010.0, 0.1, 0.0},
+      {"pressure rising 1 Pa/m", 1010.0, 1.0, 0.0},
+  };
+  for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
+    const std::string grid = write_grid(kind);
+    // The mesh's wall triangles keep a slow current, 8.8e-5 m/s at 1 h and 2.2e-4 m/s at 2 h
+    // under 1 Pa/m (3e-8 m/s and less elsewhere): the level is solved to its tolerance (p + pa
+    // level within 1e-6 m^2/s^2), and against a wall a triangle's velocity is held only by
+    // its weak viscous coupling, with no friction to speak of at such speeds.
+    const double still = kind == GridKind::mesh ? 2e-4 : 1e-4;
+    for (const Forcing& f : forcings) {
+      const std::string what = test::kind_name(kind) + ", " + f.name;
+      ASSERT_EQ(run_basin(grid, write_forcing(f)), 0) << what << console;
+      const auto fastest = std::max_element(speed.begin(), speed.end());
+      const auto at = static_cast<std::size_t>(fastest - speed.begin());
+      EXPECT_LT(*fastest, still) << what << ": cell " << at + 1 << " at x = " << x[at]
+                                 << " m moves at " << *fastest << " m/s";
+      const double want = slope_at_rest(f);
+      if (want == 0.0) {
+        EXPECT_LT(std::fabs(slope()), 1e-9) << what;
+      } else {
+        EXPECT_NEAR(slope() / want, 1.0, 0.005) << what << ": slope " << slope() << ", " << want;
+      }
+    }
+  }
+}
+
+// A steady wind on the Cartesian grid: the set-up tau/(rho g h) and no current.
+TEST_F(StillBasinForcing, SteadyWindTiltsTheCartesianBasinAtRest) {
+  const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
+  ASSERT_EQ(run_basin(write_grid(GridKind::cartesian), write_forcing(wind)), 0) << console;
+  EXPECT_LT(*std::max_element(speed.begin(), speed.end()), 1e-4);
+  EXPECT_NEAR(slope() / slope_at_rest(wind), 1.0, 0.005) << slope();
+}
+
+}  // namespace
+}  // namespace zor
