@@ -314,6 +314,8 @@ double region_lift(int r, double W, double area, double shallowest) {
 // moving it, and a cell whose level rose takes water without sediment. A cell that emptied puts
 // out all its water with the sediment in it, which the region's cells take in proportion to the
 // water they hold, A d C / b each. So water and sediment are kept together, cell by cell.
+// What each wet cell took from its region's water or gave to it, net of its own bed's change,
+// stays in sed_def.moved_water for the salinity step, which moves the salt with it.
 // The flow's depth h is then at least hmin. Returns whether it moved the level of any cell.
 bool update_depth() {
   const auto& g = grid_def;
@@ -393,6 +395,20 @@ bool update_depth() {
     if (r != 0) water[static_cast<std::size_t>(r)] += g.areap(i) * held_depth_of(p(i), zb(i));
   }
   bool level_moved = false;
+  auto& moved = s.moved_water;
+  auto& moved_region = s.moved_region;
+  if (moved.size() != nc) {
+    moved.resize(nc, 0.0);
+    moved_region.resize(nc, 0);
+  }
+  s.moved_regions = nr;
+  for (int i = 1; i <= nc; ++i) {
+    const int r = put ? w.region(i) : 0;
+    moved_region(i) = r;
+    moved(i) = r == 0 ? 0.0
+                      : static_cast<double>(g.areap(i)) *
+                            (static_cast<double>(held_depth_of(p(i), zb(i))) - w.d_old(i));
+  }
   for (int i = 1; i <= nc; ++i) {
     const float depth = depth_of(p(i), zb(i));
     h(i) = std::max(hmin, depth);

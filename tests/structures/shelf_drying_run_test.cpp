@@ -443,16 +443,20 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterPutsItOutAndMakesNone) {
 // datum over columns 1-12 (a bed `depth` m below it), a dry bank 4 m above the datum in columns
 // 13-20; avalanching at the default repose angle (32 degrees: 1.25 m over a 2 m face) with
 // relaxation 1, and the bed's own morphology after the run, so that only the slide moves sand;
-// 5 s steps for two minutes. In the first step the bank slides into the water: column 12's bed
-// rises 1.875 m, through its level, and column 11's rises under its water. The water their
-// beds put out goes to the basin's water: after every step the basin holds its
+// 5 s steps for two minutes. Columns 10-12 hold water of 30 ppt, the rest fresh water. In the first
+// step the bank slides into the water: column 12's bed rises 1.875 m, through its level, and column
+// 11's rises under its water. The water their beds put out goes to the basin's water: after every
+// step the basin holds its
 //   12 x 3 x 4 m^2 x depth   (144 m^3 under 1 m, 72 m^3 under 0.5 m)
-// summed over every cell, to 1e-6 of it; no wet cell has its level under its bed; at the slide's
+// summed over every cell, to 1e-6 of it, and its salt, 3 x 3 x 4 m^2 x depth x 30 ppt, to 2e-6
+// of it, every salinity within 0..30 ppt (the water the beds put out carries its salt to the
+// cells it enters); no wet cell has its level under its bed; at the slide's
 // step every wet cell that holds water (more than 1e-6 m) stands at one level with its wet
 // neighbours (to 1e-5 m), and the basin, which was still, is recalculated at most once. (Before,
 // column 12 kept its water as a column above its new bed, its level 1.875 m above its neighbours'
 // under 1 m of water and 1.125 m under 0.5 m; the next step was a dam break, halved 6 and 3 times;
-// column 11 kept its level over its raised bed, and the basin lost 7.5 m^3 of its 144.)
+// column 11 kept its level over its raised bed, and the basin lost 7.5 m^3 of its 144 and 21 %
+// of its salt.)
 TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
   for (const char* depth : {"1.0", "0.5"}) {
     SCOPED_TRACE(std::string("water ") + depth + " m deep");
@@ -460,7 +464,7 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
     for (int j = 1; j <= 3; ++j) {
       for (int i = 1; i <= 20; ++i) {
         depths += i <= 12 ? std::string(depth) + " " : "-4 ";
-        salt += "0 ";
+        salt += i >= 10 && i <= 12 ? "30 " : "0 ";
       }
       depths += "\n";
       salt += "\n";
@@ -483,7 +487,9 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
           << con.output();
     }
     const double water0 = 12 * 3 * 4.0 * std::stod(depth);
-    double worst = 0.0, level_gap = 0.0, risen = 0.0;
+    const double salt0 = 3 * 3 * 4.0 * std::stod(depth) * 30.0;
+    double worst = 0.0, worst_salt = 0.0, level_gap = 0.0, risen = 0.0;
+    float lowest = 0.0f, highest = 0.0f;
     int steps = 0;
     UnderBed under;
     const int status = run_shelf(
@@ -495,7 +501,13 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
           const auto& g = grid_def;
           const auto& f = flow_def;
           under.look();
-          worst = std::max(worst, std::fabs(test::basin_budget_of_state().water / water0 - 1.0));
+          const auto b = test::basin_budget_of_state();
+          worst = std::max(worst, std::fabs(b.water / water0 - 1.0));
+          worst_salt = std::max(worst_salt, std::fabs(b.salt / salt0 - 1.0));
+          for (int i = 1; i <= g.ncells; ++i) {
+            lowest = std::min(lowest, sal_def.sal(i));
+            highest = std::max(highest, sal_def.sal(i));
+          }
           if (++steps != 1) return;
           for (int i = 1; i <= g.ncells; ++i) {
             if ((g.idfull(i) - 1) % 20 + 1 == 12) risen = g.zb(i) + std::stod(depth);
@@ -515,6 +527,9 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
       ++halvings;
     EXPECT_GT(risen, 1.0) << "the bank did not slide into column 12";
     EXPECT_LE(worst, 1e-6) << "the basin's water changed";
+    EXPECT_LE(worst_salt, 2e-6) << "the basin's salt changed";
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 30.0f * (1.0f + 1e-6f));
     EXPECT_EQ(under.count, 0) << "a wet cell with its level under its bed, first " << under.first;
     EXPECT_LE(level_gap, 1e-5) << "a level above its wet neighbours' after the slide";
     EXPECT_LE(halvings, 1) << console;
