@@ -171,14 +171,20 @@ void flow_face_values() {
   GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
   const float hmin = hydro_def.hmin;
-  const int n = g.ncells;
+  const int n_cells = g.ncells;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n_cells; ++i) {
     const float p_i = f.p(i);
     float gx = 0.0f, gy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
       const float pk = f.pk(i, k);
       f.hk(i, k) = std::max(hmin, depth_of(pk, g.zbk(i, k)));
+      // An open boundary whose level has fallen below the face's bed (a tide below a flat's
+      // edge) is dry on the sea side: the face carries the water of the cell, which flows out
+      // over the edge, and not the drying depth that the level midway would give.
+      const int n = g.cell2cell(i, k);
+      if (n > n_cells && f.iwet(i) == 1 && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
+        f.hk(i, k) = std::max(hmin, depth_of(p_i, g.zbk(i, k)));
       gx += (pk - p_i) * g.dsx(i, k);
       gy += (pk - p_i) * g.dsy(i, k);
     }

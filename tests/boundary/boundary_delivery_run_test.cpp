@@ -512,5 +512,39 @@ TEST_F(BoundaryDelivery, ALevelBoundaryWetsItsOwnDryCells) {
   }
 }
 
+// A falling tide below the bed of a channel's boundary cells: a channel of 30 x 3 cells, 0.3 m
+// deep, under a tide of 0.5 m with a 12 h period. From 4.5 h to 7 h the tide lies below the bed
+// and the channel drains over its edge: the water flows down to the boundary, so no string cell
+// stands above its inland neighbour (a mound would mean the face held the water back), and the
+// velocity of a string cell is the one its boundary face carries, the face's discharge over
+// the cell's own depth (within 25 %: the centre lies half a cell inland of the face, between
+// it and the deeper face beyond).
+TEST_F(BoundaryDelivery, AChannelDrainsOverItsEdgeBelowTheTide) {
+  Basin b{30, 3, [](int) { return -0.3; }, {west_cells(30, 3)}, ""};
+  b.cards =
+      "DURATION_RUN 7.0 hrs\nDURATION_RAMP 1 hrs\nHYDRO_TIMESTEP 30 sec\nBOUNDARY_BEGIN\n"
+      " CELLSTRING basin.bid 1\n HARMONIC_BEGIN\n  HARMONIC 30.0 0.5 0.0\n HARMONIC_END\n"
+      "BOUNDARY_END\n";
+  start(b);
+  const auto& str = bnd_def.bndstr(1);
+  double worst_mound = -1.0, worst_speed = 0.0;
+  int checked = 0;
+  run_to_end([&](double) {
+    if (run_def.timehrs < 4.5) return;
+    for (int k = 1; k <= str.ncells; ++k) {
+      const int i = str.cells(k), inland = i + 1;
+      if (string_level(k) > grid_def.zb(i) || flow_def.iwet(i) == 0) continue;
+      ++checked;
+      worst_mound = std::max(worst_mound, (flow_def.p(i) - flow_def.p(inland)) / kG);
+      const double depth = flow_def.p(i) / kG - grid_def.zb(i);
+      const double carried = std::abs(flow_def.flux(i, str.faces(k))) / (kDx * depth);
+      worst_speed = std::max(worst_speed, std::abs(std::abs(flow_def.u(i)) - carried) / carried);
+    }
+  });
+  EXPECT_GT(checked, 0);
+  EXPECT_LT(worst_mound, 0.005) << "m";
+  EXPECT_LT(worst_speed, 0.25);
+}
+
 }  // namespace
 }  // namespace zor
