@@ -223,11 +223,18 @@ void flow_face_values() {
   level_operator_gradient(f.p, f.pk, f.dpx, f.dpy);
   air_pressure_head_gradient();
   const float hmin = hydro_def.hmin;
-  const int n = g.ncells;
+  const int n_cells = g.ncells;
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k)
+  for (int i = 1; i <= n_cells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
       f.hk(i, k) = std::max(hmin, depth_of(f.pk(i, k), g.zbk(i, k)));
+      // An open boundary whose level has fallen below the face's bed (a tide below a flat's
+      // edge) is dry on the sea side: the face carries the water of the cell, which flows out
+      // over the edge, and not the drying depth that the level midway would give.
+      const int n = g.cell2cell(i, k);
+      if (n > n_cells && f.iwet(i) == 1 && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
+        f.hk(i, k) = std::max(hmin, depth_of(f.p(i), g.zbk(i, k)));
+    }
 }
 
 std::string flow_residual_line(int label) {

@@ -80,7 +80,10 @@ struct SliverCell {
   static constexpr int reach = 2;  // rules 3-5 read the neighbours of neighbours
   float hmin5, hmin2;
   // Wet neighbours of i across direction dnear, plus the wet neighbours across dfar of each
-  // neighbour across dfar (a ghost cell has no faces of its own to look across).
+  // neighbour across dfar. A ghost cell has no faces of its own to look across: the water of
+  // an open boundary goes on beyond it, so a wet ghost counts for its far side too (behind a
+  // wall the ghost is dry), and a cell that a level boundary has just opened is not taken
+  // for a sliver against the sea.
   static int edge_count(int i, int dnear, int dfar) {
     const auto& g = grid_def;
     const auto& iwet = flow_def.iwet;
@@ -88,6 +91,7 @@ struct SliverCell {
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int d = g.idirface(i, k), n = g.cell2cell(i, k);
       if (d == dnear) s += iwet(n);
+      if (d == dfar && n > g.ncells) s += iwet(n);
       if (d != dfar || n > g.ncells) continue;
       for (int m = 1; m <= g.ncface(n); ++m)
         if (g.idirface(n, m) == dfar) s += iwet(g.cell2cell(n, m));
@@ -368,6 +372,8 @@ void FLOW_WETDRY() {
 // of a neighbour that passes the depth test stands at least hmin above the dry cell's bed: the
 // cell then starts the step with the drying depth, p = g (zb + hmin), which the depth test of
 // FLOW_WETDRY finds wet, and the water comes in through the face in the outer iterations.
+// A cell of a level boundary string opens in the same way when the string's level stands hmin
+// above its bed.
 // Every cell is judged on the levels as they stand on entry, so the result does not depend on
 // the order of the visits. Run once per attempt at a step, before FLOW_WETDRY: each call moves
 // the front by one cell.
@@ -388,6 +394,17 @@ void wet_the_front() {
       if (n <= nc && wet(n) && deep_enough(f.p(n), g.zb(i), hmin)) front(i) = 1;
     }
   }
+  // A level boundary stands behind its cells like a wet neighbour: the string's level of this
+  // step opens a dry cell once it stands the drying depth over the cell's bed, so a tidal flat
+  // whose boundary cells dried at low water floods again with the next tide.
+  bnd_each_string(bnd_def, [&](const auto& rec, const bnd_str_type& str) {
+    if constexpr (requires { rec.wsebc; }) {
+      for (int j = 1; j <= str.ncells; ++j) {
+        const int i = str.cells(j);
+        if (!wet(i) && deep_enough(kGrav * rec.wsebc(j), g.zb(i), hmin)) front(i) = 1;
+      }
+    }
+  });
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     if (front(i) == 0) continue;

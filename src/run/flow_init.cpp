@@ -139,6 +139,17 @@ void read_grid(const FeatureTable& t) {
   feature_call(g.igridtype > 1 ? t.grid_geometry_2dm : t.grid_geometry_cart);
 }
 
+// Whether a string imposes a water level (every open boundary kind but discharges and
+// cross-shore strings): such a string stays open while its cells are dry.
+bool has_level_string() {
+  const auto& b = bnd_def;
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    const int code = b.bndstr(s).code;
+    if (code != kBndFlux && code != kBndXshore) return true;
+  }
+  return false;
+}
+
 // Wet and dry cells of the start state, the previous wet flags and the water level.
 void start_wet_dry(const FeatureTable& t) {
   const auto& g = grid_def;
@@ -148,11 +159,18 @@ void start_wet_dry(const FeatureTable& t) {
     bool all_dry = true;
     for (int i = 1; i <= g.ncells && all_dry; ++i) all_dry = f.iwet(i) == 0;
     if (all_dry) {
+      const bool ponding = hydro_def.ponding;
       hydro_def.ponding = true;
       feature_call(t.flow_wetdry);
       bool any_wet = false;
       for (int i = 1; i <= g.ncells && !any_wet; ++i) any_wet = f.iwet(i) == 1;
-      if (any_wet) {
+      if (any_wet && has_level_string()) {
+        // The water lies behind the dry cells of a level boundary: the boundary is open, and
+        // its tide floods those cells and joins the water to the sea once its level stands
+        // the drying depth over their bed. Until then the water waits as the card asks.
+        hydro_def.ponding = ponding;
+        feature_call(t.flow_wetdry);
+      } else if (any_wet) {
         // Water stands in the basin, but nothing joins it to an open boundary or a structure,
         // so the drying of unconnected water had taken it all.
         report({" WARNING: No open boundary: water ponding is switched on",

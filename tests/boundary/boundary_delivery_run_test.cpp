@@ -16,6 +16,7 @@
 #include "boundary/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "run/feature.h"
@@ -416,6 +417,133 @@ TEST_F(BoundaryDelivery, ALevelCurveIsImposedWithinItsRecords) {
     EXPECT_GE(flat, 20);
     EXPECT_EQ(at_six, row.order == 2);
   }
+}
+
+// The level and the inflow of the one level string of a run: the string's level of the step
+// for its cell k, and the water its faces brought in during the step (m^3/s).
+double string_level(int k) {
+  double level = 0.0;
+  bnd_each_string(bnd_def, [&](const auto& rec, const bnd_str_type&) {
+    if constexpr (requires { rec.wsebc; }) level = rec.wsebc(k);
+  });
+  return level;
+}
+double string_inflow() {
+  const auto& str = bnd_def.bndstr(1);
+  double q = 0.0;
+  for (int k = 1; k <= str.ncells; ++k) q -= flow_def.flux(str.cells(k), str.faces(k));
+  return q;
+}
+
+// A level boundary wets its own dry cells: once the string's level stands the drying depth
+// (0.05 m) over its cells' bed, the cells open and the water comes in.
+//  - a tidal flat 30 x 3 cells, the bed 0.18 m below the datum at the boundary rising to 0.98 m
+//    above it in the east, under a tide of 0.5 m with a 12 h period over 12 h: at low water
+//    (-0.5 m at 6 h) the boundary cells dry; on the flood that follows they open again, and
+//    while the tide rises the string's cells lie within 0.02 m of it;
+//  - a 2 m deep channel of 8 x 3 cells with a shelf 0.3 m above the datum on its three west
+//    columns, dry at the start, the water at the datum behind it, under a constant 0.5 m: the
+//    shelf floods and the whole channel stands at 0.5 m (+- 0.02) at 6 h. The basin has an
+//    open boundary, so no word of ponding and ponding stays off.
+// In every step the water the basin holds (summed from the levels) changes by what crossed the
+// string's faces.
+TEST_F(BoundaryDelivery, ALevelBoundaryWetsItsOwnDryCells) {
+  struct Row {
+    const char* name;
+    int ni;
+    std::function<double(int)> bed;
+    std::string level;  // the block of the level card
+    const char* hours;
+    bool tide;  // the string's cells dry at low water and follow the flood after it
+  };
+  const Row rows[] = {
+      {"tidal flat", 30, [](int i) { return -0.18 + 1.16 * (i - 1) / 29.0; },
+       "HARMONIC_BEGIN\n  HARMONIC 30.0 0.5 0.0\n HARMONIC_END\n", "12.0", true},
+      {"shelf", 8, [](int i) { return i <= 3 ? 0.3 : -2.0; },
+       "WSE_BEGIN\n  WSE_CONSTANT 0.5\n WSE_END\n", "6.0", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunTest::SetUp();
+    Basin b{row.ni, 3, row.bed, {west_cells(row.ni, 3)}, ""};
+    b.cards = std::string("DURATION_RUN ") + row.hours +
+              " hrs\nDURATION_RAMP 1 hrs\nHYDRO_TIMESTEP 30 sec\nBOUNDARY_BEGIN\n"
+              " CELLSTRING basin.bid 1\n " +
+              row.level + "BOUNDARY_END\n";
+    std::string console;
+    start(b, &console);
+    EXPECT_EQ(test::count_lines_with(console, "No open boundary"), 0) << console;
+    EXPECT_FALSE(hydro_def.ponding);
+    const auto& str = bnd_def.bndstr(1);
+    const double hmin = hydro_def.hmin;
+    const double v0 = water();
+    double crossed = 0.0, worst_gap = 0.0, worst_level = 0.0;
+    int dry_steps = 0, flood_steps = 0;
+    std::vector<double> card_before(str.ncells + 1, 99.0);
+    run_to_end([&](double dt) {
+      crossed += string_inflow() * dt;
+      worst_gap = std::max(worst_gap, std::abs(water() - v0 - crossed));
+      for (int k = 1; k <= str.ncells; ++k) {
+        const int i = str.cells(k);
+        const double card = string_level(k), bed = grid_def.zb(i);
+        if (flow_def.iwet(i) == 0) ++dry_steps;
+        // The flood after low water, from the step after the card reached hmin over the bed.
+        if (dry_steps > 0 && card > card_before[k] && card_before[k] >= bed + hmin) {
+          ++flood_steps;
+          EXPECT_EQ(flow_def.iwet(i), 1) << "cell " << i << " at " << run_def.timehrs << " h";
+          worst_level = std::max(worst_level, std::abs(flow_def.p(i) / kG - card));
+        }
+        card_before[k] = card;
+      }
+    });
+    // The basin's water (up to 160,000 m^3) follows the boundary's inflow.
+    EXPECT_LT(worst_gap, 1.0) << "m^3";
+    if (row.tide) {
+      EXPECT_GT(dry_steps, 0);
+      EXPECT_GT(flood_steps, 0);
+      EXPECT_LT(worst_level, 0.02);
+      // High water again at 12 h: the flat is wet up to the tide's line (beds below 0.45 m).
+      for (int i = 1; i <= grid_def.ncells; ++i)
+        EXPECT_EQ(flow_def.iwet(i), grid_def.zb(i) < 0.45 ? 1 : 0) << "cell " << i;
+    } else {
+      for (int i = 1; i <= grid_def.ncells; ++i)
+        EXPECT_NEAR(flow_def.p(i) / kG, 0.5, 0.02) << "cell " << i;
+    }
+  }
+}
+
+// A falling tide below the bed of a channel's boundary cells: a channel of 30 x 3 cells, 0.3 m
+// deep, under a tide of 0.5 m with a 12 h period. From 4.5 h to 7 h the tide lies below the bed
+// and the channel drains over its edge: the water flows down to the boundary, so no string cell
+// stands above its inland neighbour (a mound would mean the face held the water back), and the
+// velocity of a string cell is the one its boundary face carries, the face's discharge over
+// the cell's own depth (within 25 %: the centre lies half a cell inland of the face, between
+// it and the deeper face beyond).
+TEST_F(BoundaryDelivery, AChannelDrainsOverItsEdgeBelowTheTide) {
+  Basin b{30, 3, [](int) { return -0.3; }, {west_cells(30, 3)}, ""};
+  b.cards =
+      "DURATION_RUN 7.0 hrs\nDURATION_RAMP 1 hrs\nHYDRO_TIMESTEP 30 sec\nBOUNDARY_BEGIN\n"
+      " CELLSTRING basin.bid 1\n HARMONIC_BEGIN\n  HARMONIC 30.0 0.5 0.0\n HARMONIC_END\n"
+      "BOUNDARY_END\n";
+  start(b);
+  const auto& str = bnd_def.bndstr(1);
+  double worst_mound = -1.0, worst_speed = 0.0;
+  int checked = 0;
+  run_to_end([&](double) {
+    if (run_def.timehrs < 4.5) return;
+    for (int k = 1; k <= str.ncells; ++k) {
+      const int i = str.cells(k), inland = i + 1;
+      if (string_level(k) > grid_def.zb(i) || flow_def.iwet(i) == 0) continue;
+      ++checked;
+      worst_mound = std::max(worst_mound, (flow_def.p(i) - flow_def.p(inland)) / kG);
+      const double depth = flow_def.p(i) / kG - grid_def.zb(i);
+      const double carried = std::abs(flow_def.flux(i, str.faces(k))) / (kDx * depth);
+      worst_speed = std::max(worst_speed, std::abs(std::abs(flow_def.u(i)) - carried) / carried);
+    }
+  });
+  EXPECT_GT(checked, 0);
+  EXPECT_LT(worst_mound, 0.005) << "m";
+  EXPECT_LT(worst_speed, 0.25);
 }
 
 }  // namespace
