@@ -50,4 +50,19 @@ class SeriesTimes {
 [[noreturn]] void series_time_stop(std::string_view file, int line, std::string_view detail,
                                    std::string_view text = {});
 
+// A series is used between its first and its last record, and beyond them it holds the nearest
+// one. A series whose records all lie before the run's start or all after its end (a header
+// date a year off, hours counted from another start) would hold one record's value for the
+// whole run. Stops the run when the series' times `first` .. `last` (hours from the run's
+// start, increasing) miss the run's span 0 .. run_def.durationhrs; a record at the start or at
+// the end is within it. `what` names the series within the file (a path, a station), or is
+// empty:
+//   ERROR: No record of <file> lies within the run
+//     <what>: its records run from <date> (<first> h) to <date> (<last> h)
+//                                                  ("Its records run ..." without `what`)
+//     The run goes from <date> (0 h) to <date> (<end> h)
+//     Check the times of the series (hours from the run's start, or its header date) and the
+//     run's start date
+void series_within_run(std::string_view file, std::string_view what, double first, double last);
+
 }  // namespace zor
