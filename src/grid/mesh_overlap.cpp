@@ -98,22 +98,37 @@ bool shape(const MeshPolygons& m, const std::array<int, 4>& ids, Element& e) {
     e.ymin = std::min(e.ymin, m.y[j0] + v.y[a]);
     e.ymax = std::max(e.ymax, m.y[j0] + v.y[a]);
   }
+  const double tiny = kNoArea * longest * longest;
+  if (n == 4) {
+    // Sides that cross: 1-2 with 3-4, or 2-3 with 4-1, each pair's ends on opposite sides of
+    // the other (a quadrilateral of two equal lobes has no area left to judge it by).
+    auto turn = [&](int a, int b, int c) {
+      const auto i = static_cast<std::size_t>(a), j = static_cast<std::size_t>(b),
+                 k = static_cast<std::size_t>(c);
+      return (v.x[j] - v.x[i]) * (v.y[k] - v.y[i]) - (v.y[j] - v.y[i]) * (v.x[k] - v.x[i]);
+    };
+    auto cross = [&](int a, int b, int c, int d) {
+      return turn(a, b, c) * turn(a, b, d) < -tiny * tiny &&
+             turn(c, d, a) * turn(c, d, b) < -tiny * tiny;
+    };
+    if (cross(0, 1, 2, 3) || cross(1, 2, 3, 0)) return false;
+  }
   const double area = 0.5 * std::fabs(area2);
-  if (!(area > kNoArea * longest * longest)) return true;  // no area: level stays -1
+  if (!(area > tiny)) return true;  // no area: level stays -1
   e.thickness = area / longest;
   e.piece[0] = whole;
   e.npieces = 1;
   e.level = 0;
   if (n == 3) return true;
-  // The turn at each corner against the element's sense: a simple quadrilateral has at most
-  // one reflex corner; one whose sides cross has two.
+  // A simple quadrilateral has at most one reflex corner, whose turn is against the element's
+  // sense.
   int reflex = 0, at = 0;
   for (int k = 0; k < 4; ++k) {
     const auto p = static_cast<std::size_t>((k + 3) % 4), c = static_cast<std::size_t>(k),
                q = static_cast<std::size_t>((k + 1) % 4);
     const double turn =
         (v.x[c] - v.x[p]) * (v.y[q] - v.y[c]) - (v.y[c] - v.y[p]) * (v.x[q] - v.x[c]);
-    if ((area2 > 0.0 ? turn : -turn) < -kNoArea * longest * longest) {
+    if ((area2 > 0.0 ? turn : -turn) < -tiny) {
       ++reflex;
       at = k;
     }
