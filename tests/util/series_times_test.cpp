@@ -69,6 +69,15 @@ TEST(SeriesTimes, TakesTimesThatIncreaseAndNamesTheOneBefore) {
       << out;
 }
 
+// The run of the tables: six hours from 17 June 2013 00:00, its card file in `dir`.
+void six_hour_run(const fs::path& dir) {
+  run_def = RunDef{};
+  run_def.flowpath = dir.string() + "/";
+  run_def.jdaystart = DATE_TIME_TO_JULIAN(2013, 6, 17, 0, 0, 0);
+  run_def.jhrsstart = 24.0 * run_def.jdaystart;
+  run_def.durationhrs = 6.0;
+}
+
 // A reader of one kind on the file `file` of folder `dir`; it stops the run by FatalStop.
 using Reader = std::function<void(const fs::path& dir)>;
 
@@ -214,11 +223,7 @@ TEST(SeriesTimes, EveryReaderOfASeriesStopsOnATimeThatGoesBackOrRepeats) {
     SCOPED_TRACE(row.kind);
     test::TempDir dir;
     diag_set_path(dir / "ZOR_DIAG.txt");
-    run_def = RunDef{};
-    run_def.flowpath = dir.path().string() + "/";
-    run_def.jdaystart = DATE_TIME_TO_JULIAN(2013, 6, 17, 0, 0, 0);
-    run_def.jhrsstart = 24.0 * run_def.jdaystart;
-    run_def.durationhrs = 6.0;
+    six_hour_run(dir.path());
     const fs::path file = dir / row.file;
     const auto write = [&](const std::string& changed) {
       std::string text;
@@ -284,9 +289,7 @@ TEST(SeriesTimes, StationThatEndsBeforeTheRunStartsStops) {
 // wholly before or after stops, naming the file, the series, its first and last time as dates
 // and hours of the run, and the run's span.
 TEST(SeriesTimes, ASeriesWhollyBeforeOrAfterTheRunStops) {
-  run_def = RunDef{};
-  run_def.jdaystart = DATE_TIME_TO_JULIAN(2013, 6, 17, 0, 0, 0);
-  run_def.durationhrs = 6.0;
+  six_hour_run({});
   for (const auto& [first, last] : std::vector<std::pair<double, double>>{
            {-24.0, 0.0}, {6.0, 30.0}, {-24.0, 30.0}, {1.0, 2.0}, {3.0, 3.0}})
     EXPECT_NO_THROW(series_within_run("f.xys", "", first, last)) << first << " " << last;
@@ -378,11 +381,7 @@ TEST(SeriesTimes, EveryReaderOfASeriesStopsWhenNoRecordLiesWithinTheRun) {
       SCOPED_TRACE(std::string(f.kind) + ", " + s.when);
       test::TempDir dir;
       diag_set_path(dir / "ZOR_DIAG.txt");
-      run_def = RunDef{};
-      run_def.flowpath = dir.path().string() + "/";
-      run_def.jdaystart = DATE_TIME_TO_JULIAN(2013, 6, 17, 0, 0, 0);
-      run_def.jhrsstart = 24.0 * run_def.jdaystart;
-      run_def.durationhrs = 6.0;
+      six_hour_run(dir.path());
       // A ".tsd" file carries the shift in its header date, the others in their hours.
       const bool dated = f.text.find("%DATE%") != std::string::npos;
       std::string text = f.text;
