@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <vector>
 
 #include "base/fatal.h"
@@ -56,7 +57,8 @@ void series_within_run(std::string_view file, std::string_view what, double firs
   constexpr double kSlack = 1.0e-6;  // h
   const double end = run_def.durationhrs;
   if (last >= -kSlack && first <= end + kSlack) return;
-  const std::string series = what.empty() ? "Its records" : fmt::format("{}: its records", what);
+  std::string series = what.empty() ? "Its records" : fmt::format("{}: its records", what);
+  series[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(series[0])));
   fatal_stop({fmt::format("ERROR: No record of {} lies within the run", file),
               fmt::format("  {} run from {} to {}", series, run_date(first), run_date(last)),
               fmt::format("  The run goes from {} to {}", run_date(0.0), run_date(end)),

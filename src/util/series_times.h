@@ -58,8 +58,8 @@ class SeriesTimes {
 // the end is within it. `what` names the series within the file (a path, a station), or is
 // empty:
 //   ERROR: No record of <file> lies within the run
-//     <what>: its records run from <date> (<first> h) to <date> (<last> h)
-//                                                  ("Its records run ..." without `what`)
+//     <What>: its records run from <date> (<first> h) to <date> (<last> h)
+//             (`what`, its first letter a capital; "Its records run ..." without it)
 //     The run goes from <date> (0 h) to <date> (<end> h)
 //     Check the times of the series (hours from the run's start, or its header date) and the
 //     run's start date
