@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
+#include <unordered_map>
 
 namespace zor {
 
@@ -146,6 +147,16 @@ bool shape(const MeshPolygons& m, const std::array<int, 4>& ids, Element& e) {
 
 using BucketKey = std::tuple<int, std::int64_t, std::int64_t>;  // size class, column, row
 
+struct BucketHash {
+  std::size_t operator()(const BucketKey& k) const {
+    const auto [level, c, r] = k;
+    std::uint64_t h = static_cast<std::uint64_t>(level) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(c) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= static_cast<std::uint64_t>(r) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h);
+  }
+};
+
 }  // namespace mesh_overlap_parts
 
 MeshOverlap mesh_overlap(const MeshPolygons& mesh) {
@@ -173,7 +184,13 @@ MeshOverlap mesh_overlap(const MeshPolygons& mesh) {
   auto bucket_side = [&](int level) { return std::ldexp(base, level); };
   std::vector<std::pair<BucketKey, int>> table;
   table.reserve(static_cast<std::size_t>(ne));
-  std::vector<int> classes;
+  // The box round each class's elements: an element looks in a class only where the class has
+  // elements (a graded mesh's classes lie in bands).
+  struct ClassBox {
+    bool used = false;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  };
+  std::vector<ClassBox> classes(kTopClass + 1);
   for (int i = 1; i <= ne; ++i) {
     Element& e = el[static_cast<std::size_t>(i)];
     if (e.level < 0) continue;
@@ -185,17 +202,32 @@ MeshOverlap mesh_overlap(const MeshPolygons& mesh) {
     table.push_back({BucketKey{level, static_cast<std::int64_t>(std::floor((e.xmin - x0) / side)),
                                static_cast<std::int64_t>(std::floor((e.ymin - y0) / side))},
                      i});
-    classes.push_back(level);
+    ClassBox& box = classes[static_cast<std::size_t>(level)];
+    box.xmin = box.used ? std::min(box.xmin, e.xmin) : e.xmin;
+    box.ymin = box.used ? std::min(box.ymin, e.ymin) : e.ymin;
+    box.xmax = box.used ? std::max(box.xmax, e.xmax) : e.xmax;
+    box.ymax = box.used ? std::max(box.ymax, e.ymax) : e.ymax;
+    box.used = true;
   }
   std::sort(table.begin(), table.end());
-  std::sort(classes.begin(), classes.end());
-  classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+  // Each bucket's run of the sorted table.
+  std::unordered_map<BucketKey, std::pair<std::size_t, std::size_t>, BucketHash> bucket;
+  bucket.reserve(table.size());
+  for (std::size_t k = 0; k < table.size();) {
+    std::size_t end = k + 1;
+    while (end < table.size() && table[end].first == table[k].first) ++end;
+    bucket.emplace(table[k].first, std::pair{k, end});
+    k = end;
+  }
 
   for (int a = 1; a <= ne; ++a) {
     const Element& ea = el[static_cast<std::size_t>(a)];
     if (ea.level < 0) continue;
-    for (const int level : classes) {
-      if (level < ea.level) continue;
+    for (int level = ea.level; level <= kTopClass; ++level) {
+      const ClassBox& box = classes[static_cast<std::size_t>(level)];
+      if (!box.used || box.xmin > ea.xmax || box.xmax < ea.xmin || box.ymin > ea.ymax ||
+          box.ymax < ea.ymin)
+        continue;
       // An element of this class filed in bucket (c, r) reaches at most into (c + 1, r + 1).
       const double side = bucket_side(level);
       const auto c0 = static_cast<std::int64_t>(std::floor((ea.xmin - x0) / side)) - 1;
@@ -204,10 +236,10 @@ MeshOverlap mesh_overlap(const MeshPolygons& mesh) {
       const auto r1 = static_cast<std::int64_t>(std::floor((ea.ymax - y0) / side));
       for (std::int64_t c = c0; c <= c1; ++c) {
         for (std::int64_t r = r0; r <= r1; ++r) {
-          const BucketKey key{level, c, r};
-          auto it = std::lower_bound(table.begin(), table.end(), std::pair{key, 0});
-          for (; it != table.end() && it->first == key; ++it) {
-            const int b = it->second;
+          const auto found = bucket.find(BucketKey{level, c, r});
+          if (found == bucket.end()) continue;
+          for (std::size_t k = found->second.first; k < found->second.second; ++k) {
+            const int b = table[k].second;
             // A pair of one class is compared once, from its lower number.
             if (b == a || (level == ea.level && b < a)) continue;
             const Element& eb = el[static_cast<std::size_t>(b)];
