@@ -61,7 +61,7 @@ void bnd_series_file_check(const std::string& file, std::string_view card,
 namespace {
 
 // A series the per-step evaluation can interpolate: at least one point, as many values as
-// times, times strictly increasing.
+// times, times strictly increasing, and a record within the run.
 void check_series(const std::string& file, const std::string& path, int ntimes, int nvalues,
                   const Array1<double>& times) {
   auto stop = [&](const std::string& what) {
@@ -76,6 +76,7 @@ void check_series(const std::string& file, const std::string& path, int ntimes, 
     const std::string back = order.take(times(m), 0, fmt::format("{:g} h", times(m)));
     if (!back.empty()) series_time_stop(file, 0, fmt::format("Path {}: {}", path, back));
   }
+  series_within_run(file, path.empty() ? "" : "Path " + path, times(1), times(ntimes));
 }
 
 // A series of a PLOV group: "Times" (hours) and one value property.

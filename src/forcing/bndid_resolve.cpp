@@ -106,8 +106,10 @@ int full_id(int c) {
 }
 
 // A cell string (computational cells, in string order) must run from cell to neighbouring
-// cell and name each cell once: a gap or a repeated cell would silently drop cells or turn the
-// string's faces, and with them a flux boundary's inflow direction.
+// cell along the edge of the grid and name each cell once: a gap, a repeated cell or a cell
+// inside the grid (no face open to the outside, so no face the boundary can act on) would
+// silently drop cells or turn the string's faces, and with them a flux boundary's inflow
+// direction.
 void check_cell_string(int n, const Array1<int>& cells, const std::string& file, int id,
                        const std::string& path = {}) {
   std::unordered_map<int, int> first;  // cell -> first position in the string
@@ -117,6 +119,18 @@ void check_cell_string(int n, const Array1<int>& cells, const std::string& file,
       fatal_stop(with_source({"ERROR: Cell listed twice in a boundary cell string",
                               fmt::format("  Cell {} at positions {} and {} of the string",
                                           full_id(cells(s)), at->second, s)},
+                             file, id, path),
+                 ToDiag::no);
+  }
+  for (int s = 1; s <= n; ++s) {
+    const int c = cells(s);
+    bool open = false;
+    for (int k = 1; k <= grid_def.ncface(c) && !open; ++k) open = is_open(c, k);
+    if (!open)
+      fatal_stop(with_source({"ERROR: Boundary cell string holds a cell inside the grid",
+                              fmt::format("  Cell {} (position {} of the string) has no face on "
+                                          "the edge of the grid",
+                                          full_id(c), s)},
                              file, id, path),
                  ToDiag::no);
   }

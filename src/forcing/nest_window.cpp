@@ -32,6 +32,7 @@
 #include "util/card_lib.h"
 #include "util/num_lib.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -79,7 +80,8 @@ LastStep last_step() {
 // parent's record times, in `unit`; scaled and shifted by its start they are hours of the run.
 // A file (a PLOV file's dataset) that holds fewer stops the set-up naming the file, the
 // dataset, its last time and the run's end, rather than the run at the step that would need
-// the missing record.
+// the missing record; one whose records all lie after the run's end stops too
+// (series_within_run).
 void check_parent_reach(const parent_sim_type& p, const std::vector<double>& stamps, int order,
                         const std::string& file, const std::string& dataset, const char* unit) {
   const double end = run_def.durationhrs;
@@ -106,7 +108,13 @@ void check_parent_reach(const parent_sim_type& p, const std::vector<double>& sta
   int i = 1;
   while (i <= n && !(hours(stamps[static_cast<std::size_t>(i - 1)]) > last)) ++i;
   const int need = std::max(order + 1, i + order + 1 - std::max(order, 2));
-  if (need <= n) return;
+  if (need <= n) {
+    // Records that reach the end may still all lie after it (a start date a year late): the
+    // boundary would hold the first one for the whole run.
+    series_within_run(file, dataset.empty() ? "" : "Dataset " + dataset, hours(stamps.front()),
+                      hours(stamps.back()));
+    return;
+  }
   const char* holder = dataset.empty() ? "file" : "dataset";
   std::vector<std::string> lines{"ERROR: The parent file does not reach the end of the run",
                                  "  File: " + file};

@@ -12,6 +12,7 @@
 #include "base/input_files.h"
 #include "grid/dset_read_lib.h"
 #include "grid/geom_text.h"
+#include "grid/mesh_overlap.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 
@@ -122,6 +123,30 @@ class AdcircGridLines {
   RecordEnd end_ = RecordEnd::record_line({});
 };
 
+// The elements must cover the mesh's area once (mesh_overlap): an element over others, as an
+// element line with a mistyped node makes, stops the run naming both lines.
+void adcirc_elements_cover_once(const std::string& file, const std::vector<float>& x,
+                                const std::vector<float>& y, const std::vector<int>& corners,
+                                const std::vector<int>& lines) {
+  MeshPolygons m;
+  m.x.assign(x.begin(), x.end());
+  m.y.assign(y.begin(), y.end());
+  m.nodes.resize(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    m.nodes[i] = {corners[3 * i], corners[3 * i + 1], corners[3 * i + 2], 0};
+  const MeshOverlap o = mesh_overlap(m);
+  if (o.kind != MeshOverlap::Kind::overlap) return;
+  const auto line = [&](int e) { return lines[static_cast<std::size_t>(e - 1)]; };
+  fatal_stop({geom_text::line(
+                  fmt::format("ERROR: Elements {} and {} of ADCIRC Grid File overlap", o.a, o.b)),
+              geom_text::line(file),
+              geom_text::line(fmt::format("Element {} at line {}, element {} at line {}", o.a,
+                                          line(o.a), o.b, line(o.b))),
+              geom_text::line("Each point of a mesh lies in one element: check the node numbers "
+                              "of both lines")},
+             ToDiag::no, kPrompt);
+}
+
 }  // namespace
 
 void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
@@ -158,9 +183,10 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
     y.push_back(rd.to_real(it[2], "node y", k, kGridCoordinates));
     z.push_back(rd.to_real(it[3], "node depth", k, kGridDepths));
   }
-  std::vector<int> corners;
+  std::vector<int> corners, lines;
   for (int i = 1; i <= ne; ++i) {
     rd.record(5, "an element line", "Element record", i, it);
+    lines.push_back(rd.line_number());
     const int id = rd.to_int(it[0], "element number");
     rd.to_int(it[1], "number of corners");
     if (id != i) {
@@ -176,6 +202,7 @@ void ADCIRC_GRID_READ(const std::string& file_name, TriMesh& mesh) {
     }
   }
   rd.elements_end(ne, count_line);
+  adcirc_elements_cover_once(file, x, y, corners, lines);
   mesh = TriMesh{};
   mesh.ne = ne;
   mesh.np = np;

@@ -43,8 +43,9 @@ struct MeshDumps {
 // Reads the mesh file and builds cells, nodes, nodestrings, ghost cells and connectivity. Stops
 // the run, naming the file and the line, on a missing or empty file, a line that cannot be
 // read, node or element ids out of range or given twice, a nodestring line that neither ends
-// the string nor holds 10 ids, an element with a repeated node, and element kinds it does not
-// read (E4R, E5J); a node id out of sequence is a warning. Writes the dumps asked for.
+// the string nor holds 10 ids, an element with a repeated node, elements that overlap or a
+// quadrilateral whose sides cross (mesh_overlap), and element kinds it does not read (E4R,
+// E5J); a node id out of sequence is a warning. Writes the dumps asked for.
 void GRID_READ_2DM(const MeshDumps& dumps);
 
 // The connectivity steps of the reader, in the order it calls them.

@@ -10,6 +10,7 @@
 #include "grid/feature.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
+#include "grid/mesh_overlap.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
 
@@ -232,6 +233,33 @@ void read_pass(const std::string& file, std::vector<int>& nodeline) {
   }
 }
 
+// The elements must cover the mesh's area once: an element over others (a node id lost, the
+// material id read as a node, or one mistyped) or a quadrilateral whose sides cross stops the
+// run naming the lines.
+void check_elements_cover_once(const std::string& file) {
+  const auto& g = grid_def;
+  MeshPolygons m;
+  m.x.assign(g.xnoded.data(), g.xnoded.data() + g.nnodes);
+  m.y.assign(g.ynoded.data(), g.ynoded.data() + g.nnodes);
+  m.nodes.resize(static_cast<std::size_t>(g.ncells));
+  for (int i = 1; i <= g.ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k)
+      m.nodes[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)] = g.cell2node(i, k);
+  const MeshOverlap o = mesh_overlap(m);
+  const auto line = [](int i) { return mesh_source.cellline[static_cast<std::size_t>(i)]; };
+  if (o.kind == MeshOverlap::Kind::crossed)
+    mesh_error(file, line(o.a),
+               "Element " + std::to_string(o.a) +
+                   " has sides that cross each other (its nodes do not go round it in order)");
+  if (o.kind == MeshOverlap::Kind::overlap)
+    fatal_stop({"ERROR: Elements " + std::to_string(o.a) + " and " + std::to_string(o.b) +
+                    " of mesh file " + file + " overlap",
+                "  Element " + std::to_string(o.a) + " at line " + std::to_string(line(o.a)) +
+                    ", element " + std::to_string(o.b) + " at line " + std::to_string(line(o.b)),
+                "  Each point of a mesh lies in one element: check the node ids of both lines "
+                "(a node id lost, or one mistyped)"});
+}
+
 }  // namespace
 
 void GRID_READ_2DM(const MeshDumps& dumps) {
@@ -284,6 +312,7 @@ void GRID_READ_2DM(const MeshDumps& dumps) {
   //    and every element is now set.
   std::vector<int> nodeline(static_cast<std::size_t>(g.nnodes) + 1, 0);
   read_pass(file, nodeline);
+  check_elements_cover_once(file);
   int j = g.ncells;
   for (const StringRead& s : c.strings)
     for (std::size_t l = 0; l + 1 < s.ids.size(); ++l) mesh_source.cellline[++j] = s.lines[l];

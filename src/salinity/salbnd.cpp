@@ -1,6 +1,8 @@
 // The salinity boundary table: one record per open-boundary string, with the string's cells
 // and open faces and the salinity series ("Sal_Times", hours, and "Salinity", ppt) of the
 // string's group in its PLOV boundary-ID file.
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <span>
 #include <string>
@@ -14,6 +16,7 @@
 #include "salinity/feature.h"
 #include "util/num_lib.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -60,6 +63,15 @@ void series_read(const std::string& kind, const std::string& file_in, const std:
   if (st < 0 || ss < 0) no_salinity(kind, file, path, "its series could not be read");
   check_read_values(t, 1, kDatasetValues, file, "property " + path + "/Sal_Times");
   check_read_values(v, 1, kSalinities, file, "property " + path + "/Salinity");
+  // The update searches the series forward in time: each time after the one before, and a
+  // record within the run.
+  SeriesTimes order;
+  for (const float tk : t) {
+    const std::string back = order.take(tk, 0, fmt::format("{:g} h", tk));
+    if (!back.empty())
+      series_time_stop(file, 0, fmt::format("Path {}, \"Sal_Times\": {}", path, back));
+  }
+  series_within_run(file, fmt::format("Path {}, \"Sal_Times\"", path), t.front(), t.back());
 
   const int nt = static_cast<int>(t.size());
   auto& r = sal_def.salbnd(++counter);

@@ -31,6 +31,7 @@
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
 #include "util/run_def.h"
+#include "util/series_times.h"
 #include "util/string_lib.h"
 
 namespace zor {
@@ -81,12 +82,15 @@ bool read_series(hid_t g, const SeriesPlace& at, sed_bnd_type& r) {
   std::vector<float> t(static_cast<std::size_t>(n));
   PV_READ_PROPERTY_FLOAT(g, "Sed_Times", n, std::span<float>(t), st);
   if (st < 0) invalid_format(at, "Sed_Times", "the values cannot be read");
-  // The inflow step searches the series forward in time: the times must increase.
-  for (std::size_t k = 1; k < t.size(); ++k)
-    if (!(t[k] > t[k - 1]))
-      invalid_format(at, "Sed_Times",
-                     fmt::format("time {} h (entry {}) does not follow time {} h (entry {})", t[k],
-                                 k + 1, t[k - 1], k));
+  // The inflow step searches the series forward in time: each time after the one before, and a
+  // record within the run.
+  SeriesTimes order;
+  for (const float tk : t) {
+    const std::string back = order.take(tk, 0, fmt::format("{:g} h", tk));
+    if (!back.empty())
+      series_time_stop(at.file, 0, fmt::format("Path {}, \"Sed_Times\": {}", at.path, back));
+  }
+  series_within_run(at.file, fmt::format("Path {}, \"Sed_Times\"", at.path), t.front(), t.back());
 
   const int nsed = std::max(sed_def.nsed, 1);
   Array2<float> rates(n, nsed, 0.0f);

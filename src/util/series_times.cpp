@@ -3,9 +3,12 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <vector>
 
 #include "base/fatal.h"
+#include "util/date_lib.h"
+#include "util/run_def.h"
 
 namespace zor {
 
@@ -42,17 +45,29 @@ void series_time_stop(std::string_view file, int line, std::string_view detail,
   fatal_stop(lines);
 }
 
-void series_covers_run_or_stop(std::string_view file, double first, double last,
-                               std::string_view first_written, std::string_view last_written,
-                               double run_start, double run_end) {
-  if (last >= run_start && first <= run_end) return;
-  fatal_stop({fmt::format("ERROR: No record of {} lies in the run", file),
-              fmt::format("  Its first record: {}; its last: {}", first_written, last_written),
-              fmt::format("  They lie {:g} to {:g} h from the run's start; the run spans {:g} to "
-                          "{:g} h",
-                          first, last, run_start, run_end),
-              "  Give the series of the run's time (check the dates in the file and the run's "
-              "start date)"});
+namespace {
+
+// The date of the time t (hours from the run's start) and t itself: "2014-03-01 02:00 (2 h)".
+std::string run_date(double t) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  JULIAN_TO_DATE_TIME(run_def.jdaystart + t / 24.0, y, mo, d, h, mi, sec);
+  return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d} ({:g} h)", y, mo, d, h, mi, t);
+}
+
+}  // namespace
+
+void series_within_run(std::string_view file, std::string_view what, double first, double last) {
+  // A millisecond takes up the rounding of a time formed from a header date and seconds.
+  constexpr double kSlack = 1.0e-6;  // h
+  const double end = run_def.durationhrs;
+  if (last >= -kSlack && first <= end + kSlack) return;
+  std::string series = what.empty() ? "Its records" : fmt::format("{}: its records", what);
+  series[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(series[0])));
+  fatal_stop({fmt::format("ERROR: No record of {} lies within the run", file),
+              fmt::format("  {} run from {} to {}", series, run_date(first), run_date(last)),
+              fmt::format("  The run goes from {} to {}", run_date(0.0), run_date(end)),
+              "  Check the times of the series (hours from the run's start, or its header date) "
+              "and the run's start date"});
 }
 
 }  // namespace zor

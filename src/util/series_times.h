@@ -54,17 +54,19 @@ class SeriesTimes {
 [[noreturn]] void series_time_stop(std::string_view file, int line, std::string_view detail,
                                    std::string_view text = {});
 
-// A series whose records all lie before the run's start or all after its end would hold one
-// record (or nothing) for the whole run without a word: a file of another year or day. Stops
-// the run unless the records from `first` to `last` reach into the run from `run_start` to
-// `run_end` (all in h from the simulation start; records on both sides of the run reach into
-// it):
-//   ERROR: No record of <file> lies in the run
-//     Its first record: <first written>; its last: <last written>
-//     They lie <first> to <last> h from the run's start; the run spans <run_start> to <run_end> h
-//     Give the series of the run's time (check the dates in the file and the run's start date)
-void series_covers_run_or_stop(std::string_view file, double first, double last,
-                               std::string_view first_written, std::string_view last_written,
-                               double run_start, double run_end);
+// A series is used between its first and its last record, and beyond them it holds the nearest
+// one. A series whose records all lie before the run's start or all after its end (a header
+// date a year off, hours counted from another start) would hold one record's value for the
+// whole run. Stops the run when the series' times `first` .. `last` (hours from the run's
+// start, increasing) miss the run's span 0 .. run_def.durationhrs; a record at the start or at
+// the end is within it. `what` names the series within the file (a path, a station), or is
+// empty:
+//   ERROR: No record of <file> lies within the run
+//     <What>: its records run from <date> (<first> h) to <date> (<last> h)
+//             (`what`, its first letter a capital; "Its records run ..." without it)
+//     The run goes from <date> (0 h) to <date> (<end> h)
+//     Check the times of the series (hours from the run's start, or its header date) and the
+//     run's start date
+void series_within_run(std::string_view file, std::string_view what, double first, double last);
 
 }  // namespace zor

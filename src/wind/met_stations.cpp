@@ -141,7 +141,7 @@ void load_station(met_station_type& s, int j) {
     fatal_stop({"ERROR: No valid data found for Met Station:", label,
                 "  File: " + std::string(trim_trailing(s.file)),
                 "  Data files must be h5, tsd or xys, or yearly text files of the station"});
-  wind_series::check_increasing(file.empty() ? label : file, "station " + label, n, s.times);
+  wind_series::check_times(file.empty() ? label : file, "station " + label, n, s.times);
   s.nrec = n;
   s.irec = 1;
 }

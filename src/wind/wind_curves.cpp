@@ -110,7 +110,7 @@ void WIND_CURVE_READ() {
   }
   if (n < 1)
     curve_stop("Wind curve has no record (file type h5, tsd, txt or a station name)", file);
-  wind_series::check_increasing(file, "the wind curve", n, times);
+  wind_series::check_times(file, "the wind curve", n, times);
   const float f = wind_series::height_factor(w.anemoheight, "the wind curve");
   wind_series::to_components(n, f * w.wndfac, speed, direction);
   w.nwndcurv = n;
@@ -175,6 +175,7 @@ void ATMPRES_CURVE_READ() {
     eta(m) = static_cast<float>((w.pamb - p) * c);
   }
   in.count_end();
+  series_within_run(file, "", times(1), times(n));
   w.nprescurv = n;
   w.iprescurv = 1;
   w.prescurvtime = std::move(times);

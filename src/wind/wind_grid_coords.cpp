@@ -181,9 +181,7 @@ void check_single_file(const WindDef& w) {
 // another day or year would hold one snapshot for the whole run, or give none.
 void snapshots_reach_into_run(const SeriesTimes& times, const std::string& file) {
   if (times.count() == 0) return;
-  series_covers_run_or_stop(file, times.first(), times.last(), times.first_written(),
-                            times.last_written(), run_def.timestart / 3600.0,
-                            run_def.timeend / 3600.0);
+  series_within_run(file, "", times.first(), times.last());
 }
 
 // Fleet file: every snapshot read as the run reads it, each line taken whole (a decimal comma,

@@ -31,13 +31,14 @@ std::filesystem::path beside_card_file(const std::string& name) {
   return std::filesystem::path(run_def.flowpath) / p;
 }
 
-void check_increasing(const std::string& file, const std::string& what, int n,
-                      const Array1<double>& times) {
+void check_times(const std::string& file, const std::string& what, int n,
+                 const Array1<double>& times) {
   SeriesTimes order;
   for (int m = 1; m <= n; ++m) {
     const std::string back = order.take(times(m), 0, fmt::format("{:g} h", times(m)));
     if (!back.empty()) series_time_stop(file, 0, fmt::format("{}: {}", what, back));
   }
+  if (n >= 1) series_within_run(file, what, times(1), times(n));
 }
 
 float height_factor(float z, const std::string& what) {

@@ -18,10 +18,11 @@ std::string lower_ext(const std::string& file);
 // return names found that way), otherwise a relative name lies in the card file's directory.
 std::filesystem::path beside_card_file(const std::string& name);
 
-// Stops the run unless the n times of a series of `file` increase strictly. `what` names the
-// series in the message (a station or the wind curve).
-void check_increasing(const std::string& file, const std::string& what, int n,
-                      const Array1<double>& times);
+// Stops the run unless the n times of a series of `file` increase strictly and a record lies
+// within the run (series_within_run). `what` names the series in the message (a station or the
+// wind curve).
+void check_times(const std::string& file, const std::string& what, int n,
+                 const Array1<double>& times);
 
 // Power-law profile factor (10 / z)^(1/7) that brings a wind measured at height z (m) to the
 // 10 m height of the drag law. A height that is not positive stops the run naming `what`.

@@ -21,6 +21,7 @@ class BoundarySeries : public ::testing::Test {
     test::make_bay_grid();
     run_def = RunDef{};
     run_def.jdaystart = DATE_TIME_TO_JULIAN(2020, 3, 1, 0, 0, 0);
+    run_def.durationhrs = 48.0;
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   // The console lines of a read that stops the run.
@@ -65,7 +66,7 @@ TEST_F(BoundarySeries, TimeSeriesDataTimesBecomeHoursFromTheStartOfTheRun) {
       {"03/02/2020 00:00:00", 24.0, 25.5},                    // one day after the start
       {"03/01/2020 00:00:00", 0.0, 1.5},                      // at the start
       {"03/01/2020 00:07:00", 7.0 / 60.0, 1.5 + 7.0 / 60.0},  // minutes survive in the shift
-      {"02/29/2020 12:00:00", -12.0, -10.5},
+      {"02/29/2020 23:00:00", -1.0, 0.5},                     // from before the start
   };
   for (const auto& c : cases) {
     test::write_file(dir_ / "wse.tsd", std::string("TIME_SERIES\n\"Gauge\" \"WSE\" 4 2 \"") +

@@ -60,9 +60,6 @@ TEST_F(BayStrings, CellStringsGetTheOpenFacesThatContinueTheString) {
       {"west edge from the south-west corner: the corner gets west only",
        {1, 11, 21, 31, 41},
        {{1, W}, {11, W}, {21, W}, {31, W}, {41, W}}},
-      {"an interior middle cell drops out",
-       {1, 11, 12, 21, 31},
-       {{1, W}, {11, W}, {21, W}, {31, W}}},
       {"a middle corner cell is listed once per open face",
        {8, 9, 10, 20, 30},
        {{8, S}, {9, S}, {10, E}, {10, S}, {20, E}, {30, E}}},
@@ -106,8 +103,8 @@ TEST_F(BayStrings, FaultyReferencesStopNamingTheFileAndTheId) {
       {bid, "two", 1, 0, "ERROR: Could not read the Boundary ID number", "\"two\""},
       {(dir_ / "none.bid").string(), "1", 1, 1,
        "ERROR: Could not find the Boundary ID file:", "none.bid"},
-      {(dir_ / "inner.bid").string(), "1", 1, 1, "ERROR: Boundary string has no open face",
-       "inner.bid"},
+      {(dir_ / "inner.bid").string(), "1", 1, 1,
+       "ERROR: Boundary cell string holds a cell inside the grid", "inner.bid"},
       {bid, "1", -999, 1, "ERROR: Invalid boundary string type", "Boundary ID: 1"},
       {"", "", -999, 0, "ERROR: Invalid boundary string type", "String type: -999"},
       {(dir_ / "b.h5").string(), "Strings/One", 2, 1,
@@ -150,6 +147,14 @@ TEST_F(BayStrings, BrokenStringsAndShortFilesStopNamingFileAndString) {
       {"a cell listed twice in a row", one_string({101, 101, 111}), 1,
        "ERROR: Cell listed twice in a boundary cell string",
        "Cell 101 at positions 1 and 2 of the string"},
+      // A cell inside the grid has no face the boundary can act on: it would drop out of the
+      // string, and the string's flux or level would reach the grid through the others only.
+      {"an interior cell in the string", one_string({101, 111, 112, 121, 131}), 1,
+       "ERROR: Boundary cell string holds a cell inside the grid",
+       "Cell 112 (position 3 of the string) has no face on the edge of the grid"},
+      {"an interior cell at the string's end", one_string({101, 111, 112}), 1,
+       "ERROR: Boundary cell string holds a cell inside the grid",
+       "Cell 112 (position 3 of the string)"},
       // The counts govern what follows them: a string or an id too few or too many stops naming
       // the file, the count's line and the line where the two part.
       {"three strings announced, two held; the first wanted", "3\n2\n101 102\n2\n111 121\n", 1,

@@ -167,6 +167,7 @@ class SalSeries : public ::testing::Test {
     SAL_DEFAULTS();
     bnd_def = BndDef{};
     run_def = RunDef{};
+    run_def.durationhrs = 60.0;
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
     file = (dir.path() / "strings.h5").string();
   }
@@ -233,6 +234,54 @@ TEST_F(SalSeries, InterpolatedAndHeldAtTheEnds) {
   SALBND_INIT();
   EXPECT_FLOAT_EQ(at(0.0), 7.0f);
   EXPECT_FLOAT_EQ(at(9.0), 7.0f);
+}
+
+// The update searches the series forward in time, so a time that goes back or repeats would
+// pair salinities with other times (0, 24, 3 h: the 3 h value reached only after 24 h), and a
+// series wholly before or after the run would hold one value throughout. Each stops naming the
+// file and the group; a series within the run, or reaching into it from either side, reads.
+TEST_F(SalSeries, TimesThatGoBackRepeatOrMissTheRunStop) {
+  run_def.durationhrs = 6.0;
+  {
+    test::PlovWriter w(file);
+    w.group(0, "Back", {{"Sal_Times", {0, 24, 3}}, {"Salinity", {30, 32, 31}}});
+    w.group(0, "Twice", {{"Sal_Times", {0, 0, 3}}, {"Salinity", {30, 32, 31}}});
+    w.group(0, "Before", {{"Sal_Times", {-48, -24}}, {"Salinity", {30, 32}}});
+    w.group(0, "After", {{"Sal_Times", {7, 30}}, {"Salinity", {30, 32}}});
+    w.group(0, "Into", {{"Sal_Times", {-24, 0}}, {"Salinity", {30, 32}}});
+    w.group(0, "Across", {{"Sal_Times", {-24, 30}}, {"Salinity", {30, 32}}});
+    w.group(0, "AtEnd", {{"Sal_Times", {6, 30}}, {"Salinity", {30, 32}}});
+  }
+  add_string(bnd_def.wsebnd, bnd_def.nwsebnd, file, "Back");
+  const struct {
+    const char* path;
+    std::vector<std::string> says;  // empty: reads
+  } cases[] = {
+      {"Back",
+       {"ERROR: Times do not increase in " + file,
+        "Path Back, \"Sal_Times\": record 3 at 3 h is not after record 2 at 24 h"}},
+      {"Twice",
+       {"ERROR: Times do not increase in " + file,
+        "Path Twice, \"Sal_Times\": record 2 at 0 h is not after record 1 at 0 h"}},
+      {"Before",
+       {"ERROR: No record of " + file + " lies within the run",
+        "Path Before, \"Sal_Times\": its records run from ", "(-48 h) to ", "(-24 h)",
+        "The run goes from ", "(0 h) to ", "(6 h)"}},
+      {"After", {"ERROR: No record of " + file + " lies within the run", "(7 h) to ", "(30 h)"}},
+      {"Into", {}},
+      {"Across", {}},
+      {"AtEnd", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    bnd_def.wsebnd(1).bidpath = c.path;
+    if (c.says.empty()) {
+      EXPECT_NO_THROW(SALBND_INIT());
+      continue;
+    }
+    const std::string out = stop_message();
+    for (const auto& s : c.says) EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
+  }
 }
 
 TEST_F(SalSeries, RecordsFollowTheBoundaryKinds) {

@@ -38,6 +38,7 @@ class SedSources : public ::testing::Test {
     sed_def.nsed = 1;
     bnd_def = BndDef{};
     run_def = RunDef{};
+    run_def.durationhrs = 24.0;
     run_def.flowpath = dir.path().string() + "/";
     run_def.flowname = "bay";
     run_def.flowfile = run_def.flowpath + "bay.zrcards";
@@ -357,14 +358,20 @@ TEST_F(SedSources, FaultySeriesStopNamingFilePathAndProperty) {
        {{"Sed_Times", {0, 2, 2}}, {"Sediment", {1, 1, 1}}},
        {},
        1,
-       bnd,
-       {"s.h5", "G", "\"Sed_Times\"", "entry 3"}},
+       "ERROR: Times do not increase in ",
+       {"Path G, \"Sed_Times\": record 3 at 2 h is not after record 2 at 2 h"}},
       {"times going back, card flux string",
        {{"Sed_Times", {0, 2, 1}}, {"Sediment", {1, 1, 1}}},
        {{"Cells", {110, 120}}},
        2,
-       bnd,
-       {"s.h5", "G", "\"Sed_Times\""}},
+       "ERROR: Times do not increase in ",
+       {"Path G, \"Sed_Times\": record 3 at 1 h is not after record 2 at 2 h"}},
+      {"a series wholly after the run",
+       {{"Sed_Times", {30, 40}}, {"Sediment", {1, 1}}},
+       {},
+       1,
+       "ERROR: No record of ",
+       {"Path G, \"Sed_Times\": its records run from ", "(30 h) to ", "(40 h)"}},
       {"source string, class 2 missing",
        {{"Sed_Times", {0, 1}}, {"Sediment_1", {1, 1}}},
        {{"Cells", {125}}},
@@ -375,8 +382,8 @@ TEST_F(SedSources, FaultySeriesStopNamingFilePathAndProperty) {
        {{"Sed_Times", {0, 1}}, {"Sediment", {1, 1}}},
        {{"Cells", {112, 113}}},
        2,
-       "ERROR: Boundary string has no open face",
-       {"Boundary ID path: G"}},
+       "ERROR: Boundary cell string holds a cell inside the grid",
+       {"Cell 112 (position 1 of the string) has no face on the edge of the grid"}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -395,7 +402,7 @@ TEST_F(SedSources, FaultySeriesStopNamingFilePathAndProperty) {
     if (c.kind == 3) cards("SEDIMENT_SOURCE_CELLSTRING " + name + " G\n");
     const auto lines = stop();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], c.first);
+    EXPECT_EQ(lines[0].rfind(c.first, 0), 0u) << lines[0];
     EXPECT_TRUE(src_has_line(lines, c.named));
     EXPECT_EQ(lines.back(), "Press any key to continue.");
     if (c.first != bnd && c.first != src) continue;

@@ -3,6 +3,7 @@
 // stop naming the file and the line where the time stands.
 #include "util/series_times.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,9 @@
 #include "base/fatal.h"
 #include "base/text_input.h"
 #include "boundary/bnd_def.h"
+#include "discretisation/grid_fixtures.h"
+#include "forcing/bnd_file_fixtures.h"
+#include "forcing/feature.h"
 #include "forcing/nest.h"
 #include "grid/tseries_lib.h"
 #include "support/parent_records_read.h"
@@ -63,6 +67,15 @@ TEST(SeriesTimes, TakesTimesThatIncreaseAndNamesTheOneBefore) {
                      "  Each time of a series comes after the one before it"),
             std::string::npos)
       << out;
+}
+
+// The run of the tables: six hours from 17 June 2013 00:00, its card file in `dir`.
+void six_hour_run(const fs::path& dir) {
+  run_def = RunDef{};
+  run_def.flowpath = dir.string() + "/";
+  run_def.jdaystart = DATE_TIME_TO_JULIAN(2013, 6, 17, 0, 0, 0);
+  run_def.jhrsstart = 24.0 * run_def.jdaystart;
+  run_def.durationhrs = 6.0;
 }
 
 // A reader of one kind on the file `file` of folder `dir`; it stops the run by FatalStop.
@@ -210,11 +223,7 @@ TEST(SeriesTimes, EveryReaderOfASeriesStopsOnATimeThatGoesBackOrRepeats) {
     SCOPED_TRACE(row.kind);
     test::TempDir dir;
     diag_set_path(dir / "ZOR_DIAG.txt");
-    run_def = RunDef{};
-    run_def.flowpath = dir.path().string() + "/";
-    run_def.jdaystart = DATE_TIME_TO_JULIAN(2013, 6, 17, 0, 0, 0);
-    run_def.jhrsstart = 24.0 * run_def.jdaystart;
-    run_def.durationhrs = 6.0;
+    six_hour_run(dir.path());
     const fs::path file = dir / row.file;
     const auto write = [&](const std::string& changed) {
       std::string text;
@@ -274,6 +283,139 @@ TEST(SeriesTimes, StationThatEndsBeforeTheRunStartsStops) {
   }
   run_def = RunDef{};
   diag_set_path({});
+}
+
+// The rule on its own: a series that touches the run's span at either end is within it; one
+// wholly before or after stops, naming the file, the series, its first and last time as dates
+// and hours of the run, and the run's span.
+TEST(SeriesTimes, ASeriesWhollyBeforeOrAfterTheRunStops) {
+  six_hour_run({});
+  for (const auto& [first, last] : std::vector<std::pair<double, double>>{
+           {-24.0, 0.0}, {6.0, 30.0}, {-24.0, 30.0}, {1.0, 2.0}, {3.0, 3.0}})
+    EXPECT_NO_THROW(series_within_run("f.xys", "", first, last)) << first << " " << last;
+  const std::string out =
+      test::error_output([] { series_within_run("tide.tsd", "Path Sea", -8760.0, -8758.5); });
+  EXPECT_NE(out.find("ERROR: No record of tide.tsd lies within the run\n"
+                     "  Path Sea: its records run from 2012-06-17 00:00 (-8760 h) to "
+                     "2012-06-17 01:30 (-8758.5 h)\n"
+                     "  The run goes from 2013-06-17 00:00 (0 h) to 2013-06-17 06:00 (6 h)\n"),
+            std::string::npos)
+      << out;
+  const std::string after =
+      test::error_output([] { series_within_run("wind.tsd", "", 6.5, 30.0); });
+  EXPECT_NE(
+      after.find("  Its records run from 2013-06-17 06:30 (6.5 h) to 2013-06-18 06:00 (30 h)"),
+      std::string::npos)
+      << after;
+  run_def = RunDef{};
+}
+
+// A reader of the forms table: reads the file `file` of folder `dir`.
+struct Form {
+  const char* kind;
+  std::string file;
+  // The file's text with its records at hours 0, 1 and 2 of a run that starts on 17 June 2013
+  // ("%DATE%" the header date of a ".tsd" file, "%T1%" .. "%T3%" the times in its units).
+  std::string text;
+  double unit;  // the file's time unit, h
+  Reader read;
+};
+
+// Every reader of a series, on a tiny file whose header date puts its records a year before or
+// after the run (or whose hours lie before or after it), stops naming the file and the run's
+// span; the same records within the run, or reaching into it, are taken.
+TEST(SeriesTimes, EveryReaderOfASeriesStopsWhenNoRecordLiesWithinTheRun) {
+  auto level = [](const std::string& file) {
+    return [file](const fs::path& dir) {
+      int n = 0;
+      Array1<double> t;
+      Array1<float> v;
+      WSE_TSERIES_READ((dir / file).string(), "", n, t, v);
+    };
+  };
+  const std::string tsd_head = "TIME_SERIES\n\"gauge\" \"value\" 3 3 \"%DATE%\"\n";
+  const std::vector<Form> forms = {
+      {"tsd level curve", "tide.tsd", tsd_head + "%T1% 0.1 0\n%T2% 0.2 0\n%T3% 0.3 0\n", 1.0 / 3600,
+       level("tide.tsd")},
+      {"xys level curve", "tide.xys", "XYS 1 3\n%T1% 0.1\n%T2% 0.2\n%T3% 0.3\n", 1.0,
+       level("tide.xys")},
+      {"tsd wind curve", "wind.tsd", tsd_head + "%T1% 5 270\n%T2% 6 270\n%T3% 7 270\n", 1.0 / 3600,
+       [](const fs::path&) {
+         WIND_DEFAULTS();
+         wind_def.wndfile = "wind.tsd";
+         WIND_CURVE_READ();
+       }},
+      {"tsd met station", "station.tsd", tsd_head + "%T1% 5 270\n%T2% 6 270\n%T3% 7 270\n",
+       1.0 / 3600,
+       [](const fs::path&) {
+         test::make_cartesian({10}, {10});
+         auto& g = grid_def;
+         g.xglobal = g.x;
+         g.yglobal = g.y;
+         WIND_DEFAULTS();
+         auto& w = wind_def;
+         for (auto* a : {&w.wndx, &w.wndy, &w.tauwindx, &w.tauwindy}) a->resize(g.ncellstot, 0.0f);
+         w.metstaon = true;
+         w.metsta.assign(1, met_station_type{});
+         w.nmetsta = 1;
+         w.metsta[0].name = "A";
+         w.metsta[0].file = "station.tsd";
+         w.metsta[0].x = 5.0f;
+         w.metsta[0].y = 5.0f;
+         METSTA_INIT();
+       }},
+      {"pressure curve", "pres.dat", "PRESSURE 0 3\n%T1% 1010\n%T2% 1005\n%T3% 1000\n", 1.0,
+       read_pressure_curve},
+  };
+  // Hours of the three records and the header date: within the run, reaching into it from
+  // before and from after, then wholly before and wholly after it.
+  const struct {
+    const char* when;
+    double shift;  // h, added to the records' hours 0, 1, 2 (a year is 8760 h)
+    bool stops;
+  } shifts[] = {{"within", 0.0, false},          {"into from before", -2.0, false},
+                {"into from after", 6.0, false}, {"a year before", -8760.0, true},
+                {"a year after", 8760.0, true},  {"a day after", 24.0, true}};
+  for (const Form& f : forms) {
+    for (const auto& s : shifts) {
+      SCOPED_TRACE(std::string(f.kind) + ", " + s.when);
+      test::TempDir dir;
+      diag_set_path(dir / "ZOR_DIAG.txt");
+      six_hour_run(dir.path());
+      // A ".tsd" file carries the shift in its header date, the others in their hours.
+      const bool dated = f.text.find("%DATE%") != std::string::npos;
+      std::string text = f.text;
+      auto put = [&](const std::string& key, const std::string& value) {
+        text.replace(text.find(key), key.size(), value);
+      };
+      if (dated) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        JULIAN_TO_DATE_TIME(run_def.jdaystart + s.shift / 24.0, y, mo, d, h, mi, sec);
+        put("%DATE%", fmt::format("{:02d}/{:02d}/{:04d} {:02d}:{:02d}:00", mo, d, y, h, mi));
+      }
+      for (int k = 0; k < 3; ++k)
+        put(fmt::format("%T{}%", k + 1),
+            fmt::format("{:g}", (k + (dated ? 0.0 : s.shift)) / f.unit));
+      test::write_file(dir / f.file, text);
+      ConsoleCapture con("\n");
+      if (!s.stops) {
+        EXPECT_NO_THROW(f.read(dir.path())) << con.output();
+      } else {
+        EXPECT_THROW(f.read(dir.path()), FatalStop);
+        const std::string out = con.output();
+        EXPECT_NE(out.find("ERROR: No record of "), std::string::npos) << out;
+        EXPECT_NE(out.find(f.file + " lies within the run"), std::string::npos) << out;
+        EXPECT_NE(out.find(fmt::format("({:g} h) to ", s.shift)), std::string::npos) << out;
+        EXPECT_NE(out.find(fmt::format("({:g} h)\n", s.shift + 2.0)), std::string::npos) << out;
+        EXPECT_NE(out.find("The run goes from 2013-06-17 00:00 (0 h) to 2013-06-17 06:00 (6 h)"),
+                  std::string::npos)
+            << out;
+      }
+      wind_def = WindDef{};
+      run_def = RunDef{};
+      diag_set_path({});
+    }
+  }
 }
 
 }  // namespace series_times_test

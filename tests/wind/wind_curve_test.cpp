@@ -78,15 +78,15 @@ TEST_F(WindCurve, DirectionIsWhereTheWindComesFrom) {
 }
 
 TEST_F(WindCurve, GridAngleReferenceDateHeightAndFactorAppliedOnce) {
-  // The reference date 12 h before the start moves every record 12 h earlier.
-  write_tsd("early.tsd", "05/31/2005 12:00:00");
+  // The reference date 1 h before the start moves every record 1 h earlier.
+  write_tsd("early.tsd", "05/31/2005 23:00:00");
   grid_def.gridangle = 90.0f;  // a wind from the north blows along the grid's -x axis
   auto& w = wind_def;
   w.anemoheight = 5.0f;  // (10 / 5)^(1/7) = 1.1041
   w.wndfac = 1.2f;
   read("early.tsd");
-  EXPECT_NEAR(w.wndcurvtime(1), -12.0, 1e-9);
-  EXPECT_NEAR(w.wndcurvtime(3), -10.0, 1e-9);
+  EXPECT_NEAR(w.wndcurvtime(1), -1.0, 1e-9);
+  EXPECT_NEAR(w.wndcurvtime(3), 1.0, 1e-9);
   const double s = 10.0 * 1.104090 * 1.2;
   EXPECT_NEAR(w.wndcurvu(1), -s, 1e-4);
   EXPECT_NEAR(w.wndcurvv(1), 0.0, 1e-4);

@@ -871,8 +871,8 @@ TEST_F(WindField, SnapshotsOutsideTheRunStop) {
     const char* span;  // the file's first and last snapshot from the run's start, empty: taken
   };
   const Case cases[] = {
-      {"a year after the run", -8760.0, "They lie 8760 to 8761 h from the run's start"},
-      {"the day before", 25.0, "They lie -25 to -24 h from the run's start"},
+      {"a year after the run", -8760.0, "(8760 h) to "},
+      {"the day before", 25.0, "(-25 h) to "},
       {"starting in the run", -3.0, ""},
       {"ending in the run", 1.0, ""},
   };
@@ -886,6 +886,8 @@ TEST_F(WindField, SnapshotsOutsideTheRunStop) {
         oceanweather_files(
             2, 2, [](int, int, int) { return 1.0f; }, [](int, int, int) { return 1000.0f; });
       run_def.jhrsstart = 41442.0 * 24.0 + c.start;
+      run_def.jdaystart = run_def.jhrsstart / 24.0;
+      run_def.durationhrs = 24.0;
       run_def.timeend = 24.0 * 3600.0;
       ConsoleCapture con;
       if (!*c.span) {
@@ -894,11 +896,11 @@ TEST_F(WindField, SnapshotsOutsideTheRunStop) {
       }
       EXPECT_THROW(WIND_INIT(), FatalStop);
       const std::string file = (dir / (fleet ? "fleet.dat" : "storm.win")).string();
-      EXPECT_NE(con.output().find("ERROR: No record of " + file + " lies in the run"),
+      EXPECT_NE(con.output().find("ERROR: No record of " + file + " lies within the run"),
                 std::string::npos)
           << con.output();
       EXPECT_NE(con.output().find(c.span), std::string::npos) << con.output();
-      EXPECT_NE(con.output().find("; the run spans 0 to 24 h"), std::string::npos) << con.output();
+      EXPECT_NE(con.output().find("The run goes from "), std::string::npos) << con.output();
     }
   }
 }
