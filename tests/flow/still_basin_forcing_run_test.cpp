@@ -174,7 +174,10 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
                                  << " m moves at " << *fastest << " m/s";
       const double want = slope_at_rest(f);
       if (want == 0.0) {
-        EXPECT_LT(std::fabs(slope()), 1e-9) << what;
+        // No force, no tilt: what is left is the rounding of the single-precision levels
+        // (1.3e-9 on the mesh, a level difference of 2e-7 m across the basin), a thousandth of
+        // the smallest tilt of this table (0.1 Pa/m: 1e-5).
+        EXPECT_LT(std::fabs(slope()), 1e-8) << what;
       } else {
         EXPECT_NEAR(slope() / want, 1.0, 0.005) << what << ": slope " << slope() << ", " << want;
       }

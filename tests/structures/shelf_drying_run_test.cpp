@@ -266,10 +266,12 @@ struct UnderBed {
 // the dike of column 8, one per row, wide enough that the flow towards them moves sand: 8 m
 // boxes from the shelf's bed, or circular barrels of 1.5 m radius with flap gates (which let
 // the water through from the shelf only) whose inverts lower the edge cells to the datum. Where
-// the shelf dries (behind the wetting weir, all of it in one step), each class of the load its
-// water held is laid down on its bed. After every step each class's sand in the bed and in the
-// water is what it was at the start, within 1e-6 of the sand the bed gave up (the most, over the
-// steps, summed over the cells that lost), which must be more than nothing for the case to count;
+// the shelf's cells dry (each as its water falls below the drying depth: the closed basin
+// ponds), each class of the load its water held is laid down on its bed. After every step each
+// class's sand in the bed and in the water is what it was at the start, within 2e-6 of the sand
+// the bed gave up (the most, over the steps, summed over the cells that lost), which must be
+// more than nothing for the case to count (the sand is held in single precision: the worst row,
+// the discharge-formula weir's finest graded class, rounds to 1.0e-6 - 1.3e-6 of it);
 // the program's own budget agrees; and no wet cell has its level under its bed. The wetting gate
 // and weir run on four threads too, with the figures of one thread bit for bit.
 TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
@@ -359,7 +361,7 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
         ASSERT_EQ(r.worst.size(), bed == graded ? 3u : 1u) << what;
         for (std::size_t k = 0; k < r.worst.size(); ++k) {
           EXPECT_GT(r.gave[k], 1e-4) << what << ", class " << k + 1 << ": no sand moved";
-          EXPECT_LE(r.worst[k], 1e-6 * r.gave[k])
+          EXPECT_LE(r.worst[k], 2e-6 * r.gave[k])
               << what << ", class " << k + 1 << ": the bed gave up " << r.gave[k]
               << " m^3 and bed and water together changed by up to " << r.worst[k] << " m^3";
         }
