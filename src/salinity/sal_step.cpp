@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -53,6 +54,10 @@ const Array1<float>& flow_step_bed() {
   const auto& s = sed_def;
   return s.sedtrans && s.zb1.size() >= grid_def.ncells ? s.zb1 : grid_def.zb;
 }
+
+// The water each wet region's moving beds gave and its salinity, by region (scratch of the
+// closure).
+std::vector<double> region_given, region_salinity;
 
 // The storage terms of a cell's row, in the single precision the solve takes them: c = A/dt
 // (two levels: A h1/dt), from the water h1, h2 and salinity S1, S2 of the previous levels.
@@ -326,6 +331,16 @@ void source_at_salinity(bool uniform) {
 // each step moved the salinity of such cells by a unit of its last place, 3e-8 of a basin's
 // salt a step. In double, water and salt at rest (h = h1 = h2, S = S1 = S2) give r = 0 exactly
 // (each product of two single-precision numbers is exact in double).
+//
+// Where the sediment step moved the bed, the water a bed put out or drew in went to or came from
+// the water of its wet region (sed_def.moved_water: q > 0 taken from the region, q < 0 given to
+// it, net of the cell's own bed; the region's q add up to 0). The cell holds h over its new bed,
+// c h = c1 h1 - c2 h2 + (the faces' water) dt/A + c q/A, and the water moved carries its salt:
+// what the cells of a region give mixes at
+//   S_r = sum_{q<0} (-q) S / sum_{q<0} (-q),
+// and a cell that takes water takes it at S_r, so its balance gains c q (S_r - S)/dt beside the
+// faces'; one that gives keeps its salinity, its salt falling with its water. So the region keeps
+// its salt, and each salinity stays between those it held and received.
 void close_salt_balance(bool uniform) {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -335,6 +350,25 @@ void close_salt_balance(bool uniform) {
   const auto& links = struct_def.translinks;
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
   const auto& zb = flow_step_bed();
+  const auto& bed_now = grid_def.zb;
+  const auto& sd = sed_def;
+  const bool moved = sd.sedtrans && sd.moved_regions > 0 && sd.moved_water.size() == g.ncells;
+  auto& mixed = region_salinity;
+  if (moved) {
+    // S_r of each region, in cell order
+    auto& given = region_given;
+    given.assign(static_cast<std::size_t>(sd.moved_regions) + 1, 0.0);
+    mixed.assign(given.size(), 0.0);
+    for (int i = 1; i <= g.ncells; ++i) {
+      const double q = sd.moved_water(i);
+      if (!(q < 0.0)) continue;
+      const auto k = static_cast<std::size_t>(sd.moved_region(i));
+      given[k] -= q;
+      mixed[k] -= q * s.sal(i);
+    }
+    for (std::size_t k = 1; k < given.size(); ++k)
+      mixed[k] = given[k] > 0.0 ? mixed[k] / given[k] : 0.0;
+  }
   const bool three = run_def.ntlev == 2;
   const double c = three ? hy.ctl : 1.0;
   const double c1 = three ? hy.ctl1 : 1.0, c2 = three ? hy.ctl2 : 0.0;
@@ -346,7 +380,7 @@ void close_salt_balance(bool uniform) {
   for (int i = 1; i <= nc; ++i) {
     change(i) = 0.0f;
     const float area = pores != nullptr ? (*pores)(i)*g.areap(i) : g.areap(i);
-    const double h = held_depth_of(f.p(i), zb(i));
+    const double h = held_depth_of(f.p(i), bed_now(i));
     if (!(h > 0.0)) continue;
     const float h1 = held_depth_of(f.p1(i), zb(i));
     const float h2 = three ? held_depth_of(f.p2(i), zb(i)) : 0.0f;
@@ -371,6 +405,8 @@ void close_salt_balance(bool uniform) {
       r += static_cast<double>(f.acoef(i, k)) * (s.sal(g.cell2cell(i, k)) - S);
     if (!links.none()) r += links.row_sum(i, s.sal);
     r += area * rdt * (held_salt - held_water * S);
+    if (moved && sd.moved_water(i) > 0.0)
+      r += c * rdt * sd.moved_water(i) * (mixed[static_cast<std::size_t>(sd.moved_region(i))] - S);
     change(i) = static_cast<float>(r / (c * area * h * rdt));
   }
 #pragma omp parallel for schedule(static)

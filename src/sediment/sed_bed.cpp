@@ -408,7 +408,19 @@ void multi_size_bed() {
   }
   s.dbmax = std::max(s.dbmax, 2.0f * s.dbmin);
   s.dbmid = std::max(std::min(s.dbmid, s.dbmax), 2.5f * s.dbmin);
-  if (s.constmixlay) s.dmixlay = std::max(s.dmixlay, s.dbmin);
+  // A constant mixing layer is no thinner than the smallest bed layer; the run says so where
+  // it raises the thickness the card gave.
+  if (s.constmixlay && s.dmixlay < s.dbmin) {
+    warn({"",
+          fmt::format(
+              " WARNING: The constant mixing layer of {} m (MIXING_LAYER_CONSTANT_THICKNESS) "
+              "is thinner than the smallest bed layer of {} m (BED_LAYER_MIN_THICKNESS)",
+              s.dmixlay, s.dbmin),
+          fmt::format("  The mixing layer is {} m; for a thinner mixing layer lower "
+                      "BED_LAYER_MIN_THICKNESS as well",
+                      s.dbmin)});
+    s.dmixlay = s.dbmin;
+  }
 
   // Class diameters and limits (mm); the class steps fill every entry.
   if (s.diam.size() != s.nsed) s.diam.resize(s.nsed);

@@ -300,6 +300,13 @@ struct SedDef {
   Array1<float> dzb;
   Array1<float> zb1;  // bed elevation at the previous level (m; an image)
   Array1<float> zb0;  // bed elevation at the start of the run (m)
+  // The water a bed change moved in the step, for the salinity that follows: per wet cell the
+  // water it took from (> 0) or gave to (< 0) the water of its wet region, net of its own bed's
+  // (m^3), and that region (1..moved_regions; 0 for a cell in none). All 0 in a step whose bed
+  // moved no water.
+  Array1<double> moved_water;
+  Array1<int> moved_region;
+  int moved_regions = 0;
   // Bed change since the start of the run, now and at the previous level (m). The steps add
   // their change here in double, where no change rounds away, and the bed elevation is its
   // image zb = zb0 + the change (zb1 of the previous level), made by sed_bed_images and its

@@ -42,6 +42,17 @@ std::string F(double v, int w, int d) {
 }
 std::string I(long long v, int w) { return fmt_I_whole(v, w); }
 
+// A thickness as Fw.d, with as many more decimals (up to 6) as the value has digits: a 1 mm
+// layer prints as 0.001, not as 0.00.
+std::string F_digits(double v, int w, int d) {
+  constexpr int kMostDecimals = 6;
+  const double tol = 1.0e-6 * std::fabs(v);  // the digits a single-precision value holds
+  while (d < kMostDecimals && std::isfinite(v) &&
+         std::fabs(std::round(v * std::pow(10.0, d)) / std::pow(10.0, d) - v) > tol)
+    ++d;
+  return F(v, w, d);
+}
+
 std::string word(std::string_view w) { return trimmed(std::string(w)); }
 
 // Element k of a per-class array, NaN (printed as asterisks) where the array does not reach.
@@ -310,12 +321,12 @@ class Summary {
     add("  Mixing Layer");
     if (s.constmixlay) {
       add("    Formulation:                CONSTANT");
-      add("    Thickness:                 " + F(s.dmixlay, 6, 2));
+      add("    Thickness:                 " + F_digits(s.dmixlay, 6, 2));
     } else {
       add("    Formulation:                AUTOMATIC");
     }
-    add("  Minimum Layer Thickness:    " + F(s.dbmin, 6, 2));
-    add("  Maximum Layer Thickness:    " + F(s.dbmax, 6, 2));
+    add("  Minimum Layer Thickness:    " + F_digits(s.dbmin, 6, 2));
+    add("  Maximum Layer Thickness:    " + F_digits(s.dbmax, 6, 2));
     add("  Number of Bed Layers:         " + I(s.nlay, 2));
     const LayerStats st = layer_stats();
     const int nlay = std::min(s.nlay, s.bedlay.size());
@@ -338,7 +349,7 @@ class Summary {
       add("    Layer Thickness:            as bed layer " + I(L.thickfrom, 2));
     } else if ((L.ithick >= 1 && L.ithick <= 2) || (L.ithick == 0 && L.thick > 0.0f)) {
       // A layer with no thickness and none above it to take one from has the largest.
-      add("    Layer Thickness:          " + F(L.thick, 6, 2) + " m");
+      add("    Layer Thickness:          " + F_digits(L.thick, 6, 2) + " m");
     } else if (L.ithick == 3) {
       add("    Layer Thickness Dataset File:   " + trimmed(L.thickfile));
       add("    Layer Thickness Dataset Path:   " + trimmed(L.thickpath));

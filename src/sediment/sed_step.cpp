@@ -15,8 +15,10 @@
 //                     layers under the mixing layer following the whole change (the material
 //                     the avalanching moved class by class), the single-precision images of the
 //                     layers (db, pbk) and the grain-size percentiles;
-//                     the bed's slopes and face values, and the water depth over the new bed
-//                     (concentrations rescaled so the suspended mass per unit area is kept);
+//                     the bed's slopes and face values, and the water over the new bed: the
+//                     water a bed puts out of its cell (or draws in) goes to the wet region
+//                     around it, whose level moves by it (the suspended sediment kept cell by
+//                     cell, that of a cell left without water carried with its water);
 //                     where it moved a level, the flow's face levels, face depths and level
 //                     gradients of the new levels and bed.
 //
@@ -25,8 +27,10 @@
 // step moves them back.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diag.h"
@@ -177,48 +181,250 @@ void apply_bed_change() {
   }
 }
 
-// The water over the new bed. The bed change leaves the level where it stands and the depth
-// takes the change, but where the bed would pass through the water's surface: a cell whose new
-// bed stands above its level, and a dry cell (its level on its bed, or a film below the drying
-// depth over it), keep the water d they held over the bed of the step,
+// Scratch of the water a moving bed displaces, sized to the grid at the first call.
+struct DisplacedWork {
+  Array1<float> d_old;       // water held over the bed of the step (m)
+  Array1<double> put;        // water the cell's bed put out into the water around it (m^3)
+  Array1<int> region;        // the wet region a wet cell belongs to (0: none)
+  Array1<int> list;          // flood-fill list
+  std::vector<double> lift;  // per region: the rise of its level (m)
+  std::vector<double> sand;  // per region and class: sand carried out of emptied cells (kg b)
+  std::vector<double> held;  // per region: the water put out, then the water held (m^3)
+  std::vector<double> area, shallowest;  // per region: of its cells that hold water
+};
+DisplacedWork displaced;
+
+void size_displaced_work() {
+  const int n = grid_def.ncells;
+  auto& w = displaced;
+  if (w.put.size() == n) return;
+  w.d_old.resize(n, 0.0f);
+  w.put.resize(n, 0.0);
+  w.region.resize(n, 0);
+  w.list.resize(n, 0);
+}
+
+// The water a changed bed puts out of its cell, cell by cell. A wet cell keeps its level where
+// the bed stays under it, so that it holds max(0, p/g - zb_new) over the new bed and puts out
+//   V = A (d_old - max(0, p/g - zb_new)),   d_old = max(0, p/g - zb_old),
+// the water between the old and the new bed (V < 0 where the bed sank: water drawn in); a bed
+// that rises through the level empties the cell, its level on the new bed. A dry cell keeps the
+// film it held over the new bed (it is not connected to other water). Returns whether any wet
+// cell put out or drew in water.
+bool displace_water() {
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  auto& w = displaced;
+  auto& p = f.p;
+  const auto& zb = g.zb;
+  const auto& zb_old = sed_def.zb1;
+  const int nc = g.ncells;
+  bool any = false;
+#pragma omp parallel for schedule(static) reduction(|| : any)
+  for (int i = 1; i <= nc; ++i) {
+    const float d_old = held_depth_of(p(i), zb_old(i));
+    w.d_old(i) = d_old;
+    w.put(i) = 0.0;
+    if (zb(i) == zb_old(i)) continue;
+    if (f.iwet(i) != 1) {
+      p(i) = kGrav * (zb(i) + d_old);
+      continue;
+    }
+    const float d_new = held_depth_of(p(i), zb(i));
+    if (!(d_new > 0.0f)) p(i) = kGrav * zb(i);
+    w.put(i) = static_cast<double>(g.areap(i)) * (static_cast<double>(d_old) - d_new);
+    any = any || w.put(i) != 0.0;
+  }
+  return any;
+}
+
+// Marks the wet regions: wet cells joined through their faces, each region numbered from 1.
+// Returns the number of regions.
+int mark_wet_regions() {
+  const auto& g = grid_def;
+  const auto& iwet = flow_def.iwet;
+  auto& w = displaced;
+  const int nc = g.ncells;
+  w.region.fill(0);
+  int n = 0;
+  for (int i0 = 1; i0 <= nc; ++i0) {
+    if (iwet(i0) != 1 || w.region(i0) != 0) continue;
+    w.region(i0) = ++n;
+    int top = 0;
+    w.list(++top) = i0;
+    while (top > 0) {
+      const int i = w.list(top--);
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (nb < 1 || nb > nc || iwet(nb) != 1 || w.region(nb) != 0) continue;
+        w.region(nb) = n;
+        w.list(++top) = nb;
+      }
+    }
+  }
+  return n;
+}
+
+// The rise dL of the level of region r, whose cells that still hold water (depths d_j, areas
+// A_j, together `area`, the shallowest `shallowest`) take in the water W its beds put out:
+//   sum_j A_j (max(0, d_j + dL) - d_j) = W.
+// The left side rises with dL: while no cell empties, dL = W / sum A_j; where beds that sank
+// draw in more than that leaves the shallowest cells, those drop out of the sum, and dL is
+// found by bisection.
+double region_lift(int r, double W, double area, double shallowest) {
+  const auto& g = grid_def;
+  const auto& w = displaced;
+  const auto& p = flow_def.p;
+  const int nc = g.ncells;
+  if (!(area > 0.0)) return 0.0;
+  const double lift = W / area;
+  if (lift >= -shallowest) return lift;
+  double lo = lift, hi = 0.0, deepest = 0.0;
+  auto taken = [&](double dl) {
+    double v = 0.0;
+    for (int i = 1; i <= nc; ++i) {
+      if (w.region(i) != r) continue;
+      const double d = held_depth_of(p(i), g.zb(i));
+      if (d > 0.0) v += g.areap(i) * (std::max(0.0, d + dl) - d);
+    }
+    return v;
+  };
+  for (int i = 1; i <= nc; ++i)
+    if (w.region(i) == r) deepest = std::max(deepest, double{held_depth_of(p(i), g.zb(i))});
+  lo = -deepest;
+  if (taken(lo) >= W) return lo;   // the region cannot give what is drawn: it empties
+  constexpr int kBisections = 60;  // a depth of 100 m to 1e-16 m
+  for (int it = 0; it < kBisections; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (taken(mid) < W ? lo : hi) = mid;
+  }
+  return hi;
+}
+
+// The water over the new bed. The water a bed puts out of its cell (displace_water) goes to the
+// water it is connected to: each wet region's level rises by what its beds put out over the
+// area of its cells that still hold water (falls, where beds sank), so that the basin keeps its
+// water through every bed change and the region's levels keep their differences. A region whose
+// every cell emptied has no water around to take its water: its cells keep the water they held
+// over their new bed, lifted with it.
 //
-//   d = max(0, p/g - zb_old),   p/g = zb_new + d,
-//
-// so that a bed that rises through the water lifts it instead of leaving a wet cell with its
-// level under its bed (which the next flow step would take for a fall of the surface), and a
-// bed that sinks under a dry cell makes no water there. The water stays where it was, with its
-// sediment and salt, and the next flow step moves it on, giving no more than the cell holds:
-// the basin keeps its water to the rounding of the levels.
-// The flow's depth h is then at least hmin, and the concentrations are scaled by the ratio of
-// the water held over the old and the new bed, which keeps the suspended sediment d C per unit
-// area (a dry cell holds none; a cell left holding no water keeps its value, of no sediment).
-// Returns whether it moved the level of any cell.
+// The sediment in the water: a cell that still holds water keeps what it held, d_old C / b per
+// unit area, over its new depth d (its concentration scaled by d_old / d); the water it puts
+// out carries none, so that a bed rising under its water thickens its suspension rather than
+// moving it, and a cell whose level rose takes water without sediment. A cell that emptied puts
+// out all its water with the sediment in it, which the region's cells take in proportion to the
+// water they hold, A d C / b each. So water and sediment are kept together, cell by cell.
+// What each wet cell took from its region's water or gave to it, net of its own bed's change,
+// stays in sed_def.moved_water for the salinity step, which moves the salt with it.
+// The flow's depth h is then at least hmin. Returns whether it moved the level of any cell.
 bool update_depth() {
+  const auto& g = grid_def;
   auto& s = sed_def;
   auto& f = flow_def;
   auto& h = f.h;
   auto& p = f.p;
-  const auto& zb = grid_def.zb;
-  const auto& zb_old = s.zb1;
   auto& Ctk = s.Ctk;
+  auto& w = displaced;
+  const auto& zb = g.zb;
+  const auto& zb_old = s.zb1;
   const float hmin = hydro_def.hmin;
-  const int nc = grid_def.ncells, nsed = s.nsed;
-  bool level_moved = false;
-#pragma omp parallel for schedule(static) reduction(|| : level_moved)
+  const int nc = g.ncells, nsed = s.nsed;
+  size_displaced_work();
+  const bool put = displace_water();
+  const int nr = put ? mark_wet_regions() : 0;
+  w.lift.assign(static_cast<std::size_t>(nr) + 1, 0.0);
+  w.sand.assign((static_cast<std::size_t>(nr) + 1) * static_cast<std::size_t>(nsed), 0.0);
+  w.held.assign(static_cast<std::size_t>(nr) + 1, 0.0);
+  auto sand_of = [&](int r, int ks) -> double& {
+    return w.sand[static_cast<std::size_t>(r) * static_cast<std::size_t>(nsed) +
+                  static_cast<std::size_t>(ks - 1)];
+  };
+  // The water each region's beds put out, the sediment of the cells that emptied.
+  std::vector<double>& water = w.held;
   for (int i = 1; i <= nc; ++i) {
-    const float d_old = held_depth_of(p(i), zb_old(i));
-    const bool moved = zb(i) != zb_old(i);
-    if (moved && (f.iwet(i) != 1 || depth_of(p(i), zb(i)) < 0.0f)) {
-      const float p_new = kGrav * (zb(i) + d_old);
-      level_moved = level_moved || p_new != p(i);
-      p(i) = p_new;
-      if (f.iwet(i) == 1) f.eta(i) = level_of(p(i));
+    const int r = put ? w.region(i) : 0;
+    if (r == 0 || w.put(i) == 0.0) continue;
+    water[static_cast<std::size_t>(r)] += w.put(i);
+  }
+  // The area and the shallowest water of each region's cells that still hold water.
+  std::vector<double>& area = w.area;
+  std::vector<double>& shallowest = w.shallowest;
+  area.assign(static_cast<std::size_t>(nr) + 1, 0.0);
+  shallowest.assign(static_cast<std::size_t>(nr) + 1, std::numeric_limits<double>::max());
+  for (int i = 1; i <= nc; ++i) {
+    const int r = put ? w.region(i) : 0;
+    const float d = held_depth_of(p(i), zb(i));
+    if (r == 0 || !(d > 0.0f)) continue;
+    area[static_cast<std::size_t>(r)] += g.areap(i);
+    shallowest[static_cast<std::size_t>(r)] =
+        std::min(shallowest[static_cast<std::size_t>(r)], double{d});
+  }
+  for (int r = 1; r <= nr; ++r) {
+    const auto k = static_cast<std::size_t>(r);
+    if (water[k] != 0.0) w.lift[k] = region_lift(r, water[k], area[k], shallowest[k]);
+  }
+  // A region with no cell that holds water keeps its water where it was, over the new bed.
+  for (int i = 1; i <= nc; ++i) {
+    const int r = put ? w.region(i) : 0;
+    if (r == 0 || w.put(i) == 0.0) continue;
+    const bool takes = w.lift[static_cast<std::size_t>(r)] != 0.0 || water[r] == 0.0;
+    if (!takes && !(held_depth_of(p(i), zb(i)) > 0.0f)) {
+      p(i) = kGrav * (zb(i) + w.d_old(i));
+      w.put(i) = 0.0;
+      continue;
     }
+    if (held_depth_of(p(i), zb(i)) > 0.0f) continue;
+    for (int ks = 1; ks <= nsed; ++ks)
+      sand_of(r, ks) += static_cast<double>(g.areap(i)) * w.d_old(i) * Ctk(i, ks) / s.btk(i, ks);
+  }
+  // The levels of the regions, and the water they hold after it.
+  std::fill(water.begin(), water.end(), 0.0);
+  for (int i = 1; i <= nc; ++i) {
+    const int r = put ? w.region(i) : 0;
+    if (r == 0) continue;
+    const double dl = w.lift[static_cast<std::size_t>(r)];
+    const float d = held_depth_of(p(i), zb(i));
+    if (!(d > 0.0f) || dl == 0.0) continue;
+    if (d + dl > 0.0)
+      p(i) += static_cast<float>(kGravD * dl);
+    else
+      p(i) = kGrav * zb(i);
+  }
+  for (int i = 1; i <= nc; ++i) {
+    const int r = put ? w.region(i) : 0;
+    if (r != 0) water[static_cast<std::size_t>(r)] += g.areap(i) * held_depth_of(p(i), zb(i));
+  }
+  bool level_moved = false;
+  auto& moved = s.moved_water;
+  auto& moved_region = s.moved_region;
+  if (moved.size() != nc) {
+    moved.resize(nc, 0.0);
+    moved_region.resize(nc, 0);
+  }
+  s.moved_regions = nr;
+  for (int i = 1; i <= nc; ++i) {
+    const int r = put ? w.region(i) : 0;
+    moved_region(i) = r;
+    moved(i) = r == 0 ? 0.0
+                      : static_cast<double>(g.areap(i)) *
+                            (static_cast<double>(held_depth_of(p(i), zb(i))) - w.d_old(i));
+  }
+  for (int i = 1; i <= nc; ++i) {
     const float depth = depth_of(p(i), zb(i));
     h(i) = std::max(hmin, depth);
+    const bool lifted = put && w.region(i) != 0 && w.lift[w.region(i)] != 0.0;
+    level_moved =
+        level_moved || lifted || (zb(i) != zb_old(i) && (w.put(i) != 0.0 || f.iwet(i) != 1));
+    if (f.iwet(i) == 1) f.eta(i) = level_of(p(i));
     if (!(depth > 0.0f)) continue;  // no water held over the new bed
-    const float scale = d_old / depth;
-    for (int ks = 1; ks <= nsed; ++ks) Ctk(i, ks) *= scale;
+    const float scale = w.d_old(i) / depth;
+    const int r = put ? w.region(i) : 0;
+    const double share = r != 0 && water[r] > 0.0 ? 1.0 / water[r] : 0.0;
+    for (int ks = 1; ks <= nsed; ++ks) {
+      Ctk(i, ks) *= scale;
+      if (share > 0.0 && sand_of(r, ks) != 0.0)
+        Ctk(i, ks) += static_cast<float>(sand_of(r, ks) * share * s.btk(i, ks));
+    }
   }
   return level_moved;
 }
@@ -483,14 +689,11 @@ void sed_after_iterations(int n) {
   }
   GRADXY(f.iwet, g.zb, 0, der_def.ideriv, 0, g.dzbx, g.dzby);
   INTP_CELL2FACE(f.iwet, f.skewcor, g.zb, 0, g.zbk, g.dzbx, g.dzby);
-  // The flow's face levels and depths were those of the levels before the change: a cell whose
-  // bed rose through its water, its level lifted with it, would start the next flow step from
-  // a level gradient and face depths of its old bed and level, which can make that step diverge
-  // (and be halved) at a step the same state converges at when it is the start of a run. Where
-  // the bed change moved a level, they follow the new levels and bed, for the salinity and the
-  // outputs of this step and for the next flow step. (Under standing water the level stays and
-  // only the face depths lag, by the bed change of one step, which the flow's first iteration
-  // takes up.)
+  // The flow's face levels and depths were those of the levels before the change: a region
+  // whose level the displaced water moved, or a cell a bed emptied, would start the next flow
+  // step from a level gradient and face depths of its old bed and level. Where the bed change
+  // moved a level, they follow the new levels and bed, for the salinity and the outputs of this
+  // step and for the next flow step.
   if (update_depth()) flow_face_values();
   SED_TOTAL();
   SED_STEP_STAT();

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "run/feature_table.h"
 #include "sediment/sed_def.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
@@ -167,6 +169,47 @@ TEST_F(SedimentChannel, RunsAndTheClearWaterInflowScoursTheBedBelowIt) {
     // Clear water at the inflow ghost.
     EXPECT_EQ(s.Ctk(g.cell2cell(cell(1, r), 4), 1), 0.0f);
   }
+}
+
+// The channel under a river four times as strong (600 m^3/s) in 600 s steps, its bed change
+// sped up a hundredfold (MORPH_ACCEL_FACTOR 100), for 1.5 h: the scour hole below the inflow
+// fills and empties by decimetres a step, beds rising through and under their water. The water
+// a bed puts out goes to the water around it, so no level stands metres above its neighbours':
+// the run ends normally, and after every step no wet cell has its level under its bed. (Before,
+// five cells filled from the hole kept 5.4-5.7 m of water over their raised beds, levels of
+// 5.9-6.6 m beside 0.15-0.33 m, and the flow diverged in the fourth step.)
+TEST_F(SedimentChannel, AStrongRiverAtAMorphologicalFactorOf100RunsToItsEnd) {
+  const std::string card = copy_example();
+  std::string text = test::read_file(card);
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("DURATION_RUN 3.0 hrs", "DURATION_RUN 1.5 hrs");
+  replace("HYDRO_TIMESTEP 60.0 sec", "HYDRO_TIMESTEP 600.0 sec\nMORPH_ACCEL_FACTOR 100");
+  replace("FLUX_CONSTANT 150.0 m^3/s", "FLUX_CONSTANT 600.0 m^3/s");
+  test::write_file(card, text);
+  int steps = 0, under = 0;
+  std::string first;
+  std::string console;
+  const int status = test::run_program_with(card, console, [&](FeatureTable& t) {
+    t.step_output.push_back(FeatureCall{
+        "wet cells over their beds", [&] {
+          ++steps;
+          const auto& g = grid_def;
+          const auto& f = flow_def;
+          for (int i = 1; i <= g.ncells; ++i) {
+            if (f.iwet(i) != 1 || !(f.p(i) / test::kG - g.zb(i) < -1e-6)) continue;
+            if (under++ == 0)
+              first = "cell " + std::to_string(g.idfull(i)) + " in step " + std::to_string(steps);
+          }
+        }});
+  });
+  ASSERT_EQ(status, 0) << console;
+  EXPECT_NE(console.find("END OF SIMULATION"), std::string::npos) << console;
+  EXPECT_GE(steps, 9);  // 1.5 h of 600 s steps, some of them recalculated in parts
+  EXPECT_EQ(under, 0) << "a wet cell with its level under its bed, first " << first;
 }
 
 }  // namespace

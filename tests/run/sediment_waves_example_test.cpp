@@ -95,7 +95,9 @@ TEST_F(SedimentWaves, WavesMoveSandOnshoreInTheSurfZoneAndTheWaveTermConservesIt
     }
     EXPECT_GT(w.Whgt(cell(27, r)), 2.0f * hmin);
     EXPECT_LE(-g.zb(cell(27, r)), 3.0f * hmin);
-    for (int c = 1; c <= 27; ++c) EXPECT_EQ(eta_at(c, r), 0.0f) << "column " << c;
+    // The water a bed puts out or draws in moves the basin's level; the wave term moves sand
+    // between cells and makes none, so what the beds put out adds up to round-off.
+    for (int c = 1; c <= 27; ++c) EXPECT_NEAR(eta_at(c, r), 0.0f, 1e-6f) << "column " << c;
     for (int c = 28; c <= 30; ++c) EXPECT_EQ(eta_at(c, r), -999.0f) << "column " << c;
     // In water deeper than three wave heights (columns 1 to 12) the surf-zone terms are tapered
     // out and only the bed load of the wave asymmetry is left, which goes with the waves.

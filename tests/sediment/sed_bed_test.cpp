@@ -883,6 +883,46 @@ TEST_F(SedBed, LimitsAndCountsOfAGradedBed) {
   EXPECT_FLOAT_EQ(s.dmixlay, 0.02f);
 }
 
+// A constant mixing layer thinner than the smallest bed layer runs at that smallest thickness,
+// and the set-up says so at once, naming both cards and both values; one at or above it runs as
+// the card gave it, silently.
+TEST_F(SedBed, ConstantMixingLayerThinnerThanTheSmallestLayerWarnsNamingBothCards) {
+  struct Case {
+    const char* what;
+    float dbmin, dmixlay;
+    float used;        // the mixing layer's thickness after the set-up (m)
+    const char* said;  // "" for no warning
+  };
+  const Case cases[] = {
+      {"1 mm under the default 10 mm", 0.01f, 0.001f, 0.01f,
+       " WARNING: The constant mixing layer of 0.001 m (MIXING_LAYER_CONSTANT_THICKNESS) is "
+       "thinner than the smallest bed layer of 0.01 m (BED_LAYER_MIN_THICKNESS)"},
+      {"1 mm over a smallest layer of 1 mm", 0.001f, 0.001f, 0.001f, ""},
+      {"5 cm over the default 10 mm", 0.01f, 0.05f, 0.05f, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    write({{"D50", all(0.3f)}});
+    classes_from(lognormal_limits(5, 0.3, 1.5));
+    layers(2);
+    give(1, 50, "D50");
+    layer(1).sigma = 1.5f;
+    auto& s = sed_def;
+    s.dbmin = c.dbmin;
+    s.constmixlay = true;
+    s.dmixlay = c.dmixlay;
+    const std::string said = setup();
+    EXPECT_FLOAT_EQ(s.dmixlay, c.used);
+    if (*c.said == '\0') {
+      EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+      continue;
+    }
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("The mixing layer is 0.01 m"), std::string::npos) << said;
+  }
+}
+
 TEST_F(SedBed, ThicknessThatIsNotPositiveStops) {
   write({{"T", {0.1f, 0.1f, 0.1f, -999.0f, 0.1f, 0.1f}}});
   struct Case {

@@ -646,6 +646,20 @@ const std::vector<PrintCase>& print_cases() {
         "    Spatial Derivative Scheme:  CBWLSFS", "    Maximum transport iterations:  5",
         "    Maximum bed iterations:     10"},
        false},
+      // A 1 mm mixing layer over a smallest layer of 1 mm and a largest of 0.25 m: each shows
+      // its own digits (F6.2 would print 0.00), the two-decimal values as before.
+      {"a mixing layer of 1 mm",
+       [] {
+         print_multi_size();
+         sed_def.constmixlay = true;
+         sed_def.dmixlay = 0.001f;
+         sed_def.dbmin = 0.001f;
+         sed_def.dbmax = 0.25f;
+       },
+       {"  Mixing Layer", "    Formulation:                CONSTANT",
+        "    Thickness:                  0.001", "  Minimum Layer Thickness:     0.001",
+        "  Maximum Layer Thickness:      0.25"},
+       false},
       // The largest critical Shields parameter a size-class block takes, 1, for the largest
       // grain it takes, a boulder of 10 m (10000 mm; its upper limit 15000 mm): a critical
       // stress of 1 x (2650 - 1025) kg/m^3 x 9.81 m/s^2 x 10 m = 159412.5 Pa. Each value shows

@@ -332,8 +332,14 @@ TEST_F(SedStepRun, ClosedBasinKeepsItsSediment) {
     EXPECT_GT(step_exchange, 0.0);
     EXPECT_NEAR(water + bed, 0.0, 1e-5 * exchanged)
         << "water " << water << " kg, bed " << bed << " kg, exchanged " << exchanged << " kg";
-    // The depth follows the bed under the fixed water level.
-    for (int i = 1; i <= g.ncells; ++i) ASSERT_NEAR(f.h(i), depth - g.zb(i), 1e-6f) << i;
+    // The water the beds put out or drew in stays in the basin: its cells hold what they held
+    // at the start, the level moving with the beds.
+    double held = 0.0, held0 = 0.0;
+    for (int i = 1; i <= g.ncells; ++i) {
+      held += g.areap(i) * static_cast<double>(f.h(i));
+      held0 += g.areap(i) * (static_cast<double>(depth) - zb0[i - 1]);
+    }
+    EXPECT_NEAR(held / held0, 1.0, 1e-6);
   }
   // The current carried sediment from where the capacity is high to where it is low, and the
   // bed took some up there: the exchange went both ways.

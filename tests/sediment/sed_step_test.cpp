@@ -558,24 +558,20 @@ TEST_F(SedStep, NotFiniteConcentrationStops) {
   }
 }
 
-// Bed and depth after the iterations, with the bed change dzb given: zb = zb1 + dzb, the depth
-// max(hmin, p/g - zb) with the level 0 and hmin 0.05 m, and the concentration 3 kg/m^3 scaled
-// by the water held over the old and the new bed, p/g - zb1 and p/g - zb, at every depth,
-// shallow ones included, so that the water keeps its sediment d C. No change exceeds half the
-// depth.
+// Bed and depth after the iterations, with the bed change dzb given: zb = zb1 + dzb in six
+// cells of 10 m in a row, all wet at the level 0 (hmin 0.05 m). The water the beds put out,
+// 100 m^2 x (0.05 - 0.05 + 0.01 + 0.085 - 0.03 + 0.02) m = 8.5 m^3, goes to the row's water:
+// its level rises by 8.5 / 600 m, and each cell holds h - dzb + 8.5/600 (the flow's depth at
+// least hmin), the basin's water as before. The concentration 3 kg/m^3 is scaled by the water
+// held over the old and the new bed, so that each cell keeps its sediment d C, at every depth,
+// shallow ones included. No change exceeds half the depth.
 TEST_F(SedStep, BedAndDepthUpdate) {
   struct Cell {
-    float h, dzb;   // depth before, bed change
-    float hnew, c;  // depth and concentration after
+    float h, dzb;  // depth before, bed change
   };
-  const Cell cells[] = {
-      {0.2f, 0.05f, 0.15f, 4.0f},               // x 0.2/0.15 = 4/3
-      {0.2f, -0.05f, 0.25f, 2.4f},              // x 0.2/0.25
-      {0.08f, 0.01f, 0.07f, 24.0f / 7.0f},      // x 0.08/0.07
-      {0.18f, 0.085f, 0.095f, 108.0f / 19.0f},  // x 0.18/0.095
-      {0.08f, -0.03f, 0.11f, 24.0f / 11.0f},    // x 0.08/0.11
-      {0.06f, 0.02f, 0.05f, 4.5f},              // 0.04 below hmin: x 0.06/0.04
-  };
+  const Cell cells[] = {{0.2f, 0.05f},   {0.2f, -0.05f},  {0.08f, 0.01f},
+                        {0.18f, 0.085f}, {0.08f, -0.03f}, {0.06f, 0.02f}};
+  const double lift = 8.5 / 600.0;
   const int n = 6;
   test::conc_grid(std::vector<double>(n, 10.0), {10}, 1.0f, 100.0);
   step_state();
@@ -595,22 +591,27 @@ TEST_F(SedStep, BedAndDepthUpdate) {
   for (int i = 1; i <= n; ++i) {
     SCOPED_TRACE(i);
     const Cell& c = cells[i - 1];
+    const double held = c.h - c.dzb + lift;
     EXPECT_EQ(grid_def.zb(i), -c.h + c.dzb);
-    EXPECT_NEAR(f.h(i), c.hnew, 1e-6f);
-    EXPECT_NEAR(s.Ctk(i, 1), c.c, 1e-5f);
-    EXPECT_NEAR((c.h - c.dzb) * s.Ctk(i, 1), c.h * 3.0f, 1e-6f);
+    EXPECT_NEAR(f.p(i) / test::kG, lift, 1e-6);
+    EXPECT_NEAR(f.h(i), held, 1e-6);
+    EXPECT_NEAR(s.Ctk(i, 1), 3.0 * c.h / held, 1e-5);
   }
 }
 
-// A bed that rises through its water lifts it, and the flow's faces follow. Six cells of 10 m
-// in a row under 0.1 m of water at the datum; the bed of the third rises by 0.175 m, to 0.075 m
-// above the water: its level goes to 0.175 m, the 0.1 m of water it held over its new bed, with
-// its concentration. The flow's face levels are then those of the new levels and the face
+// A bed that rises through its water puts the water out to the water around it, and the flow's
+// faces follow. Six cells of 10 m in a row under 0.1 m of water at the datum, 3 kg/m^3; the bed
+// of the third rises by 0.175 m, to 0.075 m above the water. The cell empties, its level on its
+// new bed; its 10 m^3 of water, with the 3 kg/m^3 x 10 m^3 / b of sediment in it, go to the
+// other five cells, whose level rises by 10 / 500 = 0.02 m: each holds 0.12 m at 3 kg/m^3
+// (its own sediment over 0.12 m gives 2.5, the share of the emptied cell's 0.5). The basin's
+// water stays 60 m^3. The flow's face levels are then those of the new levels and the face
 // depths those of the new bed: on this grid a face's level and bed are the means of those of
-// the two cells it parts, so the faces of the third cell stand at 0.0875 m over a bed at
-// -0.0125 m, and every face between two cells holds the 0.1 m both cells hold. (The faces
-// start at 1 m, the depth they had before, which no face may keep.)
-TEST_F(SedStep, ABedRisingThroughItsWaterLiftsItAndTheFlowFacesFollow) {
+// the two cells it parts, so the faces of the third cell stand at (0.075 + 0.02) / 2 = 0.0475 m
+// over a bed at -0.0125 m, 0.06 m deep, and every other face between two cells holds the
+// 0.12 m both cells hold. (The faces start at 1 m, the depth they had before, which no face may
+// keep.) Before, the emptied cell kept its water as a column 0.175 m above its neighbours'.
+TEST_F(SedStep, ABedRisingThroughItsWaterPutsItOutAndTheFlowFacesFollow) {
   const int n = 6;
   test::conc_grid(std::vector<double>(n, 10.0), {10}, 1.0f, 100.0);
   step_state();
@@ -628,24 +629,27 @@ TEST_F(SedStep, ABedRisingThroughItsWaterLiftsItAndTheFlowFacesFollow) {
   sed_after_iterations(1);
   for (int i = 1; i <= n; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(f.p(i) / test::kG, i == 3 ? 0.175 : 0.0, 1e-6);
-    EXPECT_NEAR(f.h(i), 0.1f, 1e-6f);
-    EXPECT_EQ(s.Ctk(i, 1), 3.0f);
+    EXPECT_NEAR(f.p(i) / test::kG, i == 3 ? 0.075 : 0.02, 1e-6);
+    EXPECT_NEAR(f.h(i), i == 3 ? hydro_def.hmin : 0.12f, 1e-6f);
+    if (i != 3) {
+      EXPECT_NEAR(s.Ctk(i, 1), 3.0f, 1e-6f);
+    }
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int nb = g.cell2cell(i, k);
       if (nb > n) continue;  // a wall
       SCOPED_TRACE("face " + std::to_string(k));
       const bool third = i == 3 || nb == 3;
-      EXPECT_NEAR(f.pk(i, k) / test::kG, third ? 0.0875 : 0.0, 1e-6);
+      EXPECT_NEAR(f.pk(i, k) / test::kG, third ? 0.0475 : 0.02, 1e-6);
       EXPECT_NEAR(g.zbk(i, k), third ? -0.0125 : -0.1, 1e-6);
-      EXPECT_NEAR(f.hk(i, k), 0.1f, 1e-6f);
+      EXPECT_NEAR(f.hk(i, k), third ? 0.06f : 0.12f, 1e-6f);
     }
   }
 }
 
 // A change of more than half the depth before the step's change warns once per cell and step,
 // and the bed changes all the same. Depth 1 m: -0.6 and +0.6 warn; +0.4 does not (more than
-// half the new depth 0.6, not of the old one), nor 0.5 (exactly half).
+// half the new depth 0.6, not of the old one), nor 0.5 (exactly half). The beds put out
+// 100 m^2 x 0.9 m of water, which raises the four cells' level by 0.225 m.
 TEST_F(SedStep, LargeBedChangeWarns) {
   const float dzb[5] = {0, -0.6f, 0.6f, 0.4f, 0.5f};
   test::conc_grid({10, 10, 10, 10}, {10}, 1.0f, 100.0);
@@ -664,7 +668,7 @@ TEST_F(SedStep, LargeBedChangeWarns) {
   EXPECT_EQ(count(diag_lines(), warning), 2);
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(grid_def.zb(i), -1.0f + dzb[i]) << "cell " << i;
-    EXPECT_NEAR(flow_def.h(i), 1.0f - dzb[i], 1e-6f) << "cell " << i;
+    EXPECT_NEAR(flow_def.h(i), 1.0f - dzb[i] + 0.225f, 1e-6f) << "cell " << i;
   }
 }
 
@@ -704,8 +708,10 @@ TEST_F(SedStep, BedCutBelowItsHardBottomWarnsForTheStep) {
 // 200 kg/m^3 in cell 5 only. Each cell is on its own (no flow, no diffusion), so cell 5 solves
 // h/dt C = h/T (C* - C): C = C* dt / (dt + T) = 100 kg/m^3, and every bed change of the
 // iterations gives dzb = morfac dt (h/T) (C - C*) / (rhosed (1 - n)) = -1000 / 1590 =
-// -0.628931 m: one warning, the bed that much lower, the depth 1.628931 m and the
-// concentration scaled by 1/1.628931. Cell 4 has no capacity and keeps C = 0.
+// -0.628931 m: one warning, the bed that much lower. The scour draws 62.8931 m^3 from the
+// twelve cells' water, whose level falls by 0.628931 / 12 = 0.0524109 m: cell 5 holds
+// 1.5765201 m, with its concentration scaled by 1 / 1.5765201 (its 100 kg/m^3 x 1 m kept), the
+// others 0.9475891 m. Cell 4 has no capacity and keeps C = 0.
 TEST_F(SedStep, LargeBedChangeWarnsOncePerStep) {
   still_water(20, 1.0f, 0.0f);
   auto& s = sed_def;
@@ -720,8 +726,9 @@ TEST_F(SedStep, LargeBedChangeWarnsOncePerStep) {
   const float dzb = -1000.0f / 1590.0f;
   EXPECT_NEAR(s.dzb(5), dzb, 1e-5f);
   EXPECT_NEAR(grid_def.zb(5), -1.0f + dzb, 1e-5f);
-  EXPECT_NEAR(flow_def.h(5), 1.0f - dzb, 1e-5f);
-  EXPECT_NEAR(s.Ctk(5, 1), 100.0f / (1.0f - dzb), 1e-3f);
+  EXPECT_NEAR(flow_def.h(5), 1.5765201f, 1e-5f);
+  EXPECT_NEAR(s.Ctk(5, 1), 100.0f / 1.5765201f, 1e-3f);
+  EXPECT_NEAR(flow_def.h(4), 0.9475891f, 1e-5f);
   EXPECT_EQ(s.Ctk(4, 1), 0.0f);
   EXPECT_EQ(s.dzb(4), 0.0f);
 }
@@ -758,8 +765,10 @@ TEST_F(SedStep, HardBottomCutEveryIteration) {
 // water (C = C1 = 0): alphat ws = 0.1 m/s (see CapacityCappedBeforeAssembly), C = 20/11,
 //   dzb = morfac dt alphat ws (C - C*) / (rhosed (1 - n)) = -morfac x 100 x 0.1 x 2/11 / 1590
 //       = -morfac x 1.143511e-3 m,
-// the depth 1 - dzb and C scaled by 1 / (1 - dzb). Without bed change dzb stays 0 and so do
-// the bed and the depth; the hard-bottom cell 2 (below its hard bottom) keeps its capacity.
+// and C scaled by the water held before, 1 m, over the water held after. The basin is closed:
+// its twelve cells keep their 12 m of water over 100 m^2 each at one level. Without bed change
+// dzb stays 0 and so do the bed and the depth; the hard-bottom cell 2 (below its hard bottom)
+// keeps its capacity.
 TEST_F(SedStep, MorphologySwitch) {
   struct Case {
     float morfac, tmorphstart;
@@ -795,8 +804,13 @@ TEST_F(SedStep, MorphologySwitch) {
       const float dzb = k.morfac * dzb1;
       EXPECT_NEAR(s.dzb(i), dzb, 1e-4f * std::fabs(dzb));
       EXPECT_EQ(grid_def.zb(i), -1.0f + s.dzb(i));
-      EXPECT_NEAR(flow_def.h(i), 1.0f - dzb, 1e-6f);
-      EXPECT_NEAR(s.Ctk(i, 1), c / (1.0f - dzb), 1e-5f);
+      double water = 0.0;
+      for (int j = 1; j <= grid_def.ncells; ++j) {
+        water += flow_def.h(j);
+        EXPECT_NEAR(flow_def.p(j), flow_def.p(i), 1e-6f) << "cell " << j;
+      }
+      EXPECT_NEAR(water, 12.0, 1e-5);
+      EXPECT_NEAR(s.Ctk(i, 1), c / flow_def.h(i), 1e-5f);
       EXPECT_LT(s.CtstarP(2, 1), 2.0f);
     } else {
       EXPECT_EQ(s.dzb(i), 0.0f);

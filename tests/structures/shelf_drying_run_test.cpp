@@ -385,21 +385,15 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
 // repose angle of 2 degrees (a slope of 0.0349) the bank's edge, 0.7 m above the cell beside it
 // over 10 m, avalanches in the first step: the two cells meet at a difference of 0.349 m, the
 // bank's edge falling and the cell beside it rising by 0.175 m each, 7.5 cm above the level
-// the water stood at. That cell keeps the 0.1 m of water it held, over its new bed, and the
-// flow moves it on: after every step the basin holds the water it held at the start, summed
-// over every cell, to 1e-7 of it, and no wet cell has its level under its bed. The morphology
-// starts after the run, so that only the avalanching moves sand (a bed the flow scours under
-// standing water deepens it where the level stands, which changes the water by design).
+// the water stood at. That cell's 0.1 m of water goes to the water beside it, whose level rises
+// by a 51st of it: after every step the basin holds the water it held at the start, summed over
+// every cell, to 1e-7 of it, and no wet cell has its level under its bed. The morphology starts
+// after the run, so that only the avalanching moves sand.
 //
-// The step after the avalanche starts from the raised cell's water standing 0.175 m above its
-// neighbours', a small dam break in 0.1 m of water, and it starts from it as a run that starts
-// from that state does: the same raised basin as the start of a run, without any sediment, is
-// recalculated at a shorter step exactly as often. Up to 45 s steps neither is; from about 55 s
-// (a wave speed of 1 m/s crossing six 10 m cells in a step) the flow itself halves such a step,
-// with or without a bed that moved. (Before the flow's face levels and depths followed the bed
-// change, the step after the avalanche started from those of the old bed and was halved at
-// 15, 40 and 45 s steps as well.)
-TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
+// The basin stays still: no step is recalculated, at any step length. (Before, the raised cell
+// kept its water as a column 0.175 m above its neighbours', a small dam break that the flow
+// halved once at 60 s steps and twice at 120 s.)
+TEST_F(ShelfDrying, ABedRisingThroughItsWaterPutsItOutAndMakesNone) {
   const std::string cards =
       "WATER_PONDING ON\nCALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
       "SEDIMENT_GRAIN_SIZE 0.2 mm\nUSE_AVALANCHING ON\nREPOSE_ANGLE 2\nMORPH_START_TIME 1 hours\n";
@@ -420,18 +414,6 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
   };
   for (const double dt : {10.0, 15.0, 30.0, 45.0, 60.0, 120.0}) {
     const std::string what = "steps of " + std::to_string(dt) + " s";
-    // The raised basin as the start of a run: column 8 with its bed 0.175 m up, 0.0754 m above
-    // the datum, under its 0.1 m of water; no sediment.
-    test::make_salt_basin_24x3(
-        d, "sh", [](int i) { return i <= 7 ? "-0.6" : (i == 8 ? "-0.0754" : "0.1"); }, "80",
-        "0.1754", "0.0");
-    ASSERT_EQ(run_shelf(
-                  "WATER_PONDING ON\n", dt, [](const Array1<float>&) {},
-                  [](const Array1<float>&) {}, 0.05),
-              0)
-        << what << console;
-    const int raised_start = halvings();
-
     test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.6" : "0.1"; });
     double worst = 0.0, risen = 0.0, water0 = 0.0;
     UnderBed under;
@@ -453,11 +435,104 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterLiftsItAndMakesNone) {
     EXPECT_LE(worst, 1e-7) << what << ": the basin's water changed";
     EXPECT_EQ(under.count, 0) << what << ": a wet cell with its level under its bed, first "
                               << under.first;
-    EXPECT_EQ(halvings(), raised_start)
-        << what << ": halved otherwise than the raised basin as a start";
-    if (dt <= 45.0) {
-      EXPECT_EQ(raised_start, 0) << what;
+    EXPECT_EQ(halvings(), 0) << what << console;
+  }
+}
+
+// A slide from a dry bank into the water. 20 x 3 cells of 2 m, closed, still water at the
+// datum over columns 1-12 (a bed `depth` m below it), a dry bank 4 m above the datum in columns
+// 13-20; avalanching at the default repose angle (32 degrees: 1.25 m over a 2 m face) with
+// relaxation 1, and the bed's own morphology after the run, so that only the slide moves sand;
+// 5 s steps for two minutes. Columns 10-12 hold water of 30 ppt, the rest fresh water. In the first
+// step the bank slides into the water: column 12's bed rises 1.875 m, through its level, and column
+// 11's rises under its water. The water their beds put out goes to the basin's water: after every
+// step the basin holds its
+//   12 x 3 x 4 m^2 x depth   (144 m^3 under 1 m, 72 m^3 under 0.5 m)
+// summed over every cell, to 1e-6 of it, and its salt, 3 x 3 x 4 m^2 x depth x 30 ppt, to 2e-6
+// of it, every salinity within 0..30 ppt (the water the beds put out carries its salt to the
+// cells it enters); no wet cell has its level under its bed; at the slide's
+// step every wet cell that holds water (more than 1e-6 m) stands at one level with its wet
+// neighbours (to 1e-5 m), and the basin, which was still, is recalculated at most once. (Before,
+// column 12 kept its water as a column above its new bed, its level 1.875 m above its neighbours'
+// under 1 m of water and 1.125 m under 0.5 m; the next step was a dam break, halved 6 and 3 times;
+// column 11 kept its level over its raised bed, and the basin lost 7.5 m^3 of its 144 and 21 %
+// of its salt.)
+TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
+  for (const char* depth : {"1.0", "0.5"}) {
+    SCOPED_TRACE(std::string("water ") + depth + " m deep");
+    std::string depths, salt;
+    for (int j = 1; j <= 3; ++j) {
+      for (int i = 1; i <= 20; ++i) {
+        depths += i <= 12 ? std::string(depth) + " " : "-4 ";
+        salt += i >= 10 && i <= 12 ? "30 " : "0 ";
+      }
+      depths += "\n";
+      salt += "\n";
     }
+    test::write_file(d + "depth.txt", depths);
+    test::write_file(d + "salt.txt", salt);
+    {
+      ConsoleCapture con;
+      ASSERT_EQ(grid_make_initcond_main({"--out",        d + "sh_grid.h5",
+                                         "--ni",         "20",
+                                         "--nj",         "3",
+                                         "--dx",         "2",
+                                         "--dy",         "2",
+                                         "--depth-file", d + "depth.txt",
+                                         "--dataset",    "Salinity",
+                                         d + "salt.txt", "--force",
+                                         "--init-file",  d + "sh_init.h5",
+                                         "--level",      "0"}),
+                0)
+          << con.output();
+    }
+    const double water0 = 12 * 3 * 4.0 * std::stod(depth);
+    const double salt0 = 3 * 3 * 4.0 * std::stod(depth) * 30.0;
+    double worst = 0.0, worst_salt = 0.0, level_gap = 0.0, risen = 0.0;
+    float lowest = 0.0f, highest = 0.0f;
+    int steps = 0;
+    UnderBed under;
+    const int status = run_shelf(
+        "WATER_PONDING ON\nCALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
+        "SEDIMENT_GRAIN_SIZE 0.2 mm\nUSE_AVALANCHING ON\nAVALANCHE_RELAX 1\n"
+        "MORPH_START_TIME 1 hours\n",
+        5.0,
+        [&](const Array1<float>&) {
+          const auto& g = grid_def;
+          const auto& f = flow_def;
+          under.look();
+          const auto b = test::basin_budget_of_state();
+          worst = std::max(worst, std::fabs(b.water / water0 - 1.0));
+          worst_salt = std::max(worst_salt, std::fabs(b.salt / salt0 - 1.0));
+          for (int i = 1; i <= g.ncells; ++i) {
+            lowest = std::min(lowest, sal_def.sal(i));
+            highest = std::max(highest, sal_def.sal(i));
+          }
+          if (++steps != 1) return;
+          for (int i = 1; i <= g.ncells; ++i) {
+            if ((g.idfull(i) - 1) % 20 + 1 == 12) risen = g.zb(i) + std::stod(depth);
+            if (f.iwet(i) != 1 || !(f.p(i) / kG - g.zb(i) > 1e-6)) continue;
+            for (int k = 1; k <= g.ncface(i); ++k) {
+              const int nb = g.cell2cell(i, k);
+              if (nb > g.ncells || f.iwet(nb) != 1 || !(f.p(nb) / kG - g.zb(nb) > 1e-6)) continue;
+              level_gap = std::max(level_gap, std::fabs(f.p(i) - f.p(nb)) / kG);
+            }
+          }
+        },
+        [](const Array1<float>&) {}, 120.0 / 3600.0);
+    ASSERT_EQ(status, 0) << console;
+    int halvings = 0;
+    for (auto at = console.find("Time Step Reduced"); at != std::string::npos;
+         at = console.find("Time Step Reduced", at + 1))
+      ++halvings;
+    EXPECT_GT(risen, 1.0) << "the bank did not slide into column 12";
+    EXPECT_LE(worst, 1e-6) << "the basin's water changed";
+    EXPECT_LE(worst_salt, 2e-6) << "the basin's salt changed";
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 30.0f * (1.0f + 1e-6f));
+    EXPECT_EQ(under.count, 0) << "a wet cell with its level under its bed, first " << under.first;
+    EXPECT_LE(level_gap, 1e-5) << "a level above its wet neighbours' after the slide";
+    EXPECT_LE(halvings, 1) << console;
   }
 }
 
