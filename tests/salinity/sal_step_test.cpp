@@ -81,6 +81,17 @@ void basin(const std::vector<double>& widths, const std::vector<double>& heights
   s.salbnd.resize(0);
 }
 
+// Two levels, or three with ctl 1.5, ctl1 2, ctl2 0.5; returns ctl, the weight of the new level
+// (1 with two levels).
+double time_scheme(bool three) {
+  if (!three) return 1.0;
+  run_def.ntlev = 2;
+  hydro_def.ctl = 1.5f;
+  hydro_def.ctl1 = 2.0f;
+  hydro_def.ctl2 = 0.5f;
+  return 1.5;
+}
+
 // Adds a constant-salinity boundary record of one cell face.
 void add_boundary(int cell, int face, float salinity) {
   auto& s = sal_def;
@@ -419,14 +430,7 @@ TEST(SalBoundary, InflowIntoADryCellCarriesTheBoundarySalinity) {
                  ", S_b = " + std::to_string(cs.sb));
     const double dt = 10.0, area = 1.0e4, q = 5.0;
     basin({100, 100, 100}, {100}, 1.0f, dt, 20.0f);
-    double c = 1.0;
-    if (cs.three) {
-      run_def.ntlev = 2;
-      hydro_def.ctl = 1.5f;
-      hydro_def.ctl1 = 2.0f;
-      hydro_def.ctl2 = 0.5f;
-      c = 1.5;
-    }
+    const double c = time_scheme(cs.three);
     auto& f = flow_def;
     auto& s = sal_def;
     s.sal(1) = s.sal1(1) = s.sal2(1) = cs.s1;
@@ -616,14 +620,7 @@ TEST(SalTransport, CellEmptiedToItsBedKeepsItsSalinityWithinWhatItHeldAndReceive
                  ", h_end = " + std::to_string(cs.h_end));
     const double dt = 60.0, area = 1.0e4, f_in = 20.0;
     basin({100, 100, 100}, {100}, 1.0f, dt, 0.0f);
-    double c = 1.0;
-    if (cs.three) {
-      run_def.ntlev = 2;
-      hydro_def.ctl = 1.5f;
-      hydro_def.ctl1 = 2.0f;
-      hydro_def.ctl2 = 0.5f;
-      c = 1.5;
-    }
+    const double c = time_scheme(cs.three);
     auto& f = flow_def;
     auto& s = sal_def;
     for (auto* a : {&s.sal, &s.sal1, &s.sal2}) (*a)(1) = 30.0f;
