@@ -483,8 +483,18 @@ void close_salt_balance(bool uniform) {
       // A dry cell that holds water takes part in no solve, yet with three levels its water
       // goes on changing by the scheme's memory of its last change, c h = c1 h1 - c2 h2 with
       // no flux; its salt follows the same balance, c h S = c1 h1 S1 - c2 h2 S2 (the row's
-      // source), so that the salt it holds changes as its water does.
-      if (three) change(i) = static_cast<float>((held_salt - c * h * S) / (c * h));
+      // source), so that the salt it holds changes as its water does. Where its water falls
+      // (c1 h1 - c2 h2 small beside c1 h1 S1) that balance takes the salinity past both S1
+      // and S2; it stays between them, the salt beyond going to its wet neighbours as below.
+      if (!three) continue;
+      const double target = (held_salt / (c * h));
+      const double lo = std::min({S, double(s1), double(s2)});
+      const double hi = std::max({S, double(s1), double(s2)});
+      const double slack = 1.0e-6 * std::max({std::fabs(lo), std::fabs(hi), 1.0});
+      if (target >= lo - slack && target <= hi + slack)
+        change(i) = static_cast<float>(target - S);
+      else
+        beyond_bound(i) = (target - S) * area * h;
       continue;
     }
     const StorageTerms st =

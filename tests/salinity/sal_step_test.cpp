@@ -479,6 +479,35 @@ TEST(SalDryCells, KeepTheirSaltOrWhenEmptyTakeTheirWetNeighbours) {
   }
 }
 
+// A dry cell draining by the three-level scheme's memory (no flux; c h = c1 h1 - c2 h2 with
+// ctl 1.5, ctl1 2, ctl2 0.5): h2 = 0.01 m at 20 ppt, h1 = 0.0067 m at 30 ppt, so
+// h = (0.0134 - 0.005)/1.5 = 0.0056 m, and the balance c h S = c1 h1 S1 - c2 h2 S2 would give
+// S = (0.402 - 0.1)/0.0084 = 35.95 ppt, past both. The cell keeps 30 ppt; the salt beyond,
+// (35.95 - 30) A 0.0056, goes to its one wet neighbour, 1 m deep at 20 ppt:
+// 20 + 5.95 x 0.0056 = 20.0333 ppt. The east cell keeps its 20 ppt.
+TEST(SalDryCells, ThreeLevelDrainingKeepsTheSalinityBetweenItsLevels) {
+  basin({100, 100, 100}, {100}, 1.0f, 60.0, 20.0f);
+  time_scheme(true);
+  auto& f = flow_def;
+  auto& s = sal_def;
+  const double h1 = 0.0067, h2 = 0.01, h = (2.0 * h1 - 0.5 * h2) / 1.5;
+  f.iwet(1) = 0;
+  f.p2(1) = level_of_depth(1, static_cast<float>(h2));
+  f.p1(1) = level_of_depth(1, static_cast<float>(h1));
+  f.p(1) = level_of_depth(1, static_cast<float>(h));
+  s.sal(1) = s.sal1(1) = 30.0f;
+  s.sal2(1) = 20.0f;
+  {
+    ConsoleCapture cap;
+    SAL_IMP();
+  }
+  const double balance = (2.0 * h1 * 30.0 - 0.5 * h2 * 20.0) / (1.5 * h);
+  EXPECT_NEAR(balance, 35.95, 0.01);  // the hand figure above
+  EXPECT_NEAR(s.sal(1), 30.0, 1e-4);
+  EXPECT_NEAR(s.sal(2), 20.0 + (balance - 30.0) * h, 1e-4);
+  EXPECT_NEAR(s.sal(3), 20.0, 1e-5);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Transport against independent solutions
 
