@@ -63,6 +63,13 @@ std::vector<double> region_given, region_salinity;
 // the salinities it held and received (scratch of the closure).
 Array1<double> salt_beyond_bound;
 
+// Whether a salinity lies between lo and hi; a few units of the last place beyond them are the
+// roundings of a cell that carries its residual.
+bool within_bounds(double salinity, double lo, double hi) {
+  const double slack = 1.0e-6 * std::max({std::fabs(lo), std::fabs(hi), 1.0});
+  return salinity >= lo - slack && salinity <= hi + slack;
+}
+
 // The residual's salt (A h S) a cell could not carry goes to the wet cells it exchanges with
 // through its faces and couplings, in proportion to the water they hold: each takes the same
 // salinity change, so the basin keeps its salt. A cell whose partners hold no more water than it
@@ -490,8 +497,7 @@ void close_salt_balance(bool uniform) {
       const double target = (held_salt / (c * h));
       const double lo = std::min({S, double(s1), double(s2)});
       const double hi = std::max({S, double(s1), double(s2)});
-      const double slack = 1.0e-6 * std::max({std::fabs(lo), std::fabs(hi), 1.0});
-      if (target >= lo - slack && target <= hi + slack)
+      if (within_bounds(target, lo, hi))
         change(i) = static_cast<float>(target - S);
       else
         beyond_bound(i) = (target - S) * area * h;
@@ -521,11 +527,8 @@ void close_salt_balance(bool uniform) {
       for (int m = links.start(i); m < links.start(i + 1); ++m) widen(s.sal(links.col(m)));
     if (moved && sd.moved_water(i) > 0.0)
       widen(mixed[static_cast<std::size_t>(sd.moved_region(i))]);
-    // (a few units of the last place beyond them are the roundings of a cell that carries its
-    // residual)
     const double target = S + change(i);
-    const double slack = 1.0e-6 * std::max({std::fabs(lo), std::fabs(hi), 1.0});
-    if (target >= lo - slack && target <= hi + slack) continue;
+    if (within_bounds(target, lo, hi)) continue;
     // A cell emptied almost to its bed holds too little water to carry its residual: it keeps
     // the salinity the solve gave it, and the residual's salt goes to the wet cells it
     // exchanged with (set out after this loop).
