@@ -59,6 +59,84 @@ const Array1<float>& flow_step_bed() {
 // closure).
 std::vector<double> region_given, region_salinity;
 
+// The residual's salt (m^3 ppt) a cell's closure could not put into its water without leaving
+// the salinities it held and received (scratch of the closure).
+Array1<double> salt_beyond_bound;
+
+// Whether a salinity lies between lo and hi; a few units of the last place beyond them are the
+// roundings of a cell that carries its residual.
+bool within_bounds(double salinity, double lo, double hi) {
+  const double slack = 1.0e-6 * std::max({std::fabs(lo), std::fabs(hi), 1.0});
+  return salinity >= lo - slack && salinity <= hi + slack;
+}
+
+// The residual's salt (A h S) a cell could not carry goes to the wet cells it exchanges with
+// through its faces and couplings, in proportion to the water they hold: each takes the same
+// salinity change, so the basin keeps its salt. A cell whose partners hold no more water than it
+// keeps its change. The change each cell takes is added to sal_def.susal (the closure's change of
+// salinity).
+void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& links) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  auto& s = sal_def;
+  auto& change = s.susal;
+  auto& beyond = salt_beyond_bound;
+  const auto& bed_now = g.zb;
+  const auto water_of = [&](int j) {
+    const double a = pores != nullptr ? (*pores)(j)*g.areap(j) : g.areap(j);
+    return a * held_depth_of(f.p(j), bed_now(j));
+  };
+  const auto partner = [&](int i, int j) { return j != i && j <= g.ncells && f.iwet(j) == 1; };
+  for (int i = 1; i <= g.ncells; ++i) {
+    const double salt = beyond(i);
+    if (salt == 0.0) continue;
+    double water = 0.0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int j = g.cell2cell(i, k);
+      if (partner(i, j)) water += water_of(j);
+    }
+    if (!links.none())
+      for (int m = links.start(i); m < links.start(i + 1); ++m)
+        if (partner(i, links.col(m))) water += water_of(links.col(m));
+    const double own = water_of(i);
+    if (!(water > own)) {
+      // the partners hold no more water than the cell: it carries the salt itself after all
+      change(i) += static_cast<float>(salt / own);
+      continue;
+    }
+    const double ds = salt / water;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int j = g.cell2cell(i, k);
+      if (partner(i, j) && water_of(j) > 0.0) change(j) += static_cast<float>(ds);
+    }
+    if (!links.none())
+      for (int m = links.start(i); m < links.start(i + 1); ++m) {
+        const int j = links.col(m);
+        if (partner(i, j) && water_of(j) > 0.0) change(j) += static_cast<float>(ds);
+      }
+  }
+}
+
+// 1 for each dry cell that holds water and takes water through an open boundary face in the
+// step (by cell; set by BOUND_SAL for the step's solve and closure).
+std::vector<char> boundary_fed;
+
+void mark_boundary_fed_cells() {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const auto& s = sal_def;
+  const auto& bed = flow_step_bed();
+  boundary_fed.assign(static_cast<std::size_t>(g.ncells) + 1, 0);
+  for (int n = 1; n <= s.nsalbnd; ++n) {
+    const auto& b = s.salbnd(n);
+    for (int j = 1; j <= b.ncells; ++j) {
+      const int u = b.cells(j);
+      if (f.iwet(u) != 1 && f.flux(u, b.faces(j)) < 0.0f && held_depth_of(f.p(u), bed(u)) > 0.0f)
+        boundary_fed[static_cast<std::size_t>(u)] = 1;
+    }
+  }
+}
+
 // The storage terms of a cell's row, in the single precision the solve takes them: c = A/dt
 // (two levels: A h1/dt), from the water h1, h2 and salinity S1, S2 of the previous levels.
 struct StorageTerms {
@@ -210,11 +288,15 @@ void COEFFSOURCESINK_SAL(ApFunction weighting) {
 // Wet/dry rows, then the open boundaries, then the structures.
 //   wet cell: no exchange with a dry neighbour (ghost cells by their own flags);
 //   dry cell that holds water: keeps its salinity (its faces are closed, so its salt stays in it);
+//             one that an open boundary fills (a river onto dry cells) keeps its storage row
+//             instead, and the water entering carries the boundary's salinity into it as into
+//             a wet cell: A h S/dt = A h1 S1/dt + Q S_b (with its old levels for three);
 //   empty dry cell: no storage; its value becomes the mean of its wet computational neighbours
 //             or, without one, the ds/dn-weighted mean of all its computational neighbours;
 //   boundary face with inflow (flux < 0): the ghost holds the boundary salinity, which enters
-//             through the face coefficient; otherwise the ghost copies the cell (zero
-//             gradient). The face coefficient is cleared in both cases.
+//             through the face coefficient (into a dry cell by the inflow alone, its faces
+//             closed to diffusion); otherwise the ghost copies the cell (zero gradient). The face
+//             coefficient is cleared in both cases.
 void BOUND_SAL() {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -230,6 +312,7 @@ void BOUND_SAL() {
   auto& sal = s.sal;
   const auto& bed = flow_step_bed();
   const int ncells = g.ncells;
+  mark_boundary_fed_cells();
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -240,6 +323,7 @@ void BOUND_SAL() {
     }
     if (held_depth_of(f.p(i), bed(i)) > 0.0f) {
       for (int k = 1; k <= nf; ++k) acoef(i, k) = 0.0f;
+      if (boundary_fed[static_cast<std::size_t>(i)] != 0) continue;  // its storage row stays
       sp(i) = -1.0f;
       susal(i) = sal(i);
       continue;
@@ -278,8 +362,9 @@ void BOUND_SAL() {
       const int gh = cell2cell(u, v);
       if (flux(u, v) < 0.0f) {
         sal(gh) = sb;
-        susal(u) += sb * acoef(u, v);
-        sp(u) -= acoef(u, v);
+        const float a = iwet(u) == 1 ? acoef(u, v) : -flux(u, v);
+        susal(u) += sb * a;
+        sp(u) -= a;
       } else {
         sal(gh) = sal(u);
       }
@@ -316,7 +401,8 @@ void source_at_salinity(bool uniform) {
 // sides, the structures' transfers and the deferred corrections alike) and A c h/dt the storage
 // of the new level (two levels: c = c1 = 1, c2 = 0). Setting S += r dt/(c A h) puts into the
 // cell the salt the faces brought it, so the basin's salt closes whatever r the solve left; at a
-// converged solve r is 0 and nothing changes. A cell that holds no water keeps its value.
+// converged solve r is 0 and nothing changes. A cell that holds no water keeps its value; a dry
+// cell an open boundary fills is balanced as a wet one (its row is its storage and the inflow).
 //
 // The row's storage terms, su_s = A (c1 h1 S1 - c2 h2 S2)/dt and sp_s = -A (c1 h1 - c2 h2)/dt,
 // are rounded to single precision for the solve, each by its own rounding; the balance takes
@@ -341,6 +427,13 @@ void source_at_salinity(bool uniform) {
 // and a cell that takes water takes it at S_r, so its balance gains c q (S_r - S)/dt beside the
 // faces'; one that gives keeps its salinity, its salt falling with its water. So the region keeps
 // its salt, and each salinity stays between those it held and received.
+//
+// A cell emptied almost to its bed holds a depth a rounding above zero: r dt/(c A h) there is a
+// rounding of the solve divided by nearly nothing, tens of ppt. Its salinity stays between the
+// least and the greatest of the salinities it held (S1, S2, the solve's S) and those its
+// neighbours, couplings and moving beds hold: where r dt/(c A h) would take it past them, the
+// cell keeps the solve's S and the residual's salt goes to the wet cells it exchanges with
+// (pass_on_salt_beyond_bound), so the basin's salt is kept.
 void close_salt_balance(bool uniform) {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -376,6 +469,9 @@ void close_salt_balance(bool uniform) {
   const double rdt = 1.0 / run_def.dtime;
   auto& change = s.susal;  // free once the solve is done: the next step assembles it anew
   const int nc = g.ncells;
+  auto& beyond_bound = salt_beyond_bound;
+  beyond_bound.resize(nc, 0.0);
+  for (int i = 1; i <= nc; ++i) beyond_bound(i) = 0.0;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     change(i) = 0.0f;
@@ -389,12 +485,22 @@ void close_salt_balance(bool uniform) {
     const double held_salt = c1 * h1 * s1 - c2 * h2 * s2;
     const double held_water = c1 * h1 - c2 * h2;
     const double S = s.sal(i);
-    if (f.iwet(i) != 1) {
+    const bool fed = !boundary_fed.empty() && boundary_fed[static_cast<std::size_t>(i)] != 0;
+    if (f.iwet(i) != 1 && !fed) {
       // A dry cell that holds water takes part in no solve, yet with three levels its water
       // goes on changing by the scheme's memory of its last change, c h = c1 h1 - c2 h2 with
       // no flux; its salt follows the same balance, c h S = c1 h1 S1 - c2 h2 S2 (the row's
-      // source), so that the salt it holds changes as its water does.
-      if (three) change(i) = static_cast<float>((held_salt - c * h * S) / (c * h));
+      // source), so that the salt it holds changes as its water does. Where its water falls
+      // (c1 h1 - c2 h2 small beside c1 h1 S1) that balance takes the salinity past both S1
+      // and S2; it stays between them, the salt beyond going to its wet neighbours as below.
+      if (!three) continue;
+      const double target = (held_salt / (c * h));
+      const double lo = std::min({S, double(s1), double(s2)});
+      const double hi = std::max({S, double(s1), double(s2)});
+      if (within_bounds(target, lo, hi))
+        change(i) = static_cast<float>(target - S);
+      else
+        beyond_bound(i) = (target - S) * area * h;
       continue;
     }
     const StorageTerms st =
@@ -408,7 +514,28 @@ void close_salt_balance(bool uniform) {
     if (moved && sd.moved_water(i) > 0.0)
       r += c * rdt * sd.moved_water(i) * (mixed[static_cast<std::size_t>(sd.moved_region(i))] - S);
     change(i) = static_cast<float>(r / (c * area * h * rdt));
+    // The salinity the cell can take: between those it held and those its faces, couplings and
+    // moving beds could bring it.
+    double lo = std::min<double>(S, s1), hi = std::max<double>(S, s1);
+    const auto widen = [&lo, &hi](double v) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    };
+    if (three) widen(s2);
+    for (int k = 1; k <= g.ncface(i); ++k) widen(s.sal(g.cell2cell(i, k)));
+    if (!links.none())
+      for (int m = links.start(i); m < links.start(i + 1); ++m) widen(s.sal(links.col(m)));
+    if (moved && sd.moved_water(i) > 0.0)
+      widen(mixed[static_cast<std::size_t>(sd.moved_region(i))]);
+    const double target = S + change(i);
+    if (within_bounds(target, lo, hi)) continue;
+    // A cell emptied almost to its bed holds too little water to carry its residual: it keeps
+    // the salinity the solve gave it, and the residual's salt goes to the wet cells it
+    // exchanged with (set out after this loop).
+    beyond_bound(i) = static_cast<double>(change(i)) * area * h;
+    change(i) = 0.0f;
   }
+  pass_on_salt_beyond_bound(pores, links);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) s.sal(i) += change(i);
 }

@@ -81,6 +81,17 @@ void basin(const std::vector<double>& widths, const std::vector<double>& heights
   s.salbnd.resize(0);
 }
 
+// Two levels, or three with ctl 1.5, ctl1 2, ctl2 0.5; returns ctl, the weight of the new level
+// (1 with two levels).
+double time_scheme(bool three) {
+  if (!three) return 1.0;
+  run_def.ntlev = 2;
+  hydro_def.ctl = 1.5f;
+  hydro_def.ctl1 = 2.0f;
+  hydro_def.ctl2 = 0.5f;
+  return 1.5;
+}
+
 // Adds a constant-salinity boundary record of one cell face.
 void add_boundary(int cell, int face, float salinity) {
   auto& s = sal_def;
@@ -399,6 +410,47 @@ TEST(SalBoundary, InflowImposesOutflowCopies) {
   }
 }
 
+// A river onto a dry cell: the water entering through the open boundary carries the boundary's
+// salinity into the cell as into a wet one. One row of three 100 m cells, step 10 s; the west
+// cell is dry (below the drying depth, its faces to the wet cells closed) and holds h1 at S1,
+// 5 m^3/s enter it through its west face at S_b. By hand, with c = 1 (two levels) or
+// c = ctl = ctl1 - ctl2 = 1.5 (three levels, the old levels alike):
+//   h = h1 + Q dt/(c A),  S = (h1 S1 + Q dt S_b/(c A)) / h,
+// so that the cell's salt grows by Q S_b dt / c. (The cell kept its old salinity, the river's
+// water taken at it.)
+TEST(SalBoundary, InflowIntoADryCellCarriesTheBoundarySalinity) {
+  struct Case {
+    bool three;
+    float h1, s1, sb;
+  };
+  for (const Case& cs : {Case{false, 0.0f, 30.0f, 0.0f}, Case{false, 0.02f, 0.0f, 10.0f},
+                         Case{false, 0.02f, 30.0f, 0.0f}, Case{true, 0.02f, 0.0f, 10.0f}}) {
+    SCOPED_TRACE(std::string(cs.three ? "three levels" : "two levels") +
+                 ", h1 = " + std::to_string(cs.h1) + ", S1 = " + std::to_string(cs.s1) +
+                 ", S_b = " + std::to_string(cs.sb));
+    const double dt = 10.0, area = 1.0e4, q = 5.0;
+    basin({100, 100, 100}, {100}, 1.0f, dt, 20.0f);
+    const double c = time_scheme(cs.three);
+    auto& f = flow_def;
+    auto& s = sal_def;
+    s.sal(1) = s.sal1(1) = s.sal2(1) = cs.s1;
+    const double h = cs.h1 + q * dt / (c * area);
+    f.iwet(1) = 0;
+    f.p1(1) = f.p2(1) = level_of_depth(1, cs.h1);
+    f.p(1) = level_of_depth(1, static_cast<float>(h));
+    add_boundary(1, 4, cs.sb);
+    f.flux(1, 4) = static_cast<float>(-q);
+    {
+      ConsoleCapture cap;
+      SAL_IMP();
+    }
+    const double expected = (cs.h1 * cs.s1 + q * dt * cs.sb / (c * area)) / h;
+    EXPECT_NEAR(s.sal(1), expected, 1e-4 * std::max(expected, 1.0));
+    EXPECT_FLOAT_EQ(s.sal(2), 20.0f);
+    EXPECT_FLOAT_EQ(s.sal(3), 20.0f);
+  }
+}
+
 // One row W1 | B | A | C | W2 of widths 2, 2, 2, 4, 2 m. W1 (20 ppt) and W2 (40 ppt) are wet
 // and at rest; B, A and C are dry. Emptied to their beds, B and C take the value of their one
 // wet neighbour; A, without a wet neighbour, takes the ds/dn-weighted mean of B and C: ds/dn is
@@ -425,6 +477,35 @@ TEST(SalDryCells, KeepTheirSaltOrWhenEmptyTakeTheirWetNeighbours) {
     EXPECT_NEAR(s.sal(4), holding ? 7.0f : 40.0f, 1e-2f);
     EXPECT_NEAR(s.sal(3), holding ? 7.0f : 28.0f, 1e-2f);
   }
+}
+
+// A dry cell draining by the three-level scheme's memory (no flux; c h = c1 h1 - c2 h2 with
+// ctl 1.5, ctl1 2, ctl2 0.5): h2 = 0.01 m at 20 ppt, h1 = 0.0067 m at 30 ppt, so
+// h = (0.0134 - 0.005)/1.5 = 0.0056 m, and the balance c h S = c1 h1 S1 - c2 h2 S2 would give
+// S = (0.402 - 0.1)/0.0084 = 35.95 ppt, past both. The cell keeps 30 ppt; the salt beyond,
+// (35.95 - 30) A 0.0056, goes to its one wet neighbour, 1 m deep at 20 ppt:
+// 20 + 5.95 x 0.0056 = 20.0333 ppt. The east cell keeps its 20 ppt.
+TEST(SalDryCells, ThreeLevelDrainingKeepsTheSalinityBetweenItsLevels) {
+  basin({100, 100, 100}, {100}, 1.0f, 60.0, 20.0f);
+  time_scheme(true);
+  auto& f = flow_def;
+  auto& s = sal_def;
+  const double h1 = 0.0067, h2 = 0.01, h = (2.0 * h1 - 0.5 * h2) / 1.5;
+  f.iwet(1) = 0;
+  f.p2(1) = level_of_depth(1, static_cast<float>(h2));
+  f.p1(1) = level_of_depth(1, static_cast<float>(h1));
+  f.p(1) = level_of_depth(1, static_cast<float>(h));
+  s.sal(1) = s.sal1(1) = 30.0f;
+  s.sal2(1) = 20.0f;
+  {
+    ConsoleCapture cap;
+    SAL_IMP();
+  }
+  const double balance = (2.0 * h1 * 30.0 - 0.5 * h2 * 20.0) / (1.5 * h);
+  EXPECT_NEAR(balance, 35.95, 0.01);  // the hand figure above
+  EXPECT_NEAR(s.sal(1), 30.0, 1e-4);
+  EXPECT_NEAR(s.sal(2), 20.0 + (balance - 30.0) * h, 1e-4);
+  EXPECT_NEAR(s.sal(3), 20.0, 1e-5);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -541,6 +622,63 @@ TEST(SalTransport, WaterAndSaltAtRestKeepTheirSalinity) {
     }
     for (int i = 1; i <= grid_def.ncells; ++i)
       EXPECT_EQ(sal_def.sal(i), salt) << "cell " << i << (i == dry ? " (dry)" : "");
+  }
+}
+
+// A cell emptied to a rounding above its bed keeps its salinity within those it held and
+// received, and the basin its salt. One row of three 100 m cells, step 60 s, 0 ppt except the
+// west cell's 30. The middle cell held 0.5 m of fresh water; in the step it takes F_in = 20 m^3/s
+// from the west cell and gives F_out to the east cell, so that it keeps only h_end:
+// F_out = F_in + c A (h1 - h_end)/dt (two levels c = 1; three levels with the old levels alike,
+// c = ctl = ctl1 - ctl2 = 1.5). With upwind weighting and no diffusion, by hand:
+//   middle  S = 30 F_in / (F_out + c A h_end/dt)                                (~5.81 ppt)
+//   east    holds 1 + F_out dt/(c A) m at S F_out dt / (c A h_east)
+//   west    keeps its 30 ppt; the basin keeps its 30 x 1e4 m^3 ppt;
+// the middle cell's salinity, carrying the roundings of a few micrometres of water, within
+// 0..30 ppt.
+// (When the closure divided the solve's rounding by the middle cell's few nanometres of water,
+// its salinity went far outside 0..30 ppt, the salt it should not hold taken from nowhere.)
+TEST(SalTransport, CellEmptiedToItsBedKeepsItsSalinityWithinWhatItHeldAndReceived) {
+  struct Case {
+    bool three;
+    float h_end;
+  };
+  for (const Case& cs :
+       {Case{false, 1.0e-6f}, Case{false, 1.0e-8f}, Case{true, 1.0e-6f}, Case{true, 1.0e-8f}}) {
+    SCOPED_TRACE(std::string(cs.three ? "three levels" : "two levels") +
+                 ", h_end = " + std::to_string(cs.h_end));
+    const double dt = 60.0, area = 1.0e4, f_in = 20.0;
+    basin({100, 100, 100}, {100}, 1.0f, dt, 0.0f);
+    const double c = time_scheme(cs.three);
+    auto& f = flow_def;
+    auto& s = sal_def;
+    for (auto* a : {&s.sal, &s.sal1, &s.sal2}) (*a)(1) = 30.0f;
+    const double f_out = f_in + c * area * (0.5 - cs.h_end) / dt;
+    const double h_west = 1.0 - f_in * dt / (c * area);
+    const double h_east = 1.0 + f_out * dt / (c * area);
+    f.p1(2) = f.p2(2) = level_of_depth(2, 0.5f);
+    f.p(1) = level_of_depth(1, static_cast<float>(h_west));
+    f.p(2) = level_of_depth(2, cs.h_end);
+    f.p(3) = level_of_depth(3, static_cast<float>(h_east));
+    f.flux(1, 2) = static_cast<float>(f_in);
+    f.flux(2, 4) = static_cast<float>(-f_in);
+    f.flux(2, 2) = static_cast<float>(f_out);
+    f.flux(3, 4) = static_cast<float>(-f_out);
+    {
+      ConsoleCapture cap;
+      SAL_IMP();
+    }
+    const double s_mid = 30.0 * f_in / (f_out + c * area * cs.h_end / dt);
+    const double s_east = s_mid * f_out * dt / (c * area * h_east);
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_GE(s.sal(i), 0.0f) << "cell " << i;
+      EXPECT_LE(s.sal(i), 30.0f) << "cell " << i;
+    }
+    EXPECT_NEAR(s.sal(1), 30.0, 1e-4);
+    EXPECT_NEAR(s.sal(3), s_east, 1e-4 * s_east);
+    const double salt =
+        area * (h_west * s.sal(1) + double(cs.h_end) * s.sal(2) + h_east * s.sal(3));
+    EXPECT_NEAR(salt, 30.0 * area, 1e-5 * 30.0 * area);
   }
 }
 
