@@ -877,7 +877,7 @@ int adcirc_mesh(const fs::path& dir, std::string& console) {
 // file opened again and the first records of the time interpolation read.
 int parent_nest_start(const fs::path& dir, std::string& console, bool velocity) {
   run_def = RunDef{};
-  run_def.durationhrs = 1.0;  // the parent's records, at 1 h and 2 h, reach the run's end
+  run_def.durationhrs = 0.5;  // the parent's records, at 0 h and 1 h, span the run
   parent_sim_type p;
   p.ptype = 2;
   p.npts = 2;
