@@ -20,6 +20,7 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "support/sed_conc_grid.h"
 #include "support/sed_layer_values.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
@@ -238,18 +239,10 @@ TEST_F(BedChange, DryCellARiverFillsLaysTheSandItBringsOnTheBed) {
   s.alphat.resize(nt, 0.0f);
   s.dzb.resize(nt, 0.0f);
   bnd_def = BndDef{};
-  bnd_def.nbndstr = 1;
-  bnd_def.bndstr.resize(1);
-  auto& str = bnd_def.bndstr(1);
-  str.code = kBndFlux;
-  str.rec = 1;
-  str.ncells = n;
-  str.cells = Array1<int>(n);
-  str.faces = Array1<int>(n, kEast);
   for (int i = 1; i <= n; ++i) {
     const Case& c = cases[i - 1];
-    str.cells(i) = i;
     g.cell2cell(i, kEast) = n + i;
+    test::add_string(i, kEast);
     flow_def.iwet(i) = c.wet;
     flow_def.flux(i, kEast) = c.flux;
     s.Ctk(n + i, 1) = c.C_ghost;

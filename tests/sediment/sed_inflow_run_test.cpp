@@ -18,6 +18,7 @@
 #include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "support/sed_budget_lines.h"
+#include "support/sed_graded_cards.h"
 #include "support/test_constants.h"
 #include "util/run_def.h"
 
@@ -25,7 +26,8 @@ namespace zor {
 namespace {
 
 // A basin of ni x 3 square cells of dx, the bed of each column given (m above the datum), still
-// water at the datum; string 1 is the east column (the river), string 2 the west column.
+// water at the datum; string 1 is the east column (the river), string 2 the west column. The
+// sand is measured in a step hook: the run frees its arrays at its end.
 struct RiverBasin {
   int ni;
   double dx;
@@ -81,20 +83,6 @@ class SedInflowRun : public test::OneThreadRunTest {
 };
 
 const std::string kOneSize = "SEDIMENT_GRAIN_SIZE 0.2 mm\n";
-// Three classes of 0.15, 0.2 and 0.3 mm, 30, 50 and 20 % in a mixing layer of 0.05 m over two
-// layers of 0.5 m.
-std::string graded_bed() {
-  std::string g;
-  for (const char* dia : {"0.15", "0.2", "0.3"})
-    g +=
-        std::string("SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER ") + dia + "\nSEDIMENT_SIZE_CLASS_END\n";
-  g += "BED_LAYERS_MAX_NUMBER 3\n";
-  const char* const thick[] = {"0.05", "0.5", "0.5"};
-  for (int l = 1; l <= 3; ++l)
-    g += "BED_LAYER_BEGIN\n  LAYER " + std::to_string(l) + "\n  THICKNESS " + thick[l - 1] +
-         " m\n  FRACTIONS 3 0.3 0.5 0.2\nBED_LAYER_END\n";
-  return g;
-}
 
 std::string river_block(const std::string& q) {
   return "BOUNDARY_BEGIN\n CELLSTRING river.bid 1\n FLUX_BEGIN\n  FLUX_CONSTANT " + q +
@@ -116,9 +104,9 @@ std::string river_block(const std::string& q) {
 //    side brings and takes sand too, so the river's own faces are checked: what their water
 //    carried in, sum of -F C_ghost dt, is the card's 0.002 x 150 x 14400 / 2650 = 1.6302 m^3
 //    to 1 %.
-// In both the program's budget closes: its cumulative percent mass error is within 1e-3 %, and
-// its net efflux is the basin's gain (which it must be, the basin being closed but for its
-// open strings). The rows show what they claim: the river's cells stood dry in some steps.
+// In every row the program's budget closes: its cumulative percent mass error is within 1e-3 %;
+// in the closed basin its net efflux is also the basin's gain. The rows show what they claim:
+// the river's cells stood dry in some steps and wet in others.
 TEST_F(SedInflowRun, SandByRateOntoDryCellsArrivesAndTheBudgetCountsIt) {
   struct Row {
     const char* name;
@@ -132,7 +120,13 @@ TEST_F(SedInflowRun, SandByRateOntoDryCellsArrivesAndTheBudgetCountsIt) {
                               river_block("5.0 m^3/s");
   const Row rows[] = {
       {"dry bed", {20, 100.0, slope}, kOneSize + dry_bed, 1.0, 0.01, 300.0, true},
-      {"dry bed, graded", {20, 100.0, slope}, graded_bed() + dry_bed, 1.0, 0.01, 300.0, true},
+      {"dry bed, graded",
+       {20, 100.0, slope},
+       test::three_class_bed_cards() + dry_bed,
+       1.0,
+       0.01,
+       300.0,
+       true},
       {"mouth that dries",
        {20, 50.0, [](int i) { return -1.0 + 1.2 * (i - 1) / 19.0; }},
        kOneSize + "DURATION_RUN 4.0 hrs\nSEDIMENT_INFLOW_TRANSPORT_RATE 0.002 kg/m/s\n" +
