@@ -22,14 +22,16 @@
 // gets mirrored bins. A sea reaching beyond the outermost wide bins (a spread sea about 45
 // degrees puts a sixth of its energy beyond 75 degrees, out of reach of bins at +-60) may have
 // no energies >= 0 that keep all five; the length of the mean vector is let go first, and then
-// direction and stresses are brought as near as the bins allow, together, the energy kept:
+// direction and stresses are brought as near as the bins allow, together, the energy kept (a
+// sea too narrow for the wide bins, within the outermost, keeps its direction and has only its
+// stresses brought near):
 //   minimise |w - w0|^2 + sum over g_2 .. g_4 of mu_r (sum_m w_m g_r - b_r)^2,
 // the weights mu_r making each error count in units of 0.2 degree of direction and 1 % of each
 // deep-water stress (near_weights), over every set of bins left free (at most 2^7 small
 // solves a frequency, once a case). Where that turns the direction by more than half a degree
-// the direction is kept and only the stresses brought near; a sea wholly beyond the outermost
-// bins, which cannot keep even its direction, goes to the outermost bin, as the linear share
-// puts it.
+// the direction is held half a degree off and only the stresses brought near; a sea wholly
+// beyond the outermost bins, which cannot come even that near its direction, goes to the
+// outermost bin, as the linear share puts it.
 #include "wave/wave_fast_bins.h"
 
 #include <algorithm>
@@ -217,10 +219,11 @@ void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std:
   Problem p;
   p.w0.assign(static_cast<std::size_t>(nw), 0.0);
   double sx = 0.0, sy = 0.0;
-  bool negative = false;
+  bool negative = false, beyond = false;
   for (int k = 1; k <= nn; ++k) {
     const double e = narrow[k - 1], th = nb.at(k);
     negative = negative || e < 0.0;
+    beyond = beyond || (e > 0.0 && (th < wb.at(1) || th > wb.at(nw)));
     p.energy += e;
     sx += e * std::cos(th);
     sy += e * std::sin(th);
@@ -240,17 +243,31 @@ void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std:
     }
     for (int m = 1; m <= nw; ++m) p.g.push_back(moments_of(wb.at(m), phi));
     near_weights(p, std::hypot(sx, sy));
-    // All five moments kept, or the four of energy, direction and stresses; where the bins
-    // cannot keep them, energy kept and direction and stresses brought near together, the
-    // direction turned by kDirectionLimit at most, or else kept with the stresses brought near;
-    // a sea that cannot keep even its direction (one wholly beyond the outermost bins) keeps
-    // the linear share.
+    // All five moments kept, or the four of energy, direction and stresses. Where the bins
+    // cannot keep them, a sea within the outermost bins (one too narrow for them) keeps its
+    // energy and direction and has its stresses brought near; a sea reaching beyond them keeps
+    // its energy and has direction and stresses brought near together, the direction turned by
+    // kDirectionLimit at most. A sea that cannot keep even that (one wholly beyond the
+    // outermost bins) keeps the linear share.
     std::vector<double> trial(static_cast<std::size_t>(nw));
-    if (project(p, {0, 1, 2, 3, 4}, trial) || project(p, {0, 1, 2, 3}, trial) ||
-        (project_nearest(p, {0}, {1, 2, 3}, trial) &&
-         std::fabs(direction_error(p, trial)) <= kDirectionLimit) ||
-        project_nearest(p, {0, 1}, {2, 3}, trial))
+    if (project(p, {0, 1, 2, 3, 4}, trial) || project(p, {0, 1, 2, 3}, trial)) {
       w = trial;
+    } else if (!beyond) {
+      if (project_nearest(p, {0, 1}, {2, 3}, trial)) w = trial;
+    } else if (project_nearest(p, {0}, {1, 2, 3}, trial)) {
+      const double turn = direction_error(p, trial);
+      if (std::fabs(turn) <= kDirectionLimit) {
+        w = trial;
+      } else {
+        // The direction held at the limit, turned the way the balanced share turns it, and the
+        // stresses brought near.
+        Problem q = p;
+        const double held = phi + std::copysign(kDirectionLimit, turn);
+        q.b[1] = 0.0;  // sum_m w_m sin(theta_m - held) vanishes
+        for (int m = 1; m <= nw; ++m) q.g[m - 1][1] = std::sin(wb.at(m) - held);
+        if (project_nearest(q, {0, 1}, {2, 3}, trial)) w = trial;
+      }
+    }
   }
   for (int m = 0; m < nw; ++m) wide[m] = static_cast<float>(w[m]);
 }

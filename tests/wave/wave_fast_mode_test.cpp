@@ -76,6 +76,8 @@ std::vector<float> regroup(const std::vector<double>& narrow, int nd) {
 // energies >= 0 and keep both direction and stresses: they keep their energy, their direction
 // within 0.5 degree, and their deep-water stresses (E cos^2 / 2, E sin^2 / 2, E sin cos / 2)
 // within 2.1 % (cos^10: 0.5 %); with the direction kept exactly the cos^2 sea's were 3 % out.
+// A cos^2 sea about 50 degrees turns by the whole half degree, its stresses within 3.3 % (4.5 %
+// with its direction kept).
 // Summing groups of seven bins into the wide bins turned a cos^2 sea about 30 degrees to 23.6.
 TEST(FastWideBins, SpreadSeasKeepDirectionAndStressMoments) {
   struct Sea {
@@ -86,7 +88,8 @@ TEST(FastWideBins, SpreadSeasKeepDirectionAndStressMoments) {
   };
   const Sea seas[] = {{2, 0.0, 0.01, 1e-4},   {2, 10.0, 0.01, 1e-4},  {2, 30.0, 0.01, 1e-4},
                       {2, -30.0, 0.01, 1e-4}, {2, 45.0, 0.5, 0.021},  {10, 10.0, 0.01, 1e-4},
-                      {10, 30.0, 0.01, 1e-4}, {10, 45.0, 0.5, 0.005}, {10, -45.0, 0.5, 0.005}};
+                      {10, 30.0, 0.01, 1e-4}, {10, 45.0, 0.5, 0.005}, {10, -45.0, 0.5, 0.005},
+                      {2, 50.0, 0.501, 0.033}};
   for (int nd : {5, 7}) {
     for (const Sea& sea : seas) {
       const std::string what = "cos^" + std::to_string(sea.power) + " about " +
