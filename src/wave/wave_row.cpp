@@ -763,7 +763,7 @@ struct BinEdges {
 
 // Refraction speed of the centre of bin b of the cell, theta_b, on the cell's current.
 float centre_refraction(const CellConstants& cl, float omega, int b) {
-  const float th = bin_angle(b);
+  const float th = wave_def.wvtheta(b);
   float c = cl.c1, cg = cl.cg1, s = cl.s1, k = cl.k1;
   if (!cl.weak) DISPERSION_CURRENT(th, cl.refr.h, cl.u, cl.v, omega, c, cg, s, k);
   return refraction_speed(cl.refr, th, k, s);
