@@ -36,7 +36,10 @@ inline float face_value(const Array1<float>& phi, int i, int nb, float f) {
 // gradients by the one operator of the level (level_operator_gradient). The momentum
 // interpolation takes the pressure gradient across a face from q as the cells' momentum
 // equations take it from grad q, so that still water under a steady pressure field, where
-// q is level, drives no flux on any cell shape. Without a pressure field q is p itself.
+// q is level, drives no flux on any cell shape. Without a pressure field q is p itself. Under a
+// wind the gradient also holds the part of the stress over the depth that the cells' operator
+// leaves out (dwsx, dwsy: wind_stress_operator_part), which the cells take out of the stress:
+// with it grad q is the whole force over the depth, as the face fluxes take it.
 struct DrivingLevel {
   const Array1<float>& p;
   const Array1<float>& dpx;
@@ -44,16 +47,22 @@ struct DrivingLevel {
   const Array1<float>* pa;  // the air-pressure head and its gradient, or none
   const Array1<float>* dpax;
   const Array1<float>* dpay;
+  const Array1<float>* wsx;  // the wind stress the operator leaves out, over the depth, or none
+  const Array1<float>* wsy;
   float at(int c) const { return pa ? p(c) + (*pa)(c) : p(c); }
-  float dx(int c) const { return pa ? dpx(c) + (*dpax)(c) : dpx(c); }
-  float dy(int c) const { return pa ? dpy(c) + (*dpay)(c) : dpy(c); }
+  float dx(int c) const { return plus_wind(pa ? dpx(c) + (*dpax)(c) : dpx(c), wsx, c); }
+  float dy(int c) const { return plus_wind(pa ? dpy(c) + (*dpay)(c) : dpy(c), wsy, c); }
+  static float plus_wind(float g, const Array1<float>* ws, int c) { return ws ? g + (*ws)(c) : g; }
 };
 
 inline DrivingLevel driving_level() {
   const auto& f = flow_def;
   const auto& w = wind_def;
-  if (!w.presfldon) return {f.p, f.dpx, f.dpy, nullptr, nullptr, nullptr};
-  return {f.p, f.dpx, f.dpy, &w.pahead, &w.dpatmx, &w.dpatmy};
+  const bool wind = w.stress_operator_on();
+  const Array1<float>* wsx = wind ? &w.dwsx : nullptr;
+  const Array1<float>* wsy = wind ? &w.dwsy : nullptr;
+  if (!w.presfldon) return {f.p, f.dpx, f.dpy, nullptr, nullptr, nullptr, wsx, wsy};
+  return {f.p, f.dpx, f.dpy, &w.pahead, &w.dpatmx, &w.dpatmy, wsx, wsy};
 }
 
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by

@@ -185,12 +185,29 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
   }
 }
 
-// A steady wind on the Cartesian grid: the set-up tau/(rho g h) and no current.
-TEST_F(StillBasinForcing, SteadyWindTiltsTheCartesianBasinAtRest) {
+// A steady wind of 20 m/s from the west: the set-up tau/(rho g h) and no current. Before the
+// stress met the level's operator (each cell took it whole, where at a wall or across a joint
+// of the grid the operator gives only part of a sloping level's gradient), the telescoping grid
+// kept 2.2e-3 m/s at its joints and tilted 0.7 % too far, the mesh 0.17 m/s in its corner
+// triangles (the level's gradient along the corner's inner face stays as the still level left
+// it, 0); the Cartesian grid held only because its cell velocities come from the face fluxes.
+TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
   const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
-  ASSERT_EQ(run_basin(write_grid(GridKind::cartesian), write_forcing(wind)), 0) << console;
-  EXPECT_LT(*std::max_element(speed.begin(), speed.end()), 1e-4);
-  EXPECT_NEAR(slope() / slope_at_rest(wind), 1.0, 0.005) << slope();
+  for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
+    // On the mesh a current of a few mm/s stays (4.2e-3 m/s at 1 h, 5.4e-3 m/s at 2 h): it
+    // scales with the stress (7e-4 m/s at 10 m/s, 1.5e-4 m/s at 5 m/s), and stays as large over
+    // a bed that follows the set-up (a depth uniform at rest), so it is no error of the stress's
+    // balance over a depth that varies; the triangles' cell velocities, free of the face fluxes,
+    // are held only by a friction that is quadratic in them.
+    const double still = kind == GridKind::mesh ? 1e-2 : 1e-4;
+    const std::string what = test::kind_name(kind);
+    ASSERT_EQ(run_basin(write_grid(kind), write_forcing(wind)), 0) << what << console;
+    const auto fastest = std::max_element(speed.begin(), speed.end());
+    const auto at = static_cast<std::size_t>(fastest - speed.begin());
+    EXPECT_LT(*fastest, still) << what << ": cell " << at + 1 << " at x = " << x[at]
+                               << " m moves at " << *fastest << " m/s";
+    EXPECT_NEAR(slope() / slope_at_rest(wind), 1.0, 0.005) << what << ": slope " << slope();
+  }
 }
 
 }  // namespace
