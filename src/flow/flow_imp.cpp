@@ -260,6 +260,8 @@ void wind_stress_operator_part() {
     const float h = std::max(hmin, f.h(i));
     w.dwsx(i) = wet ? (sx - fx) / h : 0.0f;
     w.dwsy(i) = wet ? (sy - fy) / h : 0.0f;
+    w.wsx(i) = wet ? sx : 0.0f;
+    w.wsy(i) = wet ? sy : 0.0f;
   }
 }
 

@@ -171,6 +171,7 @@ struct WindDef {
   Array2<float> xopk;
   Array1<float> gxx, gxy, gyx, gyy;
   Array1<float> dwsx, dwsy;
+  Array1<float> wsx, wsy;  // the stress s each wet cell takes so (m^2/s^2), 0 on dry cells
   // The stress acts through the level's operator: WIND_INIT set its fields up for a wind.
   bool stress_operator_on() const { return dwsx.size() > 0; }
 };
