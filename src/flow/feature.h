@@ -62,6 +62,22 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
 // rounded onto the cells. Called wherever dpx, dpy are formed and whenever the pressure
 // changes; nothing without a pressure field.
 void air_pressure_head_gradient();
+
+// Under a wind, the part of the wind stress that the level's operator leaves out, over the depth,
+// into dwsx, dwsy. The cells take the stress s (over the water density) through the level's
+// operator, as the gradient of the potential s . X with X the centre coordinates,
+//   F = s_x grad x + s_y grad y      (grad by level_operator_gradient),
+// which is s itself wherever the operator holds a linear field and less where it does not (a
+// cell at a wall or a dry bank takes its own level on that face, and so only part of a sloping
+// level's gradient): a still basin set up by a steady uniform wind, whose level is the
+// potential over the depth, then balances the stress cell by cell on any cell shape. A stress
+// that varies from cell to cell acts through the operator with each cell's own stress. The
+// momentum equations take (s - F) / h out of the stress as they take the head's gradient, and
+// the face fluxes put it back with the driving level's gradient (DrivingLevel), so that the
+// pseudo-velocities carry the whole stress and a face between cells of full and reduced stress
+// drives no flux at rest. In the Lagrangian frame s is the wind's own part of the drag,
+// kw W / A. Nothing without a wind.
+void wind_stress_operator_part();
 // What made a flow step fail: the quantity, the cell (full-grid number; 0 when the quantity is
 // a sum over the cells), the value and the limit it broke, and the card that sets the limit
 // (empty for a fixed limit). A value that is not finite breaks no limit: every value must be.
