@@ -151,6 +151,18 @@ std::vector<FloatArray> float_arrays() {
       // the next one starts (held only under a pressure field).
       entry("dpatmx", wind_def.presfldon ? wind_def.dpatmx : none),
       entry("dpatmy", wind_def.presfldon ? wind_def.dpatmy : none),
+      // The operator's gradients of the centre coordinates through which a wind stress meets
+      // the level, from which the next step's skewness correction starts as the level's does,
+      // and the stress and its part the operator misses as the step's last iteration left them,
+      // which the next step's first face fluxes read (held only under a wind stress).
+      entry("gxx", wind_def.stress_operator_on() ? wind_def.gxx : none),
+      entry("gxy", wind_def.stress_operator_on() ? wind_def.gxy : none),
+      entry("gyx", wind_def.stress_operator_on() ? wind_def.gyx : none),
+      entry("gyy", wind_def.stress_operator_on() ? wind_def.gyy : none),
+      entry("wsx", wind_def.stress_operator_on() ? wind_def.wsx : none),
+      entry("wsy", wind_def.stress_operator_on() ? wind_def.wsy : none),
+      entry("dwsx", wind_def.stress_operator_on() ? wind_def.dwsx : none),
+      entry("dwsy", wind_def.stress_operator_on() ? wind_def.dwsy : none),
   };
 }
 
