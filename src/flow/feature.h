@@ -54,7 +54,7 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
                              Array1<float>& gy);
 
 // Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,
-// dpatmy, as the part the head adds to the level's gradient: the gradient of the driving
+// dpatmy, as the share the head adds to the level's gradient: the gradient of the driving
 // level q = p + pa by level_operator_gradient, less grad p (dpx, dpy as they stand). The
 // operator's face values are bounded by the two cells' values, so it is not linear; formed
 // from q as one field, grad p + grad pa is the operator's gradient of q to rounding, and a
@@ -63,7 +63,7 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
 // changes; nothing without a pressure field.
 void air_pressure_head_gradient();
 
-// Under a wind, the part of the wind stress that the level's operator leaves out, over the depth,
+// Under a wind, the share of the wind stress that the level's operator leaves out, over the depth,
 // into dwsx, dwsy. The cells take the stress s (over the water density) through the level's
 // operator, as the gradient of the potential s . X with X the centre coordinates,
 //   F = s_x grad x + s_y grad y      (grad by level_operator_gradient),

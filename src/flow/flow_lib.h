@@ -37,7 +37,7 @@ inline float face_value(const Array1<float>& phi, int i, int nb, float f) {
 // interpolation takes the pressure gradient across a face from q as the cells' momentum
 // equations take it from grad q, so that still water under a steady pressure field, where
 // q is level, drives no flux on any cell shape. Without a pressure field q is p itself. Under a
-// wind the gradient also holds the part of the stress over the depth that the cells' operator
+// wind the gradient also holds the share of the stress over the depth that the cells' operator
 // leaves out (dwsx, dwsy: wind_stress_operator_part), which the cells take out of the stress:
 // with it grad q is the whole force over the depth, as the face fluxes take it.
 struct DrivingLevel {
@@ -65,7 +65,7 @@ inline DrivingLevel driving_level() {
   return {f.p, f.dpx, f.dpy, &w.pahead, &w.dpatmx, &w.dpatmy, wsx, wsy};
 }
 
-// Under a wind, the part of the wind stress that a face between two mesh cells takes from the
+// Under a wind, the share of the wind stress that a face between two mesh cells takes from the
 // line between their centres rather than from its normal (velocity, m/s):
 //   (dcoef s)_f . ((X_nb - X_i)/dn - n)
 // The plain face flux takes the level's difference between the centres, which on a mesh lie

@@ -165,7 +165,7 @@ struct WindDef {
   // The wind stress through the level's operator (cells and ghosts, under any wind): the
   // centre coordinates relative to the grid's middle (m), their face values (ncellstot,
   // nmaxfaces), the operator's gradients of them (d x/dx, d x/dy, d y/dx, d y/dy: 1, 0, 0, 1
-  // wherever the operator holds a linear field), and the part of the stress over the depth that
+  // wherever the operator holds a linear field), and the share of the stress over the depth that
   // the operator leaves out, s - s . grad X over h (m/s^2; s the stress / rhow).
   Array1<float> xop, yop;
   Array2<float> xopk;
