@@ -149,8 +149,8 @@ void FLOW_1D_AVERAGE();
 // ---- Wetting and drying, face values ----
 void FLOW_WETDRY();
 // The wet flags of a record of the state at the end of a step: a computational cell is wet when
-// the step computed it wet and it still holds water; one its step emptied to its bed is dry. A
-// ghost cell keeps its flag. `wet` is sized to ncellstot by the caller.
+// the step computed it wet and the water it holds reaches the drying depth; one its step left
+// with less is dry. A ghost cell keeps its flag. `wet` is sized to ncellstot by the caller.
 bool wet_at_record(int i);
 void record_wet_flags(Array1<int>& wet);
 // Dries every wet area not connected to a boundary string or a structure (flood fill).

@@ -438,14 +438,17 @@ void levels_read_onto_bed(const std::string& file) {
           "  They start dry, with the water level on the bed"});
 }
 
-// A record shows the state the step ended with. A cell the step emptied to its bed holds no
-// water and is dry, as the next step's depth test will find it. One left with less than the
-// drying depth stays wet until that test: its water still carries the step's sediment and salt,
-// which the next step lays down or keeps as it dries, and a record showing it dry would hide
-// them; the record shows the water it holds.
+// A record shows the state the step ended with, by the rule of the depth test: a cell is wet
+// when the water it holds reaches the drying depth. A cell its step computed wet but left with
+// less (one an intake emptied to its bed among them) is dry in the record, as the next step's
+// depth test will find it; its level, depth and velocity are not shown. The water it still
+// holds stays in the model's state, and every budget sums that state, not the record's flags.
+// A cell the step kept dry is dry in the record whatever it holds: it took no part in the step.
+// A ghost cell keeps its flag.
 bool wet_at_record(int i) {
   const auto& f = flow_def;
-  return f.iwet(i) == 1 && (i > grid_def.ncells || held_depth_of(f.p(i), grid_def.zb(i)) > 0.0f);
+  return f.iwet(i) == 1 &&
+         (i > grid_def.ncells || deep_enough(f.p(i), grid_def.zb(i), hydro_def.hmin));
 }
 
 // A serial pass: it runs once per record, which may be written from a forked process where no

@@ -58,8 +58,8 @@ struct DsetScratch {
 DsetScratch dset_scratch;
 
 // The wet flags the record's values are masked by: those of the state the record shows, where a
-// cell its step emptied to its bed is dry. Without the flow's levels (no flow state held) the
-// flags stand as they are.
+// cell is wet when the water it holds reaches the drying depth. Without the flow's levels (no
+// flow state held) the flags stand as they are.
 const Array1<int>& record_mask() {
   const int nt = grid_def.ncellstot;
   if (flow_def.p.size() < nt || grid_def.zb.size() < nt || flow_def.iwet.size() < nt)

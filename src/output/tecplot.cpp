@@ -149,7 +149,7 @@ void write_zone(std::ostream& os, bool history) {
   col(g.zb);
   col(fric_def.taub);
   col(f.vis);
-  // The wet flags of the state shown: a cell its step emptied to its bed is dry.
+  // The wet flags of the state shown: a cell holding less than the drying depth is dry.
   w.block(n, [&](int i) { return wet_at_record(i) ? 1 : 0; });
   if (sed_def.sedtrans) col(sed_def.Ct);
   if (sal_def.saltrans) col(sal_def.sal);

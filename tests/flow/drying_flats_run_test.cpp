@@ -1,7 +1,7 @@
-// Whole runs in which cells dry and wet again: the depth the outputs show is the water a cell
-// holds, max(0, p/g - zb), over a wet cell the level minus the bed (none is shown where a cell
-// holds none); a dry cell holds less than the drying depth; and the basin keeps its water,
-// summed from the model's state over every cell, wet or dry.
+// Whole runs in which cells dry and wet again: a record shows a cell wet exactly when the water
+// it holds, max(0, p/g - zb), reaches the drying depth, and its depth as the level minus the
+// bed; a dry cell holds less than the drying depth; and the basin keeps its water, summed from
+// the model's state over every cell, wet or dry.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/bnd_def.h"
@@ -95,22 +96,50 @@ class DryingRun : public test::RunTest {
   // Runs the card file `cards` (written as `stem`.zrcards); `step` sees the state after every
   // step, once the step's outputs are written.
   // `look.inflow` gathers what the flux boundaries brought in, read from the step's fluxes
-  // before the transports and the end-of-step flags use them.
+  // before the transports and the end-of-step flags use them. `states` keeps the water every
+  // cell holds at the start and after every step.
   int run(const std::string& stem, const std::string& cards, StepLook& look,
           const std::function<void()>& step) {
     test::write_file(d + stem + ".zrcards", cards);
+    states.clear();
     return test::run_program_with(d + stem + ".zrcards", console, [&](FeatureTable& t) {
+      const auto initialise = t.initialise.run;
+      t.initialise.run = [this, initialise] {
+        initialise();
+        keep_state();
+      };
       t.step_models.insert(t.step_models.begin(),
                            FeatureCall{"the boundary inflow of the step",
                                        [&] { look.inflow += boundary_inflow_of_step(); }});
+      t.step_output.push_back(FeatureCall{"the water held", [this] { keep_state(); }});
       t.step_output.push_back(FeatureCall{"the state of the step", step});
     });
   }
 
-  // Every record of Total_Water_Depth against Water_Elevation minus the bed, cell by cell: a
-  // wet cell shows its level over its bed, and it holds water (a cell its step emptied to its
-  // bed is dry in the record); a dry cell shows neither (the null value in both).
-  void check_depth_records(const std::string& stem, const std::vector<float>& bed) {
+  // The model's state at one time: the water each cell holds and the flags its step computed.
+  struct HeldState {
+    double hours = 0.0;
+    std::vector<float> held;
+    std::vector<int> computed_wet;
+  };
+  std::vector<HeldState> states;
+  void keep_state() {
+    const auto& g = grid_def;
+    HeldState s{run_def.timehrs, {}, {}};
+    for (int i = 1; i <= g.ncells; ++i) {
+      s.held.push_back(held_depth_of(flow_def.p(i), g.zb(i)));
+      s.computed_wet.push_back(flow_def.iwet(i));
+    }
+    states.push_back(std::move(s));
+  }
+
+  // Every record of Total_Water_Depth against Water_Elevation minus the bed, and against the
+  // water the model's state held at the record's time, cell by cell: a cell is shown wet when
+  // the water it holds reaches the drying depth `hmin` (a cell its step left with less is dry in
+  // the record), and then its depth is its level over its bed; a dry cell shows neither (the
+  // null value in both) and holds less than the drying depth, unless its step did not compute
+  // it (the sliver rules dry cells that hold more).
+  void check_depth_records(const std::string& stem, const std::vector<float>& bed, float hmin) {
     const test::Records depth =
         test::read_records(d + stem + "_sol.h5", "Simulation/Total_Water_Depth");
     const test::Records level =
@@ -122,15 +151,25 @@ class DryingRun : public test::RunTest {
     const std::size_t n = bed.size();
     ASSERT_EQ(depth.values.size(), depth.times.size() * n);
     int wrong = 0;
-    for (std::size_t r = 0; r < depth.times.size(); ++r)
+    for (std::size_t r = 0; r < depth.times.size(); ++r) {
+      const auto at = std::find_if(states.begin(), states.end(), [&](const HeldState& s) {
+        return std::fabs(s.hours - depth.times[r]) < 1e-6;
+      });
+      ASSERT_NE(at, states.end()) << "no step ends at the record at " << depth.times[r] << " h";
+      ASSERT_EQ(at->held.size(), n);
       for (std::size_t c = 0; c < n; ++c) {
         const float h = depth.values[r * n + c], eta = level.values[r * n + c];
+        const float held = at->held[c];
         const bool dry = eta == kDryLevel;
-        const bool ok = dry ? h == kDryLevel : std::fabs(h - (eta - bed[c])) <= 2e-6f && h > 0.0f;
+        const bool ok =
+            dry ? h == kDryLevel && (held < hmin || at->computed_wet[c] == 0)
+                : std::fabs(h - (eta - bed[c])) <= 2e-6f && !(held < hmin) && h > hmin - 2e-6f;
         if (!ok && ++wrong <= 3)
           ADD_FAILURE() << "record at " << depth.times[r] << " h, cell " << c + 1 << ": depth " << h
-                        << ", level " << eta << ", bed " << bed[c];
+                        << ", level " << eta << ", bed " << bed[c] << ", water held " << held
+                        << ", computed wet " << at->computed_wet[c];
       }
+    }
     EXPECT_EQ(wrong, 0);
   }
 
@@ -219,7 +258,7 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
     if (c.balance) {
       EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism);
     }
-    check_depth_records("fl", bed);
+    check_depth_records("fl", bed, 0.01f);
   }
 }
 
@@ -227,8 +266,9 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
 //
 // A closed basin of 20 x 5 cells of 100 m, 0.5 m deep, with an intake of 50 m^3/s on three
 // cells of its west column: 5e5 m^3, drawn down in under three hours. The intake cells empty
-// first: every record shows over them the water they hold (none once emptied, where a depth of
-// the drying depth was shown before), and the water drawn is the water the basin lost.
+// first: every record shows them wet while they hold the drying depth and dry once they hold
+// less (an emptied cell was shown wet on its bed before), and the water drawn is the water the
+// basin lost.
 TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
   constexpr int ni = 20, nj = 5;
   ASSERT_EQ(grid_write_cart_file(d + "in_grid.h5", test::square_cell_grid(ni, nj, 100.0, 0.5f)),
@@ -278,7 +318,7 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
     if (c.balance) {
       EXPECT_LE(look.water_error, 1e-6 * start);
     }
-    check_depth_records("in", bed);
+    check_depth_records("in", bed, 0.05f);
 
     // The hot-start file's depths are the water the cells hold: they sum to the basin's water.
     const std::vector<float> h = test::restart_array(d + "Hot_Start.h5", "h");
@@ -305,7 +345,8 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
 // 0.2 m of water, columns 8-24 2 m deep at level 0, and a weir across column 8 that wets its
 // cells when the water beside them stands above their crest plus the drying depth. At 60 s
 // steps the shelf drains over the weir: no cell of it dries while it holds the drying depth
-// (0.05 m), and none stays wet below it.
+// (0.05 m), and none stays wet below it: every record shows the shelf's cells wet while they
+// hold the drying depth and dry once they hold less.
 TEST_F(DryingRun, ShelfDrainingOverAWeirDriesCellByCellAsItsWaterFalls) {
   test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.3" : "2.0"; });
   const std::string cards =
@@ -315,6 +356,7 @@ TEST_F(DryingRun, ShelfDrainingOverAWeirDriesCellByCellAsItsWaterFalls) {
       "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\nHYDRO_TIMESTEP 60 sec\n"
       "MANNINGS_N_CONSTANT 0.025\n"
       "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n"
+      "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\nTOTAL_DEPTH_OUTPUT ON\n"
       "END_PARAMETERS\n";
   StepLook look;
   double start = -1.0;
@@ -326,6 +368,12 @@ TEST_F(DryingRun, ShelfDrainingOverAWeirDriesCellByCellAsItsWaterFalls) {
   ASSERT_EQ(status, 0) << console;
   EXPECT_EQ(look.dry_full, "");
   EXPECT_LE(look.water_error, 1e-6 * start);
+  // The bed: the shelf 0.3 m above the datum, the weir's cells raised to its crest at -1 m,
+  // the rest 2 m deep.
+  std::vector<float> bed;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 24; ++i) bed.push_back(i <= 7 ? 0.3f : i == 8 ? -1.0f : -2.0f);
+  check_depth_records("sh", bed, 0.05f);
 }
 
 }  // namespace

@@ -269,12 +269,13 @@ TEST_F(GlobalOutput, WindStressIsWrittenInNewtonsPerSquareMetre) {
   EXPECT_NEAR(mag[0], 0.5125, 1e-6);
 }
 
-// A record shows the state its step ended with. Under the level 0 (p = 0), beds by
-// computational cell: 1 1 m below (1 m of water), 2 on the level (its step emptied it to its
-// bed: dry in the record, as the next step finds it), 4 0.001 m below (less than the drying
-// depth, but its water still holds the step's sediment and salt: wet until the next step's
-// depth test); 3 is dry. Full-grid cell 5 is inactive.
-TEST_F(GlobalOutput, ACellItsStepEmptiedIsDryInTheRecord) {
+// A record shows a cell wet when the water it holds reaches the drying depth (0.05 m). Under
+// the level 0 (p = 0), beds by computational cell: 1 1 m below (1 m of water); 2 on the level
+// (its step emptied it to its bed); 4 0.001 m below and 6 0.0499 m below (less than the drying
+// depth: dry in the record, as the next step's depth test finds them, though their step
+// computed them wet); 5 0.05 m below (exactly the drying depth: wet); 3 is dry. Full-grid
+// cell 5 is inactive.
+TEST_F(GlobalOutput, ACellHoldingLessThanTheDryingDepthIsDryInTheRecord) {
   follow({kGrpWse, kGrpVel});
   out_def.outdepth = true;
   hydro_def.hmin = 0.05f;
@@ -282,13 +283,15 @@ TEST_F(GlobalOutput, ACellItsStepEmptiedIsDryInTheRecord) {
   auto& zb = grid_def.zb;
   zb(2) = 0.0f;
   zb(4) = -0.001f;
+  zb(5) = -0.05f;
+  zb(6) = -0.0499f;
   for (int i = 1; i <= 8; ++i) f.eta(i) = f.iwet(i) == 1 ? 0.0f : kDryLevel;
   f.uv.fill(0.3f);
   write();
   // Full-grid cells 1..9 are computational 1 2 3 4 . 5 6 7 8.
-  const double depth[] = {1, -999, -999, 0.001, -999, 1, 1, 1, 1};
-  const double level[] = {0, -999, -999, 0, -999, 0, 0, 0, 0};
-  const double speed[] = {0.3, -999, -999, 0.3, -999, 0.3, 0.3, 0.3, 0.3};
+  const double depth[] = {1, -999, -999, -999, -999, 0.05, -999, 1, 1};
+  const double level[] = {0, -999, -999, -999, -999, 0, -999, 0, 0};
+  const double speed[] = {0.3, -999, -999, -999, -999, 0.3, -999, 0.3, 0.3};
   const auto h = h5_numbers(file("_wse.h5"), "/Simulation/Total_Water_Depth/Values");
   const auto eta = h5_numbers(file("_wse.h5"), "/Simulation/Water_Elevation/Values");
   const auto uv = h5_numbers(file("_vel.h5"), "/Simulation/Current_Magnitude/Values");

@@ -2,8 +2,9 @@
 // of 6 minutes floods a sloping sand beach and drains it again, so that most of its cells wet
 // and dry while the currents move the sand. A cell that dries lays the sediment its water held
 // on its bed, a cell that wets starts with none but what the water brings, so the global
-// budget closes at every step; and from the output files, the sediment in the bed and in the
-// water changes by what the open boundary carried, as the budget counts it.
+// budget closes at every step; and at every output, the sediment in the bed (from the output
+// file) and in the water (from the model's state) changes by what the open boundary carried,
+// as the budget counts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
 #include "grid/grid_make.h"
+#include "run/feature_table.h"
 #include "sediment/sed_def.h"
 #include "support/cart_grid.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
+#include "util/gravity.h"
 
 namespace zor {
 namespace {
@@ -83,14 +88,38 @@ class SedimentBeachRun : public test::RunTest {};
 TEST_F(SedimentBeachRun, BudgetClosesWhileCellsWetAndDry) {
   const std::string d = dir.path().string() + "/";
   std::string console;
-  ASSERT_EQ(test::run_program(write_beach(d), console), 0) << console;
+  // The sediment in the water at the start and after every step, summed from the model's
+  // state: a cell the step computed holds its concentration over the water it holds, level
+  // minus bed (a record may show such a cell dry once it holds less than the drying depth:
+  // its sediment is still in its water until the next step lays it on the bed).
+  std::vector<double> water;
+  const double A = kBeachCell * kBeachCell;
+  const auto water_of_state = [&] {
+    const auto& g = grid_def;
+    double w = 0.0;
+    for (int i = 1; i <= g.ncells; ++i)
+      if (flow_def.iwet(i) == 1)
+        w += static_cast<double>(sed_def.Ct(i)) * held_depth_of(flow_def.p(i), g.zb(i)) * A;
+    water.push_back(w);
+  };
+  ASSERT_EQ(test::run_program_with(
+                write_beach(d), console,
+                [&](FeatureTable& t) {
+                  const auto step = t.flow_imp.run;
+                  t.flow_imp.run = [&, step] {
+                    if (water.empty()) water_of_state();
+                    step();
+                  };
+                  t.step_output.push_back(FeatureCall{"the water's sediment", water_of_state});
+                }),
+            0)
+      << console;
 
   const std::string sol = d + "beach_sol.h5";
   const test::Records depth = test::read_records(sol, "Simulation/Total_Water_Depth");
   const test::Records conc = test::read_records(sol, "Simulation/Concentration");
   const test::Records morph = test::read_records(sol, "Simulation/Morphology_Change");
-  const test::Records level = test::read_records(sol, "Simulation/Water_Elevation");
-  ASSERT_EQ(depth.error + conc.error + morph.error + level.error, "");
+  ASSERT_EQ(depth.error + conc.error + morph.error, "");
   const std::size_t n = kBeachColumns * kBeachRows, nrec = depth.times.size();
   ASSERT_EQ(nrec, 6u);
   ASSERT_EQ(conc.times.size(), nrec);
@@ -117,29 +146,25 @@ TEST_F(SedimentBeachRun, BudgetClosesWhileCellsWetAndDry) {
     ASSERT_LT(std::fabs(cpe[m][0]), 1e-4) << "step " << m + 1;
   EXPECT_LT(cum.back()[2], -0.1);
 
-  // From the output files: the sediment in the bed (since the start) and in the water of each
-  // output, with the cumulative net efflux of the budget (printed to four digits) at that
-  // time, are the water's at the start. The water of a wet cell holds its concentration over
-  // the water it holds, level minus bed (the depth output stays at the drying depth where a wet
-  // cell drained below it). Each output falls on every eighth step.
+  // At every output, the sediment in the bed since the start (from the output file) and in
+  // the water (from the model's state), with the cumulative net efflux of the budget (printed
+  // to four digits) at that time, are the water's at the start. Each output falls on every
+  // eighth step.
   const auto& s = sed_def;
   const double solid = static_cast<double>(s.rhosed) * s.solidfrac;
-  const double A = kBeachCell * kBeachCell;
+  ASSERT_EQ(water.size(), cpe.size() + 1);
   std::vector<double> total(nrec, 0.0);
   double gross = 0.0;
   for (std::size_t r = 0; r < nrec; ++r) {
-    double bed = 0.0, water = 0.0, eroded = 0.0;
+    double bed = 0.0, eroded = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-      const double dz = morph.values[r * n + i], h = depth.values[r * n + i];
+      const double dz = morph.values[r * n + i];
       bed += solid * dz * A;
       eroded -= solid * std::min(dz, 0.0) * A;
-      const double zb = 0.1 * static_cast<double>(i % kBeachColumns + 1) - 0.95 + dz;
-      const double held = std::max(0.0, static_cast<double>(level.values[r * n + i]) - zb);
-      if (h > 0.0) water += static_cast<double>(conc.values[r * n + i]) * held * A;
     }
     gross = std::max(gross, eroded);
     const double efflux = r == 0 ? 0.0 : cum[8 * r - 1][1] * s.rhosed;
-    total[r] = bed + water + efflux;
+    total[r] = bed + water[8 * r] + efflux;
   }
   EXPECT_GT(gross, 100.0);
   for (std::size_t r = 0; r < nrec; ++r)
