@@ -75,8 +75,11 @@ void air_pressure_head_gradient();
 // momentum equations take (s - F) / h out of the stress as they take the head's gradient, and
 // the face fluxes put it back with the driving level's gradient (DrivingLevel), so that the
 // pseudo-velocities carry the whole stress and a face between cells of full and reduced stress
-// drives no flux at rest. In the Lagrangian frame s is the wind's own part of the drag,
-// kw W / A. Nothing without a wind.
+// drives no flux at rest. On a mesh each face between wet cells gives its share of F over its
+// own depth, scaled by h / hk, as the face balances the stress: where the set-up makes the
+// depth vary, cell and face then ask the same level of still water. In the Lagrangian frame s
+// is the wind's own part of the drag, kw W / A. Nothing without a wind. Called after the face
+// depths hk are formed.
 void wind_stress_operator_part();
 // What made a flow step fail: the quantity, the cell (full-grid number; 0 when the quantity is
 // a sum over the cells), the value and the limit it broke, and the card that sets the limit

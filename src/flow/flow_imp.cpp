@@ -237,12 +237,13 @@ void wind_stress_operator_part() {
   carry_ghosts_by_gradient(w.yop, w.gyx, w.gyy);
   const int ncells = g.ncells;
   level_operator_gradient(w.xop, w.xopk, w.gxx, w.gxy);
-  level_operator_gradient(w.yop, w.xopk, w.gyx, w.gyy);
+  level_operator_gradient(w.yop, w.yopk, w.gyx, w.gyy);
   // The stress over the water density s: the Eulerian stress, or in the Lagrangian frame the
   // part of the drag kw (W - u) / A that the wind gives on its own, kw W / A.
   const bool lagr = w.windframe == 1;
   const bool curve = w.wndcurvon;
   const float hmin = hydro_def.hmin;
+  const bool mesh = g.is_mesh();
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     float sx, sy;
@@ -254,10 +255,28 @@ void wind_stress_operator_part() {
       sx = curve ? w.tauxcurv : w.tauwindx(i);
       sy = curve ? w.tauycurv : w.tauwindy(i);
     }
-    const float fx = sx * w.gxx(i) + sy * w.gyx(i);
-    const float fy = sx * w.gxy(i) + sy * w.gyy(i);
     const bool wet = f.iwet(i) == 1;
     const float h = std::max(hmin, f.h(i));
+    float fx = sx * w.gxx(i) + sy * w.gyx(i);
+    float fy = sx * w.gxy(i) + sy * w.gyy(i);
+    if (mesh) {
+      // A mesh face between two wet cells balances the stress over its own depth hk (its
+      // plain flux takes it along the centres' line, wind_stress_offset): still water differs
+      // there in level by s . (X_nb - X_i) / hk. The cell takes each such face's share of the
+      // operator's gradient over the same depth, scaled by h / hk, so that where the set-up
+      // makes the depth vary the cell balances the level its faces hold. A face to a ghost
+      // carries the cell's own level on, over the cell's depth.
+      fx = fy = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        float d = sx * (w.xopk(i, k) - w.xop(i)) + sy * (w.yopk(i, k) - w.yop(i));
+        const int nb = g.cell2cell(i, k);
+        if (nb <= ncells && f.iwet(nb) == 1) d *= h / f.hk(i, k);
+        fx += d * g.dsx(i, k);
+        fy += d * g.dsy(i, k);
+      }
+      fx /= g.areap(i);
+      fy /= g.areap(i);
+    }
     w.dwsx(i) = wet ? (sx - fx) / h : 0.0f;
     w.dwsy(i) = wet ? (sy - fy) / h : 0.0f;
     w.wsx(i) = wet ? sx : 0.0f;
@@ -272,7 +291,6 @@ void flow_face_values() {
   GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
   level_operator_gradient(f.p, f.pk, f.dpx, f.dpy);
   air_pressure_head_gradient();
-  wind_stress_operator_part();
   const float hmin = hydro_def.hmin;
   const int n_cells = g.ncells;
 #pragma omp parallel for schedule(static)
@@ -286,6 +304,7 @@ void flow_face_values() {
       if (n > n_cells && f.iwet(i) == 1 && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
         f.hk(i, k) = std::max(hmin, depth_of(f.p(i), g.zbk(i, k)));
     }
+  wind_stress_operator_part();
 }
 
 std::string flow_residual_line(int label) {

@@ -166,9 +166,10 @@ struct WindDef {
   // centre coordinates relative to the grid's middle (m), their face values (ncellstot,
   // nmaxfaces), the operator's gradients of them (d x/dx, d x/dy, d y/dx, d y/dy: 1, 0, 0, 1
   // wherever the operator holds a linear field), and the share of the stress over the depth that
-  // the operator leaves out, s - s . grad X over h (m/s^2; s the stress / rhow).
+  // the operator leaves out, (s - F) / h with F = s . grad X (on a mesh each face's share over
+  // the face's depth) (m/s^2; s the stress / rhow).
   Array1<float> xop, yop;
-  Array2<float> xopk;
+  Array2<float> xopk, yopk;
   Array1<float> gxx, gxy, gyx, gyy;
   Array1<float> dwsx, dwsy;
   Array1<float> wsx, wsy;  // the stress s each wet cell takes so (m^2/s^2), 0 on dry cells

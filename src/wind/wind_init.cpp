@@ -39,6 +39,7 @@ void wind_stress_operator_init() {
     w.yop(i) = static_cast<float>(g.y(i) - ymid);
   }
   w.xopk.resize(n, g.nmaxfaces, 0.0f);
+  w.yopk.resize(n, g.nmaxfaces, 0.0f);
 }
 
 }  // namespace

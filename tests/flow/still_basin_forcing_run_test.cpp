@@ -1,8 +1,3 @@
-// On the mesh a current of 2.2e-4 m/s stays at 1 h (4.3e-4 m/s at 2 h; about 4e-3 m/s before
-// the plain face fluxes took the stress along the line between the centres). It comes of
-// the depth, which the set-up makes vary by 0.4 % across the basin: the cells balance the
-// stress over their own depth, the faces over theirs. Over a bed that follows the set-up
-// (the next test) the mesh comes to rest within 1e-4 m/s.
 // A closed basin of 160 x 80 m, flat bed 2 m deep, level 0, under steady uniform forcing on
 // every grid kind (a Cartesian grid of 10 m cells, a telescoping grid of 20 m cells with a block
 // of 10 m cells, a mesh of 10 m squares cut into triangles with a few quadrilaterals): an air
@@ -170,10 +165,10 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
   };
   for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
     const std::string grid = write_grid(kind);
-    // The mesh's wall triangles keep a slow current, 8.8e-5 m/s at 1 h and 2.2e-4 m/s at 2 h
-    // under 1 Pa/m (3e-8 m/s and less elsewhere): the level is solved to its tolerance (p + pa
-    // level within 1e-6 m^2/s^2), and against a wall a triangle's velocity is held only by
-    // its weak viscous coupling, with no friction to speak of at such speeds.
+    // The mesh's wall triangles keep a slow current, 8.8e-5 m/s at 1 h and 1.4e-4 m/s at 2 h
+    // under 1 Pa/m (3e-8 m/s and less elsewhere): against a wall a triangle's velocity is held
+    // only by its weak viscous coupling, with no friction to speak of at such speeds. It is no
+    // matter of the solve's tolerance: residual limits a thousand times tighter leave it.
     const double still = kind == GridKind::mesh ? 2e-4 : 1e-4;
     for (const Forcing& f : forcings) {
       const std::string what = test::kind_name(kind) + ", " + f.name;
@@ -204,12 +199,13 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
 TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
   const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
   for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
-    // On the mesh a current of a few mm/s stays (4.2e-3 m/s at 1 h, 5.4e-3 m/s at 2 h): it
-    // scales with the stress (7e-4 m/s at 10 m/s, 1.5e-4 m/s at 5 m/s), and stays as large over
-    // a bed that follows the set-up (a depth uniform at rest), so it is no error of the stress's
-    // balance over a depth that varies; the triangles' cell velocities, free of the face fluxes,
-    // are held only by a friction that is quadratic in them.
-    const double still = kind == GridKind::mesh ? 5e-4 : 1e-4;
+    // The set-up makes the depth vary by 0.4 % across the basin, and a mesh face balances the
+    // stress over its own depth: while the cells took the operator's share over their own
+    // depth, the wall triangles ran at 2.2e-4 m/s at 1 h (4.3e-4 m/s at 2 h). Taking each
+    // face's share over the face's depth halves it: 1.1e-4 m/s at 1 h, 2.6e-4 m/s at 2 h,
+    // still growing slowly in the triangles along the walls (held by a friction quadratic in
+    // their speed). At 10 and 5 m/s the mesh holds 4.6e-5 and 2.8e-5 m/s at 2 h.
+    const double still = kind == GridKind::mesh ? 1.5e-4 : 1e-4;
     const std::string what = test::kind_name(kind);
     ASSERT_EQ(run_basin(write_grid(kind), write_forcing(wind)), 0) << what << console;
     const auto fastest = std::max_element(speed.begin(), speed.end());
@@ -224,8 +220,8 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
 // h: the level rises by a = tau/(rho g h) per metre, and with it the bed. The basin starts at
 // level 0 over the bed 2 - a x m deep, so its mean depth h = 2 - 80 a, and a h = tau/(rho g)
 // gives a = (2 - sqrt(4 - 320 tau/(rho g))) / 160. The mesh's cells and faces then balance the
-// stress over the same depth: before the stress met the level's operator, the corner triangles
-// ran at 0.17 m/s, before the plain face fluxes took it along the centres' line 4.2e-3 m/s.
+// stress over the same depth (within 6e-5 m/s at 1 and 2 h): before the stress met the level's
+// operator, the corner triangles ran at 0.17 m/s.
 TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest) {
   const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
   const double t = wind_stress_over_rho(wind.wind) / kGravD;
