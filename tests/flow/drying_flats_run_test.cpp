@@ -149,7 +149,7 @@ float flats_bed(int i, int j) {
 constexpr double kFlatsPrism = 350.0 * 12.0 * 3600.0 / 3.14159265358979;
 
 // Writes the flats' grid (fl_grid.h5), a still level `level` (fl_init.h5), the west string
-// (west.bid) and the tide Q = 350 sin(2 pi (t + phase) / 12 h) m^3/s over 8 h (tide.xys); returns
+// (west.bid) and the tide Q = 350 sin(2 pi (t + phase) / 12 h) m^3/s over 24 h (tide.xys); returns
 // the beds, cell by cell.
 std::vector<float> write_flats(const std::string& d, double level, double phase) {
   CartGridDescription grid = test::square_cell_grid(kFlatsNi, kFlatsNj, kFlatsDx, 0.0f);
@@ -166,8 +166,8 @@ std::vector<float> write_flats(const std::string& d, double level, double phase)
   std::string west = "1\n15\n";
   for (int j = 0; j < kFlatsNj; ++j) west += std::to_string(1 + kFlatsNi * j) + " ";
   test::write_file(d + "west.bid", west + "\n");
-  std::string tide = "XY1 1 97 tide\n";
-  for (int k = 0; k <= 96; ++k) {
+  std::string tide = "XY1 1 289 tide\n";
+  for (int k = 0; k <= 288; ++k) {
     const double t = k / 12.0;
     tide += std::to_string(t) + " " +
             std::to_string(350.0 * std::sin(2.0 * 3.14159265358979 * (t + phase) / 12.0)) + "\n";
