@@ -28,6 +28,10 @@ namespace {
 // gave the fewest recalculated steps of 1, 0.3, 0.1, 0.03 and 1e-3.
 constexpr float kStorageBelowBed = 0.1f;
 
+// Sweeps at most of the cut of the outflows of cells that hold nothing (cut_unheld_outflows):
+// on draining flats the cuts end within two sweeps.
+constexpr int kCutSweeps = 8;
+
 // Cells that a flux boundary draws from in this outer iteration (1), by cell. An intake's
 // discharge is given and the correction cannot lower it: a continuity capped at the water such
 // a cell holds could not be met once the intake has emptied it, so the cell keeps the storage
@@ -194,7 +198,7 @@ void COEFSOURCESINK_PP() {
           a = geo * dcoef(i) / omanbratio(i) / dn(i, k);
         } else {
           const float fw = fintp(i, k);
-          a = geo * (fw * dcoef(nb) + (1.0f - fw) * dcoef(i)) /
+          a = geo * face_dcoef(fw * dcoef(nb) + (1.0f - fw) * dcoef(i), i, k, nb, fw) /
               (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
         }
       }
@@ -209,12 +213,46 @@ void COEFSOURCESINK_PP() {
   const auto& spp0 = f.spp0;
   const auto& supp0 = f.supp0;
   const auto& zb = g.zb;
+  // A wet cell whose iterate lies below its bed holds nothing (an intake's cell keeps the
+  // level form).
+  auto holds_nothing = [&](int i) {
+    return iwet(i) == 1 && given_draw(i) == 0 && p(i) < kGrav * zb(i);
+  };
+  // The predicted outflows of such a cell cut to what it can give in the step, the water it
+  // held and what flows in, sum_k max(F_k, 0) <= c A (p* - g zb)/(g dt) + sum_k max(-F_k, 0),
+  // each outflow by the same share, and the receivers' inflows with them: the receivers'
+  // continuity is then assembled with no inflow the giving cell cannot pay. A front cell on
+  // a bank beside a channel asks its deep face for many times its water at the first
+  // iterate; without the cut its level had to be drawn a metre below its bed over many outer
+  // iterations before its outflow fell to what it held, and the step failed. A cut lowers the
+  // inflow of a cell already passed; sweeps repeat until none cuts (kCutSweeps at most).
+  auto cut_unheld_outflows = [&]() {
+    for (int sweep = 1; sweep <= kCutSweeps; ++sweep) {
+      bool cut = false;
+      for (int i = 1; i <= ncells; ++i) {
+        if (!holds_nothing(i)) continue;
+        float out = 0.0f, in = 0.0f;
+        for (int k = 1; k <= ncface(i); ++k)
+          (flux(i, k) > 0.0f ? out : in) += std::fabs(flux(i, k));
+        const float given = std::max(0.0f, c * spp0(i) * kGrav * zb(i) + supp0(i) + in);
+        if (!(out > given)) continue;
+        const float share = given / out;
+        for (int k = 1; k <= ncface(i); ++k)
+          if (flux(i, k) > 0.0f) {
+            flux(i, k) *= share;
+            flux(cell2cell(i, k), llec2llec(i, k)) = -flux(i, k);
+          }
+        cut = true;
+      }
+      if (!cut) break;
+    }
+  };
   auto continuity = [&](int i) {
     const float p_bed = kGrav * zb(i);
     sp(i) = c * spp0(i);
     float out = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
-    const bool held = iwet(i) == 1 && given_draw(i) == 0 && p(i) < p_bed;
+    const bool held = holds_nothing(i);
     su(i) = sp(i) * (held ? p_bed : p(i)) + supp0(i) - out;
     if (held) sp(i) *= kStorageBelowBed;
   };
@@ -232,6 +270,7 @@ void COEFSOURCESINK_PP() {
       {
         FLUXBND_FACEFLUX();
         mark_given_draws();
+        cut_unheld_outflows();
       }
 #pragma omp for schedule(static)
       for (int i = 1; i <= ncells; ++i) continuity(i);
@@ -256,6 +295,7 @@ void COEFSOURCESINK_PP() {
     FLOW_IMP_FLUX_NOSKEW();
   FLUXBND_FACEFLUX();
   mark_given_draws();
+  cut_unheld_outflows();
 
   // The continuity sources, and the skewness term of each face of the joint and polygon cells.
   auto& ppskew = f.ppskew;

@@ -184,7 +184,9 @@ std::string flats_cards(double hours, const std::string& cards) {
          std::to_string(hours) + " hrs\n" + cards +
          "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\n"
          "DRYING_DEPTH 0.01\n"
-         "TIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
+         "TIME_LIST_1 1 0 " +
+         std::to_string(hours) +
+         " 0.25\nWSE_OUT_TIMES_LIST 1\n"
          "TOTAL_DEPTH_OUTPUT ON\n"
          "BOUNDARY_BEGIN\n NAME west\n CELLSTRING west.bid 1\n FLUX_BEGIN\n"
          "  FLUX_CURVE tide.xys\n  FLUX_UNITS m^3/s\n FLUX_END\n"
@@ -199,9 +201,14 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
     double hours;
     bool balance;  // the water checked against the boundary's inflow
   };
+  // 4.5 h: past low water on the flats' banks, where cells opened by the front at their bed
+  // plus the drying depth stand beside the channel 1.1-1.2 m below them (a continuity that
+  // stored only the water a level holds stopped there as divergent, at 4.0 h with two levels
+  // and 4.2 h with three: the predicted flux over such a bank face asked some hundreds of
+  // cubic metres a second of a cell holding 100 m^3, at every step length).
   const Case cases[] = {
-      {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 3.0, true},
-      {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 3.0,
+      {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 4.5, true},
+      {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 4.5,
        false},
   };
   for (const Case& c : cases) {
