@@ -13,6 +13,7 @@
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "solvers/solver_def.h"
+#include "structures/feature.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
 
@@ -36,7 +37,9 @@ constexpr int kCutSweeps = 8;
 // discharge is given and the correction cannot lower it: a continuity capped at the water such
 // a cell holds could not be met once the intake has emptied it, so the cell keeps the storage
 // of its level below its bed too, and the end of the step cuts the intake to what the cell
-// held (its shortfall).
+// held (its shortfall). The cells beside a structure keep it as well: the structure's discharge
+// enters their rows after the continuity (STRUCT_COEF) with its slopes to the levels on both
+// sides, and the end of the step limits it to what its givers held (struct_limit_moved).
 Array1<int> given_draw;
 
 void mark_given_draws() {
@@ -54,6 +57,7 @@ void mark_given_draws() {
     for (int k = 1; k <= s.ncells; ++k)
       given_draw(s.cells(k)) = s.levelface(k) == 0 && flux(s.cells(k), s.faces(k)) > 0.0f ? 1 : 0;
   }
+  struct_mark_continuity_cells(given_draw);
 }
 
 // Deferred skewness term of the correction on the owned faces of one direction of a wet
