@@ -54,7 +54,7 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
                              Array1<float>& gy);
 
 // Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,
-// dpatmy, as the part the head adds to the level's gradient: the gradient of the driving
+// dpatmy, as the share the head adds to the level's gradient: the gradient of the driving
 // level q = p + pa by level_operator_gradient, less grad p (dpx, dpy as they stand). The
 // operator's face values are bounded by the two cells' values, so it is not linear; formed
 // from q as one field, grad p + grad pa is the operator's gradient of q to rounding, and a
@@ -62,6 +62,22 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
 // rounded onto the cells. Called wherever dpx, dpy are formed and whenever the pressure
 // changes; nothing without a pressure field.
 void air_pressure_head_gradient();
+
+// Under a wind, the share of the wind stress that the level's operator leaves out, over the depth,
+// into dwsx, dwsy. The cells take the stress s (over the water density) through the level's
+// operator, as the gradient of the potential s . X with X the centre coordinates,
+//   F = s_x grad x + s_y grad y      (grad by level_operator_gradient),
+// which is s itself wherever the operator holds a linear field and less where it does not (a
+// cell at a wall or a dry bank takes its own level on that face, and so only part of a sloping
+// level's gradient): a still basin set up by a steady uniform wind, whose level is the
+// potential over the depth, then balances the stress cell by cell on any cell shape. A stress
+// that varies from cell to cell acts through the operator with each cell's own stress. The
+// momentum equations take (s - F) / h out of the stress as they take the head's gradient, and
+// the face fluxes put it back with the driving level's gradient (DrivingLevel), so that the
+// pseudo-velocities carry the whole stress and a face between cells of full and reduced stress
+// drives no flux at rest. In the Lagrangian frame s is the wind's own part of the drag,
+// kw W / A. Nothing without a wind.
+void wind_stress_operator_part();
 // What made a flow step fail: the quantity, the cell (full-grid number; 0 when the quantity is
 // a sum over the cells), the value and the limit it broke, and the card that sets the limit
 // (empty for a fixed limit). A value that is not finite breaks no limit: every value must be.
@@ -132,6 +148,11 @@ void FLOW_1D_AVERAGE();
 
 // ---- Wetting and drying, face values ----
 void FLOW_WETDRY();
+// The wet flags of a record of the state at the end of a step: a computational cell is wet when
+// the step computed it wet and it still holds water; one its step emptied to its bed is dry. A
+// ghost cell keeps its flag. `wet` is sized to ncellstot by the caller.
+bool wet_at_record(int i);
+void record_wet_flags(Array1<int>& wet);
 // Dries every wet area not connected to a boundary string or a structure (flood fill).
 void FLOW_POND();
 // Levels read from an initial-condition or hot-start file `file`: a computational cell whose

@@ -164,6 +164,24 @@ bool flow_solve(Array1<float>& su, const Array1<float>& sp, Array1<float>& res, 
   return out.status != 0;
 }
 
+namespace {
+
+// The ghost of every boundary face carries the cell field on by the cell's gradient, to the
+// mirrored centre: phi_g = phi_i + 2 grad phi_i . r(i,k), r from the centre to the face.
+void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
+                              const Array1<float>& gy) {
+  const auto& g = grid_def;
+  const int ncells = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int gh = g.cell2cell(i, k);
+      if (gh > ncells) phi(gh) = phi(i) + 2.0f * (gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k));
+    }
+}
+
+}  // namespace
+
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy) {
   const auto& f = flow_def;
@@ -190,15 +208,8 @@ void air_pressure_head_gradient() {
   auto& w = wind_def;
   if (!w.presfldon) return;
   // The ghosts carry the head on with its gradient, as the level's ghosts behind walls carry
-  // the level: pa_g = pa_i + 2 grad pa_i . r(i,k), r from the centre to the face.
-  const int ncells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int gh = g.cell2cell(i, k);
-      if (gh > ncells)
-        w.pahead(gh) = w.pahead(i) + 2.0f * (w.dpatmx(i) * g.rx(i, k) + w.dpatmy(i) * g.ry(i, k));
-    }
+  // the level.
+  carry_ghosts_by_gradient(w.pahead, w.dpatmx, w.dpatmy);
   const int n = g.ncellstot;
   auto& q = w.qlevel;
 #pragma omp parallel for schedule(static)
@@ -215,6 +226,45 @@ void air_pressure_head_gradient() {
   }
 }
 
+void wind_stress_operator_part() {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  auto& w = wind_def;
+  if (!w.stress_operator_on()) return;
+  // The coordinates' ghosts carry them on with their operator gradients, as the level's ghosts
+  // carry the level.
+  carry_ghosts_by_gradient(w.xop, w.gxx, w.gxy);
+  carry_ghosts_by_gradient(w.yop, w.gyx, w.gyy);
+  const int ncells = g.ncells;
+  level_operator_gradient(w.xop, w.xopk, w.gxx, w.gxy);
+  level_operator_gradient(w.yop, w.xopk, w.gyx, w.gyy);
+  // The stress over the water density s: the Eulerian stress, or in the Lagrangian frame the
+  // part of the drag kw (W - u) / A that the wind gives on its own, kw W / A.
+  const bool lagr = w.windframe == 1;
+  const bool curve = w.wndcurvon;
+  const float hmin = hydro_def.hmin;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    float sx, sy;
+    if (lagr) {
+      const float k = w.wdragimp(i) / g.areap(i);
+      sx = k * (curve ? w.uwcurv : w.wndx(i));
+      sy = k * (curve ? w.vwcurv : w.wndy(i));
+    } else {
+      sx = curve ? w.tauxcurv : w.tauwindx(i);
+      sy = curve ? w.tauycurv : w.tauwindy(i);
+    }
+    const float fx = sx * w.gxx(i) + sy * w.gyx(i);
+    const float fy = sx * w.gxy(i) + sy * w.gyy(i);
+    const bool wet = f.iwet(i) == 1;
+    const float h = std::max(hmin, f.h(i));
+    w.dwsx(i) = wet ? (sx - fx) / h : 0.0f;
+    w.dwsy(i) = wet ? (sy - fy) / h : 0.0f;
+    w.wsx(i) = wet ? sx : 0.0f;
+    w.wsy(i) = wet ? sy : 0.0f;
+  }
+}
+
 void flow_face_values() {
   auto& f = flow_def;
   const auto& g = grid_def;
@@ -222,6 +272,7 @@ void flow_face_values() {
   GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
   level_operator_gradient(f.p, f.pk, f.dpx, f.dpy);
   air_pressure_head_gradient();
+  wind_stress_operator_part();
   const float hmin = hydro_def.hmin;
   const int n_cells = g.ncells;
 #pragma omp parallel for schedule(static)

@@ -37,7 +37,10 @@ inline float face_value(const Array1<float>& phi, int i, int nb, float f) {
 // gradients by the one operator of the level (level_operator_gradient). The momentum
 // interpolation takes the pressure gradient across a face from q as the cells' momentum
 // equations take it from grad q, so that still water under a steady pressure field, where
-// q is level, drives no flux on any cell shape. Without a pressure field q is p itself.
+// q is level, drives no flux on any cell shape. Without a pressure field q is p itself. Under a
+// wind the gradient also holds the share of the stress over the depth that the cells' operator
+// leaves out (dwsx, dwsy: wind_stress_operator_part), which the cells take out of the stress:
+// with it grad q is the whole force over the depth, as the face fluxes take it.
 struct DrivingLevel {
   const Array1<float>& p;
   const Array1<float>& dpx;
@@ -45,16 +48,43 @@ struct DrivingLevel {
   const Array1<float>* pa;  // the air-pressure head and its gradient, or none
   const Array1<float>* dpax;
   const Array1<float>* dpay;
+  const Array1<float>* wsx;  // the wind stress the operator leaves out, over the depth, or none
+  const Array1<float>* wsy;
   float at(int c) const { return pa ? p(c) + (*pa)(c) : p(c); }
-  float dx(int c) const { return pa ? dpx(c) + (*dpax)(c) : dpx(c); }
-  float dy(int c) const { return pa ? dpy(c) + (*dpay)(c) : dpy(c); }
+  float dx(int c) const { return plus_wind(pa ? dpx(c) + (*dpax)(c) : dpx(c), wsx, c); }
+  float dy(int c) const { return plus_wind(pa ? dpy(c) + (*dpay)(c) : dpy(c), wsy, c); }
+  static float plus_wind(float g, const Array1<float>* ws, int c) { return ws ? g + (*ws)(c) : g; }
 };
 
 inline DrivingLevel driving_level() {
   const auto& f = flow_def;
   const auto& w = wind_def;
-  if (!w.presfldon) return {f.p, f.dpx, f.dpy, nullptr, nullptr, nullptr};
-  return {f.p, f.dpx, f.dpy, &w.pahead, &w.dpatmx, &w.dpatmy};
+  const bool wind = w.stress_operator_on();
+  const Array1<float>* wsx = wind ? &w.dwsx : nullptr;
+  const Array1<float>* wsy = wind ? &w.dwsy : nullptr;
+  if (!w.presfldon) return {f.p, f.dpx, f.dpy, nullptr, nullptr, nullptr, wsx, wsy};
+  return {f.p, f.dpx, f.dpy, &w.pahead, &w.dpatmx, &w.dpatmy, wsx, wsy};
+}
+
+// Under a wind, the share of the wind stress that a face between two mesh cells takes from the
+// line between their centres rather than from its normal (velocity, m/s):
+//   (dcoef s)_f . ((X_nb - X_i)/dn - n)
+// The plain face flux takes the level's difference between the centres, which on a mesh lie
+// offset along the face, and the pseudo-velocities carry the stress along the normal: with the
+// stress carried along the centres' line too, a level that slopes as the stress over the depth
+// drives no flux through any face (its difference (X_nb - X_i) . s / h). 0 on other grids,
+// whose centres lie on the face normal or whose skewness-corrected fluxes carry the values to
+// it, and on faces to ghosts.
+inline float wind_stress_offset(int i, int k, int nb, float fw) {
+  const auto& g = grid_def;
+  const auto& w = wind_def;
+  if (!w.stress_operator_on() || !g.is_mesh() || nb > g.ncells) return 0.0f;
+  const auto& d = flow_def.dcoef;
+  const float dsx = fw * d(nb) * w.wsx(nb) + (1.0f - fw) * d(i) * w.wsx(i);
+  const float dsy = fw * d(nb) * w.wsy(nb) + (1.0f - fw) * d(i) * w.wsy(i);
+  const float dn = g.dn(i, k);
+  return dsx * ((w.xop(nb) - w.xop(i)) / dn - g.fnx(i, k)) +
+         dsy * ((w.yop(nb) - w.yop(i)) / dn - g.fny(i, k));
 }
 
 // The coefficient dcoef_f of a face much deeper than the water of one of its cells. A cell
@@ -82,7 +112,8 @@ inline float face_dcoef(float D, int i, int k, int nb, float fw) {
 
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
 // momentum interpolation of the pseudo-velocities (their ghosts holding their cells' values):
-//   F = ds hk (uhat_f fnx + vhat_f fny - hk dcoef_f (q_nb - q_i)/dn),  q the driving level
+//   F = ds hk (uhat_f fnx + vhat_f fny + ws - hk dcoef_f (q_nb - q_i)/dn)
+// with q the driving level and ws the wind stress along the centres' line (wind_stress_offset).
 inline float imp_face_flux(int i, int k, int nb) {
   const auto& g = grid_def;
   const auto& f = flow_def;
@@ -94,7 +125,8 @@ inline float imp_face_flux(int i, int k, int nb) {
   const float D_f = face_value(f.dcoef, i, nb, fw);
   const float D = nb <= g.ncells ? face_dcoef(D_f, i, k, nb, fw) : D_f;
   return g.ds(i, k) * hk(i, k) *
-         (U * g.fnx(i, k) + V * g.fny(i, k) - hk(i, k) * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
+         (U * g.fnx(i, k) + V * g.fny(i, k) + wind_stress_offset(i, k, nb, fw) -
+          hk(i, k) * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
 }
 
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.

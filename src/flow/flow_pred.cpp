@@ -77,6 +77,8 @@ void pred_assemble() {
   const bool waves = r.runmode >= 3;
   const bool massflux = waves && hydro_def.wavemassflux;
   const bool airpres = w.presfldon;
+  // The wind stress as the level's operator takes it (wind_stress_operator_part).
+  const bool wind_op = w.stress_operator_on();
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -105,6 +107,10 @@ void pred_assemble() {
     if (airpres) {
       sui -= h(i) * w.dpatmx(i) * A;
       svi -= h(i) * w.dpatmy(i) * A;
+    }
+    if (wind_op) {
+      sui -= h(i) * w.dwsx(i) * A;
+      svi -= h(i) * w.dwsy(i) * A;
     }
     f.su(i) = sui;
     f.sv(i) = svi;

@@ -8,7 +8,8 @@
 //   F = ds hk (uhat_f . n - hk dcoef_f (q_nb - q_i)/dn)
 //
 // with q the driving level (DrivingLevel: the water level p, plus the air-pressure head under
-// an air-pressure field), carried along the face by its gradient where the centres are offset.
+// an air-pressure field), carried along the face by its gradient where the centres are offset
+// (under a wind, the gradient with the stress the cells' operator leaves out).
 //
 // the velocity without its pressure-gradient part interpolated to the face, and the pressure
 // gradient across the face taken from the compact difference of the two cells. F = 0 on a face
@@ -38,8 +39,7 @@ struct FaceAxis {
   const Array1<float>& uhat;      // uhat or vhat
   const Array1<float>& duhat_t;   // its tangential gradient: duhaty or dvhatx
   const Array1<float>& dcoef_t;   // dcoefy or dcoefx
-  const Array1<float>& dp_t;      // dpy or dpx
-  const Array1<float>* dpa_t;     // the air-pressure head's dpatmy or dpatmx, or none
+  bool tangent_y;                 // the tangent is y (east/west faces), else x
   const Array2<float>& rp;        // tangential offset of the cell at the face: rpy or rpx
   const Array1<float>& size;      // cell size along the face: dy or dx
   const Array2<float>& fn;        // fnx or fny
@@ -89,7 +89,7 @@ void joint_fluxes(int i, const FaceAxis& ax) {
   const auto& fintp = intp_lib.fintp;
   const DrivingLevel q = driving_level();
   const auto p = [&q](int c) { return q.at(c); };
-  const auto dp_t = [&ax](int c) { return ax.dpa_t ? ax.dp_t(c) + (*ax.dpa_t)(c) : ax.dp_t(c); };
+  const auto dp_t = [&ax, &q](int c) { return ax.tangent_y ? q.dy(c) : q.dx(c); };
   const auto& dcoef = f.dcoef;
   const auto& uhat = ax.uhat;
   const int ncells = g.ncells;
@@ -198,13 +198,8 @@ void FLOW_IMP_FLUX_SKEW() {
               f.dvhaty);
     GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
   }
-  const bool air = wind_def.presfldon;
-  const FaceAxis xaxis{
-      g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, f.dpy, air ? &wind_def.dpatmy : nullptr,
-      g.rpy,    g.dy,     g.fnx};
-  const FaceAxis yaxis{
-      g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, f.dpx, air ? &wind_def.dpatmx : nullptr,
-      g.rpx,    g.dx,     g.fny};
+  const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, true, g.rpy, g.dy, g.fnx};
+  const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, false, g.rpx, g.dx, g.fny};
   // A mesh lists no east/west and north/south faces: all its cells are polygon cells.
   const bool structured = !g.is_mesh();
 #pragma omp parallel

@@ -36,6 +36,8 @@ namespace zor {
 //   streaming:         su += tau_s A / rho ex, sv += tau_s A / rho ey  (wave bottom boundary
 //                      layer, e the unit vector of the wave direction)
 //   air pressure:      su -= h dPa/dx A / rho, sv -= h dPa/dy A / rho
+//   wind:              su -= h dws_x A, sv -= h dws_y A        (the stress that the level's
+//                      operator leaves out, over the depth: wind_stress_operator_part)
 //   quasi-3D:          su -= ramp A (dFxx/dx + dFxy/dy), sv -= ramp A (dFxy/dx + dFyy/dy)
 //                      (F the dispersion coefficients of the assumed vertical profile)
 //   vegetation:        sp -= 0.5 fac cd D min(hv, h)^2 N / h U A   (stems of diameter D and
@@ -89,6 +91,8 @@ void assemble_uv(W A) {
   const bool wind_field = lagr && !w.wndcurvon && (w.wndfldon || w.metstaon);
   const bool massflux = r.runmode >= 3 && hy.wavemassflux;
   const bool airpres = w.presfldon;
+  // The wind stress as the level's operator takes it (wind_stress_operator_part).
+  const bool wind_op = w.stress_operator_on();
   const bool linear = fr.ifric == 4;
   const float fricval = fr.fricval;
   const bool bedslope = fr.bedslopefric;
@@ -131,6 +135,10 @@ void assemble_uv(W A) {
     if (airpres) {
       sui -= h(i) * w.dpatmx(i) * Ai;
       svi -= h(i) * w.dpatmy(i) * Ai;
+    }
+    if (wind_op) {
+      sui -= h(i) * w.dwsx(i) * Ai;
+      svi -= h(i) * w.dwsy(i) * Ai;
     }
     su(i) = sui;
     sv(i) = svi;

@@ -438,6 +438,23 @@ void levels_read_onto_bed(const std::string& file) {
           "  They start dry, with the water level on the bed"});
 }
 
+// A record shows the state the step ended with. A cell the step emptied to its bed holds no
+// water and is dry, as the next step's depth test will find it. One left with less than the
+// drying depth stays wet until that test: its water still carries the step's sediment and salt,
+// which the next step lays down or keeps as it dries, and a record showing it dry would hide
+// them; the record shows the water it holds.
+bool wet_at_record(int i) {
+  const auto& f = flow_def;
+  return f.iwet(i) == 1 && (i > grid_def.ncells || held_depth_of(f.p(i), grid_def.zb(i)) > 0.0f);
+}
+
+// A serial pass: it runs once per record, which may be written from a forked process where no
+// thread team can start.
+void record_wet_flags(Array1<int>& wet) {
+  const int nt = grid_def.ncellstot;
+  for (int i = 1; i <= nt; ++i) wet(i) = wet_at_record(i) ? 1 : 0;
+}
+
 void FLOW_POND() {
   size_work();
   dry_unconnected();

@@ -35,6 +35,7 @@
 #include "physics/q3d_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -284,8 +285,10 @@ void TIMESERIES_WRITE() {
         qy.resize(n);
 #pragma omp parallel for schedule(static)
         for (int i = 1; i <= n; ++i) {
-          qx(i) = fd.u(i) * fd.h(i);
-          qy(i) = fd.v(i) * fd.h(i);
+          // Over the water the cell holds, not the flow's working depth.
+          const float h = held_depth_of(fd.p(i), grid_def.zb(i));
+          qx(i) = fd.u(i) * h;
+          qy(i) = fd.v(i) * h;
         }
         append_line(grp.files(1), grp, [&](int i) { return qx(i); });
         append_line(grp.files(2), grp, [&](int i) { return qy(i); });
@@ -336,7 +339,8 @@ void TIMESERIES_PROFILE_WRITE() {
     vlev.fill(0.0f);
     if (fd.iwet(i) == 1) Q3D_PROFILE_STATION(i, nlev, q.zq3dstat, kind, params, ulev, vlev);
     s += ' ' + fmt_F(run_def.timehrs, 9, 3) + ' ' + fmt_I(kind, 3);
-    for (float v : {fd.h(i), fd.u(i), fd.v(i), fd.us(i), fd.vs(i)}) s += ' ' + fmt_ES(v, 11, 4);
+    const float h = held_depth_of(fd.p(i), grid_def.zb(i));
+    for (float v : {h, fd.u(i), fd.v(i), fd.us(i), fd.vs(i)}) s += ' ' + fmt_ES(v, 11, 4);
     for (int k = 1; k <= 12; ++k) s += ' ' + fmt_ES(params(k), 11, 4);
     for (int k = 1; k <= nlev; ++k) {
       s += ' ' + fmt_ES(ulev(k), 11, 4);

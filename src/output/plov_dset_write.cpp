@@ -27,6 +27,7 @@
 #include "base/diag.h"
 #include "base/fatal.h"
 #include "base/input_files.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_read_lib.h"
@@ -52,8 +53,22 @@ enum class Kind { scalar, vector };
 struct DsetScratch {
   Array1<float> full;     // scalar: ncellsfull values
   Array2<float> fullvec;  // vector: (ncellsfull, 2), the two components of a value side by side
+  Array1<int> wet;        // the record's wet flags (ncellstot)
 };
 DsetScratch dset_scratch;
+
+// The wet flags the record's values are masked by: those of the state the record shows, where a
+// cell its step emptied to its bed is dry. Without the flow's levels (no flow state held) the
+// flags stand as they are.
+const Array1<int>& record_mask() {
+  const int nt = grid_def.ncellstot;
+  if (flow_def.p.size() < nt || grid_def.zb.size() < nt || flow_def.iwet.size() < nt)
+    return flow_def.iwet;
+  auto& wet = dset_scratch.wet;
+  if (wet.size() != nt) wet.resize(nt, 0);
+  record_wet_flags(wet);
+  return wet;
+}
 
 // Write failures the library had seen when the current call began: HDF5 may learn of values
 // that did not reach the disk only when it closes a dataset or the file, so a call compares
@@ -389,10 +404,11 @@ void PLOV_DSET_SCAL_WRITE(const std::string& file_in, const std::string& path,
                           const std::string& units, double time, int option) {
   const std::string file(trim_trailing(file_in));
   auto& full = dset_scratch.full;
+  const Array1<int>& wet = record_mask();
   if (!grid_def.is_mesh()) {
-    MAP_TO_FULL(flow_def.iwet, values, full, option);
+    MAP_TO_FULL(wet, values, full, option);
   } else {
-    INTP_OUT_SCAL(flow_def.iwet, values, full, option);
+    INTP_OUT_SCAL(wet, values, full, option);
   }
   const std::string dpath = dataset_path(path, dataset);
   failures_at_start = plov::pvGetWriteFailures(nullptr);
@@ -411,10 +427,11 @@ void PLOV_DSET_VEC_WRITE(const std::string& file_in, const std::string& path,
                          int option) {
   const std::string file(trim_trailing(file_in));
   auto& full = dset_scratch.fullvec;
+  const Array1<int>& wet = record_mask();
   if (!grid_def.is_mesh()) {
-    MAP_TO_FULL_VEC(flow_def.iwet, xvalues, yvalues, full, option);
+    MAP_TO_FULL_VEC(wet, xvalues, yvalues, full, option);
   } else {
-    INTP_OUT_VEC(flow_def.iwet, xvalues, yvalues, full, option);
+    INTP_OUT_VEC(wet, xvalues, yvalues, full, option);
   }
   const std::string dpath = dataset_path(path, dataset);
   failures_at_start = plov::pvGetWriteFailures(nullptr);

@@ -40,6 +40,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -69,6 +70,7 @@
 #include "sediment/sed_lib.h"
 #include "structures/struct_def.h"
 #include "util/feature.h"
+#include "util/gravity.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
 #include "wind/wind_def.h"
@@ -149,7 +151,54 @@ std::vector<FloatArray> float_arrays() {
       // the next one starts (held only under a pressure field).
       entry("dpatmx", wind_def.presfldon ? wind_def.dpatmx : none),
       entry("dpatmy", wind_def.presfldon ? wind_def.dpatmy : none),
+      // The operator's gradients of the centre coordinates through which a wind stress meets
+      // the level, from which the next step's skewness correction starts as the level's does,
+      // and the stress and its part the operator misses as the step's last iteration left them,
+      // which the next step's first face fluxes read (held only under a wind stress).
+      entry("gxx", wind_def.stress_operator_on() ? wind_def.gxx : none),
+      entry("gxy", wind_def.stress_operator_on() ? wind_def.gxy : none),
+      entry("gyx", wind_def.stress_operator_on() ? wind_def.gyx : none),
+      entry("gyy", wind_def.stress_operator_on() ? wind_def.gyy : none),
+      entry("wsx", wind_def.stress_operator_on() ? wind_def.wsx : none),
+      entry("wsy", wind_def.stress_operator_on() ? wind_def.wsy : none),
+      entry("dwsx", wind_def.stress_operator_on() ? wind_def.dwsx : none),
+      entry("dwsy", wind_def.stress_operator_on() ? wind_def.dwsy : none),
   };
+}
+
+// The depths "h" and "h1" are written as the water each cell holds at the step's level and at
+// the previous one, H = max(0, p/g - zb) over the bed of that level, so that they sum to the
+// basin's water. The flow works with a depth never below the drying depth hmin, max(hmin, H),
+// which the restore takes back as max(hmin, written): a working depth above hmin is the level
+// over the bed and is written as it is; one at hmin is written as min(hmin, H), which gives
+// hmin back. The continued run thus gets the working depths bit for bit, and a group written
+// when the working depths themselves were kept gives them back unchanged.
+struct HeldDepths {
+  Array1<float> h, h1;
+};
+HeldDepths held_depth_images() {
+  const auto& f = flow_def;
+  const auto& zb = grid_def.zb;
+  const auto& s = sed_def;
+  const float hmin = hydro_def.hmin;
+  const int nt = std::min({f.h.size(), f.h1.size(), f.p.size(), f.p1.size(), zb.size()});
+  // With a moving bed the previous level stood on the bed before the step's change.
+  const auto& zb1 = s.sedtrans && s.zb1.size() >= nt ? s.zb1 : zb;
+  auto image = [hmin](float h_work, float p, float bed) {
+    return h_work > hmin ? h_work : std::min(h_work, held_depth_of(p, bed));
+  };
+  HeldDepths out{f.h, f.h1};
+  for (int i = 1; i <= nt; ++i) {
+    out.h(i) = image(f.h(i), f.p(i), zb(i));
+    out.h1(i) = image(f.h1(i), f.p1(i), zb1(i));
+  }
+  return out;
+}
+void working_depths_from_held() {
+  auto& f = flow_def;
+  const float hmin = hydro_def.hmin;
+  for (auto* a : {&f.h, &f.h1})
+    for (int i = 1; i <= a->size(); ++i) (*a)(i) = std::max(hmin, (*a)(i));
 }
 
 // Fields the statistics of the hot-start time read and the next step computes before it reads
@@ -484,7 +533,7 @@ int restart_failures_at_start = 0;
 // range holds for the computational cells (`cells`: the first ncells entries, or their faces) or
 // for every entry; the other entries keep the bounds of any dataset.
 //   - bed elevations ("zb", the face elevations "zbk"): those of a grid's depths;
-//   - water depths: 0 or more (a step leaves no cell shallower than the drying depth);
+//   - water depths: 0 or more (the water a cell holds);
 //   - bottom friction: a drag coefficient, a bed shear velocity and a roughness height are 0 or
 //     more (the drag's upper bound is that of the friction law of the run that wrote the
 //     group, kept beside the arrays: check_drag);
@@ -946,9 +995,13 @@ void restart_group_write(const std::string& file) {
   if (!links.empty()) put_int(kGridLinks, static_cast<int>(links.size()), links.data());
   const Array1<float>& bed = own_bed();
   if (bed.size() > 0) put_float(kGridBed, bed.size(), bed.data());
+  const HeldDepths held = held_depth_images();
   for (const auto& list : {float_arrays(), statistics_inputs()})
-    for (const auto& a : list)
-      if (a.size > 0) put_float(a.name, a.size, a.data);
+    for (const auto& a : list) {
+      const std::string_view name = a.name;
+      const float* v = name == "h" ? held.h.data() : name == "h1" ? held.h1.data() : a.data;
+      if (a.size > 0) put_float(a.name, a.size, v);
+    }
   for (const auto& list : {sediment_arrays(), sediment_capacities()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
@@ -1176,6 +1229,7 @@ FlowRead read_flow(GroupReader& g) {
 }
 void apply_flow(const FlowRead& in) {
   put_values(float_arrays(), in.floats);
+  working_depths_from_held();
   put_values(statistics_inputs(), in.inputs);
   const auto ints = int_arrays();
   for (std::size_t m = 0; m < ints.size(); ++m)

@@ -29,6 +29,7 @@
 #include "output/out_def.h"
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
+#include "util/gravity.h"
 #include "util/math_const.h"
 #include "util/run_def.h"
 #include "util/string_lib.h"
@@ -388,8 +389,10 @@ void SAVEPT_WRITE() {
       const float lx = f.u(i) - f.us(i), ly = f.v(i) - f.vs(i);
       savept_scratch.ux(i) = c * lx - s * ly;
       savept_scratch.uy(i) = s * lx + c * ly;
-      savept_scratch.qx(i) = f.h(i) * savept_scratch.ux(i);
-      savept_scratch.qy(i) = f.h(i) * savept_scratch.uy(i);
+      // Over the water the cell holds, not the flow's working depth.
+      const float h = held_depth_of(f.p(i), grid_def.zb(i));
+      savept_scratch.qx(i) = h * savept_scratch.ux(i);
+      savept_scratch.qy(i) = h * savept_scratch.uy(i);
     }
     append_line(kHydro, 1, f.eta, nullptr);
     append_line(kHydro, 2, savept_scratch.ux, &savept_scratch.uy);

@@ -28,6 +28,7 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "coupling/steer_def.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
@@ -148,7 +149,8 @@ void write_zone(std::ostream& os, bool history) {
   col(g.zb);
   col(fric_def.taub);
   col(f.vis);
-  w.block(n, [&](int i) { return f.iwet(i); });
+  // The wet flags of the state shown: a cell its step emptied to its bed is dry.
+  w.block(n, [&](int i) { return wet_at_record(i) ? 1 : 0; });
   if (sed_def.sedtrans) col(sed_def.Ct);
   if (sal_def.saltrans) col(sal_def.sal);
   if (run_def.runmode == 3) {

@@ -61,11 +61,14 @@ constexpr double kRoundOff = 1.0e-12;
 // precision, whose rounding (6e-8 of a change no larger than the layer) stays well below it.
 constexpr double kShortfall = 1.0e-6;
 
-// The cells that dry in this step, wet at the previous time level and dry now, lay the
-// suspended load the water held then, h1 C1 / b1 per unit area (h1 the water the cell held,
-// sed_held_depth_prev; between the rocks of a rubble mound: times its porosity), on their bed
-// within the step: a deposition rate R = h1 C1 / (b1 dt) (kg/m^2/s) beside the exchange with
-// the water.
+// What dry cells lay on their bed within the step, a deposition rate R (kg/m^2/s) beside the
+// exchange with the water:
+//  - a cell that dries in this step, wet at the previous time level and dry now, the suspended
+//    load the water held then, h1 C1 / b1 per unit area (h1 the water the cell held,
+//    sed_held_depth_prev; between the rocks of a rubble mound: times its porosity), so
+//    R = h1 C1 / (b1 dt);
+//  - a dry cell that takes water through an open boundary face, the sand that water brings,
+//    R = inflow_laid (sed_inflow_onto_dry_cells).
 class DryingLoad {
  public:
   DryingLoad()
@@ -73,16 +76,28 @@ class DryingLoad {
         iwet1_(flow_def.iwet1),
         c1_(sed_def.Ctk1),
         b1_(sed_def.btk1),
+        laid_(sed_def.inflow_laid),
         rdt_(1.0 / run_def.dtime) {}
   bool drying(int i) const { return iwet_(i) != 1 && iwet1_(i) == 1; }
-  // Whether the bed of cell i takes an exchange with the water in this step: a wet cell, or
-  // one that dries and lays its load down. Other dry cells keep their bed.
-  bool takes_exchange(int i) const { return iwet_(i) != 0 || drying(i); }
-  // R of class ks: the load laid down by a cell that dries, 0 in every other cell.
+  // Whether the inflow lays sand on the bed of dry cell i in this step.
+  bool fed(int i) const {
+    if (iwet_(i) == 1 || laid_.empty()) return false;
+    for (int k = 1; k <= laid_.size(2); ++k)
+      if (laid_(i, k) > 0.0f) return true;
+    return false;
+  }
+  // Whether the bed of cell i takes an exchange with the water in this step: a wet cell, one
+  // that dries and lays its load down, or one the inflow lays sand on. Other dry cells keep
+  // their bed.
+  bool takes_exchange(int i) const { return iwet_(i) != 0 || drying(i) || fed(i); }
+  // R of class ks in cell i, 0 in every cell neither drying nor fed.
   double load(int i, int ks) const {
-    if (!drying(i)) return 0.0;
-    return static_cast<double>(sed_held_depth_prev(i)) * c1_(i, ks) / b1_(i, ks) * rdt_ *
-           sed_pore_share(i);
+    double r = 0.0;
+    if (drying(i))
+      r = static_cast<double>(sed_held_depth_prev(i)) * c1_(i, ks) / b1_(i, ks) * rdt_ *
+          sed_pore_share(i);
+    if (iwet_(i) != 1 && !laid_.empty()) r += laid_(i, ks);
+    return r;
   }
 
  private:
@@ -90,6 +105,7 @@ class DryingLoad {
   const Array1<int>& iwet1_;
   const ClassArray<float>& c1_;
   const ClassArray<float>& b1_;
+  const ClassArray<float>& laid_;
   double rdt_;
 };
 
@@ -646,7 +662,7 @@ struct SlideColumn {
 SlideColumn slide_column(int i) {
   const auto& s = sed_def;
   const double d0 = s.layer_thickness_prev(i, 1);
-  const bool balanced = s.calcmorph && (flow_def.iwet(i) != 0 || flow_def.iwet1(i) == 1);
+  const bool balanced = s.calcmorph && DryingLoad().takes_exchange(i);
   if (!balanced) return {d0, 0.0, 0.0};
   const double d = s.mixing_thickness(i);
   const double e = d - d0 - s.dzb(i);

@@ -85,7 +85,9 @@
 //
 // Wetting and drying. A dry cell holds no suspended sediment (C = 0): the load of a cell that
 // dries goes to its bed in that step (the bed change), and a cell that wets starts from none,
-// with only what the flow brings in and its bed gives up.
+// with only what the flow brings in and its bed gives up. A dry cell that a river fills through
+// an open boundary face lays the sand that water brings on its bed (sed_inflow_onto_dry_cells),
+// as it lays its own load when it dries: what enters through the face arrives.
 #include <algorithm>
 
 #include "boundary/bnd_def.h"
@@ -310,6 +312,34 @@ void SED_BNDTERMS(int ks) {
   }
 
   STRUCT_SEDCOEF(ks);
+}
+
+// The water entering a dry cell i through the open face k of a string brings the ghost's
+// concentration C_g (the inflow condition, clipped as the solve left it), as the budget counts
+// it at the face; the cell, whose row holds no suspended sediment, lays it on its bed:
+//   R_i = sum over its inflow faces of (-F_k) C_g / A_i      (kg/m^2/s).
+// Serial, over the strings: a corner cell may lie on two. Every string cell's entry is cleared
+// first, so a cell that has wetted carries none from an earlier step.
+void sed_inflow_onto_dry_cells(int ks) {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  const auto& flux = flow_def.flux;
+  const auto& iwet = flow_def.iwet;
+  const auto& Ctk = sed_def.Ctk.column(ks);
+  auto& laid = sed_def.inflow_laid.column(ks);
+  for (int n = 1; n <= b.nbndstr; ++n) {
+    const auto& str = b.bndstr(n);
+    for (int j = 1; j <= str.ncells; ++j) laid(str.cells(j)) = 0.0f;
+  }
+  for (int n = 1; n <= b.nbndstr; ++n) {
+    const auto& str = b.bndstr(n);
+    for (int j = 1; j <= str.ncells; ++j) {
+      const int i = str.cells(j), k = str.faces(j);
+      const float F = flux(i, k);
+      if (iwet(i) == 1 || !(F < 0.0f)) continue;
+      laid(i) += -F * Ctk(g.cell2cell(i, k)) / g.areap(i);
+    }
+  }
 }
 
 // A hard-bottom cell whose bed after this iteration's change lies below its hard bottom gets

@@ -346,6 +346,9 @@ struct SedDef {
   // the sediment the water gained beside the exchange (kg/m^2/s; during the solve of a class its
   // assembled source su); 0 in dry cells
   ClassArray<float> Sres;
+  // Sand the water entering a dry cell through its open boundary faces brings in the step, which
+  // the cell lays on its bed (kg/m^2/s); 0 in every other cell
+  ClassArray<float> inflow_laid;
   ClassArray<float> bslopek;       // bed-load rate of the bed-slope term (kg/m/s)
   ClassArray<float> varsigma;      // correction factor of the critical shear stress, 1 none
   ClassArray<float> dzbk;          // bed change of each class (m)

@@ -12,7 +12,7 @@
 // Two stages:
 //   1. every open boundary string, every inflow face: the ghost's capacity is the boundary
 //      cell's times the loading factor (CAPACITY, CLEAR_WATER), or the one given transport rate
-//      per width carried by the boundary cell's unit discharge (INFLOW_RATE);
+//      per width carried by the unit discharge entering through the face (INFLOW_RATE);
 //   2. every string with an inflow series (kg/s): the series at the model time, shared over the
 //      size classes and over the string's wet inflow faces in proportion to their lengths,
 //      replaces the ghosts' capacities of stage 1, so that the string carries exactly that rate.
@@ -37,8 +37,8 @@ namespace zor {
 
 namespace {
 
-// Smallest unit discharge h U (m^2/s) a rate per width is divided by: still or nearly still
-// water at an inflow face gives a large but finite concentration, not an infinite one.
+// Smallest unit discharge (m^2/s) a rate per width is divided by: still or nearly still water
+// at an inflow face gives a large but finite concentration, not an infinite one.
 constexpr float kMinUnitDischarge = 1e-5f;
 // Smallest top-layer fraction of a class a ghost's potential capacity is scaled up by; below
 // it the class is taken as absent and its potential capacity as 0.
@@ -46,15 +46,21 @@ constexpr float kMinTopLayerFraction = 1e-6f;
 
 float unit_discharge(int i) { return std::max(flow_def.h(i) * flow_def.uv(i), kMinUnitDischarge); }
 
-// Stage 1. At an inflow face of boundary cell i, ghost g:
+// Stage 1. At an inflow face k of boundary cell i, ghost g, flux F < 0 (m^3/s) through the
+// face of length ds:
 //   CAPACITY, CLEAR_WATER:  CtstarP_g,k = f_load CtstarP_i,k      (f_load 0 for clear water)
-//   INFLOW_RATE:            CtstarP_g,k = q_in / max(h_i U_i, 1e-5)  (q_in in kg/m/s)
+//   INFLOW_RATE:            CtstarP_g,k = q_in / max(-F / ds, 1e-5)  (q_in in kg/m/s)
+// The rate is carried by the water that enters through the face, its unit discharge -F / ds,
+// so that the face brings q_in ds kg/s, as the card gives, into a wet cell as into a dry one
+// (which lays it on its bed). The cell's own unit discharge h U would not: a cross current or
+// a tide in the cell has nothing to do with what enters, and a dry cell has none.
 // Outflow and still faces keep their ghosts as they are.
 void inflow_condition_ghosts() {
   const auto& s = sed_def;
   const auto& b = bnd_def;
   const auto& cell2cell = grid_def.cell2cell;
   const auto& flux = flow_def.flux;
+  const auto& ds = grid_def.ds;
   auto& CtstarP = sed_def.CtstarP;
   if (s.isedinflow != 1 && s.isedinflow != 2) return;
   for (int n = 1; n <= b.nbndstr; ++n) {
@@ -66,7 +72,7 @@ void inflow_condition_ghosts() {
       if (s.isedinflow == 1) {
         for (int ks = 1; ks <= s.nsed; ++ks) CtstarP(g, ks) = s.sedloadfac * CtstarP(i, ks);
       } else {
-        const float C_in = s.qsedinflow / unit_discharge(i);
+        const float C_in = s.qsedinflow / std::max(-flux(i, k) / ds(i, k), kMinUnitDischarge);
         for (int ks = 1; ks <= s.nsed; ++ks) CtstarP(g, ks) = C_in;
       }
     }
@@ -126,7 +132,9 @@ float string_rates(int j) {
 // discharge carries through each face:
 //   L = sum of ds over the wet inflow faces,   C_k = Q_k / (L max(h U, 1e-5)),
 //   Ctkstar_g,k = C_k,   CtstarP_g,k = C_k / p_i,k  (p the boundary cell's top-layer fraction).
-// The ghost behind a wet outflow face copies its boundary cell; dry cells are left out.
+// The ghost behind a wet outflow face copies its boundary cell. A dry cell lays what enters
+// through its face on its bed (sed_inflow_onto_dry_cells): the string's rate goes through its
+// wet faces, so the ghost behind a dry inflow face brings none.
 // Returns the rate the faces carry, sum of h U ds C_k (kg/s).
 double spread_over_faces(int j) {
   auto& s = sed_def;
@@ -151,8 +159,12 @@ double spread_over_faces(int j) {
   double carried = 0.0;
   for (int c = 1; c <= r.ncells; ++c) {
     const int i = r.cells(c), k = r.faces(c);
-    if (iwet(i) == 0) continue;
     const int g = cell2cell(i, k);
+    if (iwet(i) == 0) {
+      if (flux(i, k) < 0.0f)
+        for (int ks = 1; ks <= s.nsed; ++ks) Ctkstar(g, ks) = CtstarP(g, ks) = 0.0f;
+      continue;
+    }
     if (!(flux(i, k) < 0.0f)) {
       for (int ks = 1; ks <= s.nsed; ++ks) {
         Ctkstar(g, ks) = Ctkstar(i, ks);

@@ -81,7 +81,8 @@ void concentration_arrays() {
   for (auto* a : {&s.capltk1, &s.capltk2, &s.sedtotk1, &s.sedtotk2}) a->resize(n, ns, 0.0f);
   for (auto* a : {&s.sedstep1, &s.sedstep2, &s.qty, &s.qtx}) a->resize(n, 0.0f);
   for (auto* a : {&s.resCtk, &s.resCtkmax}) a->resize(n, 0.0f);
-  for (auto* a : {&s.dCtkx, &s.dCtky, &s.crefk, &s.epsk, &s.Sres}) a->resize(n, ns, 0.0f);
+  for (auto* a : {&s.dCtkx, &s.dCtky, &s.crefk, &s.epsk, &s.Sres, &s.inflow_laid})
+    a->resize(n, ns, 0.0f);
 }
 
 // The bed at the start and at the previous level is the grid's bed.

@@ -160,6 +160,10 @@ inline float sed_face_diffusion(float visk0, float rsch, float cmix, float fs_i,
 // Open-boundary terms of class ks (inflow concentration or zero gradient at every string
 // face, the face coefficient cleared, ghost values written), then the structures' terms.
 void SED_BNDTERMS(int ks);
+// After the solve of class ks: the sand of the class the water entering each dry cell through
+// its open boundary faces brings in the step, (sum over those faces of -F C_ghost) / A
+// (kg/m^2/s), into inflow_laid(:,ks) for the cell's bed; 0 in the other cells of the strings.
+void sed_inflow_onto_dry_cells(int ks);
 // Capacity CtstarP of every class times 0.7 at each hard-bottom cell whose bed after the
 // current bed change (zb1 + dzb) lies below its hard bottom.
 void SED_HARDBOTTOM_CAPAC();

@@ -134,6 +134,7 @@ void solve_class(int ks, int iter) {
 
   s.Ctk_res = std::max(s.Ctk_res, out.first_residual);
   sed_after_class_solve(ks);
+  sed_inflow_onto_dry_cells(ks);
   GRADXY(f.iwet, c, 1, dd.ideriv, dd.islopelim, dcx, dcy);
 }
 

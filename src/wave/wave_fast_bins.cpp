@@ -22,10 +22,16 @@
 // gets mirrored bins. A sea reaching beyond the outermost wide bins (a spread sea about 45
 // degrees puts a sixth of its energy beyond 75 degrees, out of reach of bins at +-60) may have
 // no energies >= 0 that keep all five; the length of the mean vector is let go first, and then
-// the two stress moments are no longer kept exactly but brought as near as the bins allow:
-//   minimise |w - w0|^2 + mu sum over the stress moments of (sum_m w_m g_r - b_r)^2,
-// with energy and mean direction kept to the last (a sea wholly beyond the outermost bins goes
-// to the outermost bin, as the linear share puts it).
+// direction and stresses are brought as near as the bins allow, together, the energy kept (a
+// sea too narrow for the wide bins, within the outermost, keeps its direction and has only its
+// stresses brought near):
+//   minimise |w - w0|^2 + sum over g_2 .. g_4 of mu_r (sum_m w_m g_r - b_r)^2,
+// the weights mu_r making each error count in units of 0.2 degree of direction and 1 % of each
+// deep-water stress (near_weights), over every set of bins left free (at most 2^7 small
+// solves a frequency, once a case). Where that turns the direction by more than half a degree
+// the direction is held half a degree off and only the stresses brought near; a sea wholly
+// beyond the outermost bins, which cannot come even that near its direction, goes to the
+// outermost bin, as the linear share puts it.
 #include "wave/wave_fast_bins.h"
 
 #include <algorithm>
@@ -73,65 +79,135 @@ bool solve_small(std::array<std::array<double, N>, N>& G, std::array<double, N>&
 struct Problem {
   std::vector<std::array<double, kMoments>> g;  // moments of each wide bin
   std::array<double, kMoments> b{};             // moments of the narrow bins
+  std::array<double, kMoments> mu{};            // weights of the moments brought near
   std::vector<double> w0;                       // the linear share
   double energy = 0.0;
 };
 
-// Weight of the stress moments brought near rather than kept: an error of 1 % of the energy
-// weighs as much as moving the whole energy from the linear share.
+// The errors of a sea's mean direction and of its radiation stresses, where the wide bins
+// cannot keep them all, are weighed against each other in these units: 0.2 degree of direction
+// as much as 1 % of each stress (the stresses in deep water, E cos^2 / 2, E sin^2 / 2 and
+// E sin cos / 2, where an error of the moments weighs most). A sum of squares lets its largest
+// term run past its unit: with these units a cos^2 sea about 45 degrees turns by 0.45 degree
+// and its stresses come within 1.1 %, where the direction kept exactly left them 2.3 % out. An
+// error of one unit weighs as much as moving the whole energy kNearWeight times over from the
+// linear share, so that the errors, not the share, decide.
+constexpr double kDirectionUnit = 0.2 * 3.14159265358979 / 180.0;
+constexpr double kStressUnit = 0.01;
 constexpr double kNearWeight = 1.0e4;
+constexpr double kDirectionLimit = 0.5 * 3.14159265358979 / 180.0;
+
+// The weights mu of the moments g_2 (direction), g_3 (Sxy) and g_4 (Sxx, Syy), from the
+// narrow bins' moments b and the length of their mean vector `length` (energy units): an
+// error of the sum of e sin(theta - phi) of d turns the direction by d / length, one of the
+// sums of e sin cos and e cos^2 of d changes Sxy by d / b_3, Sxx by d / b_4 and Syy by
+// -d / (E - b_4). The stress moments are taken no smaller than 1 % of the energy.
+void near_weights(Problem& p, double length) {
+  const double e = p.energy, floor = 0.01 * e;
+  const auto inv2 = [](double x) { return 1.0 / (x * x); };
+  p.mu[1] = kNearWeight * e * e * inv2(kDirectionUnit * std::max(length, floor));
+  p.mu[2] = kNearWeight * e * e * inv2(kStressUnit * std::max(std::fabs(p.b[2]), floor));
+  p.mu[3] = kNearWeight * e * e *
+            (inv2(kStressUnit * std::max(p.b[3], floor)) +
+             inv2(kStressUnit * std::max(e - p.b[3], floor)));
+}
 
 // Most unknowns of the active set's system: the wide bins and the moments kept.
 constexpr int kMaxWide = 12;
 constexpr int kMaxSystem = kMaxWide + kMoments;
 
-// The energies >= 0 nearest to w0 that keep the moments `keep` and bring the moments `near`
-// as near as they can, into w; false when there are none (as far as the active set finds).
-// Over the free bins F the optimum solves
-//   [ Q   G^T ] [ w      ]   [ c ]      Q = I + mu sum_near g g^T,
-//   [ G   0   ] [ lambda ] = [ b ],     c = w0 + mu sum_near b_r g_r,
+// The energies nearest to w0 over the bins `free` (the others 0) that keep the moments `keep`
+// and bring the moments `near` as near as they can, into w (some may be negative); false when
+// the system is singular. Over the free bins F the optimum solves
+//   [ Q   G^T ] [ w      ]   [ c ]      Q = I + sum_near mu_r g_r g_r^T,
+//   [ G   0   ] [ lambda ] = [ b ],     c = w0 + sum_near mu_r b_r g_r,
 // G the kept moments' rows.
-bool project(const Problem& p, const std::vector<int>& keep, const std::vector<int>& near,
-             std::vector<double>& w) {
+bool solve_on(const Problem& p, const std::vector<int>& keep, const std::vector<int>& near,
+              const std::vector<bool>& free, std::vector<double>& w) {
   const int nw = static_cast<int>(p.w0.size()), nc = static_cast<int>(keep.size());
-  const double tie = 1.0e-9 * p.energy, mu = kNearWeight;
+  std::array<int, kMaxWide> idx{};
+  int nf = 0;
+  for (int m = 0; m < nw; ++m)
+    if (free[m]) idx[nf++] = m;
+  if (nf < nc) return false;
+  const int n = nf + nc;
+  std::array<std::array<double, kMaxSystem>, kMaxSystem> K{};
+  std::array<double, kMaxSystem> r{};
+  for (int a = 0; a < nf; ++a) {
+    const auto& ga = p.g[idx[a]];
+    K[a][a] = 1.0;
+    r[a] = p.w0[idx[a]];
+    for (int q : near) {
+      r[a] += p.mu[q] * p.b[q] * ga[q];
+      for (int c = 0; c < nf; ++c) K[a][c] += p.mu[q] * ga[q] * p.g[idx[c]][q];
+    }
+    for (int k = 0; k < nc; ++k) K[a][nf + k] = K[nf + k][a] = ga[keep[k]];
+  }
+  for (int k = 0; k < nc; ++k) r[nf + k] = p.b[keep[k]];
+  // Singular at the scale of the identity: the weights mu make Q's other entries large, and
+  // with them the system's pivots small where a kept moment runs along a near one.
+  if (!solve_small(K, r, n, 1.0)) return false;
+  std::fill(w.begin(), w.end(), 0.0);
+  for (int a = 0; a < nf; ++a) w[idx[a]] = r[a];
+  return true;
+}
+
+// The energies >= 0 nearest to w0 that keep the moments `keep`, into w; false when there are
+// none (as far as the active set finds): bins driven negative are held at zero and the solve
+// repeated.
+bool project(const Problem& p, const std::vector<int>& keep, std::vector<double>& w) {
+  const int nw = static_cast<int>(p.w0.size());
+  const double tie = 1.0e-9 * p.energy;
   std::vector<bool> free(static_cast<std::size_t>(nw), true);
   for (;;) {
-    std::array<int, kMaxWide> idx{};
-    int nf = 0;
-    for (int m = 0; m < nw; ++m)
-      if (free[m]) idx[nf++] = m;
-    if (nf < nc) return false;
-    const int n = nf + nc;
-    std::array<std::array<double, kMaxSystem>, kMaxSystem> K{};
-    std::array<double, kMaxSystem> r{};
-    double scale = 1.0;
-    for (int a = 0; a < nf; ++a) {
-      const auto& ga = p.g[idx[a]];
-      K[a][a] = 1.0;
-      r[a] = p.w0[idx[a]];
-      for (int q : near) {
-        r[a] += mu * p.b[q] * ga[q];
-        for (int c = 0; c < nf; ++c) K[a][c] += mu * ga[q] * p.g[idx[c]][q];
-      }
-      for (int k = 0; k < nc; ++k) K[a][nf + k] = K[nf + k][a] = ga[keep[k]];
-      scale = std::max(scale, std::fabs(K[a][a]));
-    }
-    for (int k = 0; k < nc; ++k) r[nf + k] = p.b[keep[k]];
-    if (!solve_small(K, r, n, scale)) return false;
-    double lowest = 0.0;
-    std::fill(w.begin(), w.end(), 0.0);
-    for (int a = 0; a < nf; ++a) {
-      w[idx[a]] = r[a];
-      lowest = std::min(lowest, r[a]);
-    }
+    if (!solve_on(p, keep, {}, free, w)) return false;
+    const double lowest = std::min(0.0, *std::min_element(w.begin(), w.end()));
     if (lowest >= -tie) {
       for (double& x : w) x = std::max(x, 0.0);
       return true;
     }
-    for (int a = 0; a < nf; ++a)
-      if (r[a] <= lowest + tie) free[idx[a]] = false;
+    for (int m = 0; m < nw; ++m)
+      if (free[m] && w[m] <= lowest + tie) free[m] = false;
   }
+}
+
+// The energies >= 0 that keep the moments `keep` and bring the moments `near` nearest, into w;
+// false when there are none: the least of the weighted errors (with the distance from w0) over
+// every set of bins left free, each solved as above; bins outside the set hold 0.
+bool project_nearest(const Problem& p, const std::vector<int>& keep, const std::vector<int>& near,
+                     std::vector<double>& w) {
+  const int nw = static_cast<int>(p.w0.size());
+  const double tie = 1.0e-9 * p.energy;
+  std::vector<bool> free(static_cast<std::size_t>(nw));
+  std::vector<double> trial(static_cast<std::size_t>(nw));
+  double best = -1.0;
+  for (unsigned set = 1; set < (1u << nw); ++set) {
+    for (int m = 0; m < nw; ++m) free[m] = (set >> m) & 1u;
+    if (!solve_on(p, keep, near, free, trial)) continue;
+    if (*std::min_element(trial.begin(), trial.end()) < -tie) continue;
+    double cost = 0.0;
+    for (int m = 0; m < nw; ++m) cost += (trial[m] - p.w0[m]) * (trial[m] - p.w0[m]);
+    for (int q : near) {
+      double d = -p.b[q];
+      for (int m = 0; m < nw; ++m) d += trial[m] * p.g[m][q];
+      cost += p.mu[q] * d * d;
+    }
+    if (best < 0.0 || cost < best) {
+      best = cost;
+      for (int m = 0; m < nw; ++m) w[m] = std::max(trial[m], 0.0);
+    }
+  }
+  return best >= 0.0;
+}
+
+// The turn (radians) of the mean direction of the energies w from the narrow bins'.
+double direction_error(const Problem& p, const std::vector<double>& w) {
+  double along = 0.0, across = 0.0;
+  for (std::size_t m = 0; m < w.size(); ++m) {
+    along += w[m] * p.g[m][4];
+    across += w[m] * p.g[m][1];
+  }
+  return std::atan2(across, along);
 }
 
 }  // namespace fast_bins
@@ -143,10 +219,11 @@ void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std:
   Problem p;
   p.w0.assign(static_cast<std::size_t>(nw), 0.0);
   double sx = 0.0, sy = 0.0;
-  bool negative = false;
+  bool negative = false, beyond = false;
   for (int k = 1; k <= nn; ++k) {
     const double e = narrow[k - 1], th = nb.at(k);
     negative = negative || e < 0.0;
+    beyond = beyond || (e > 0.0 && (th < wb.at(1) || th > wb.at(nw)));
     p.energy += e;
     sx += e * std::cos(th);
     sy += e * std::sin(th);
@@ -165,18 +242,32 @@ void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std:
       for (int r = 0; r < kMoments; ++r) p.b[r] += narrow[k - 1] * g[r];
     }
     for (int m = 1; m <= nw; ++m) p.g.push_back(moments_of(wb.at(m), phi));
-    // The moments kept and brought near, from all five kept down to energy and direction; a sea
-    // that cannot keep even those (one wholly beyond the outermost bins) keeps the linear share.
-    struct Level {
-      std::vector<int> keep, near;
-    };
-    const Level levels[] = {{{0, 1, 2, 3, 4}, {}}, {{0, 1, 2, 3}, {}}, {{0, 1}, {2, 3}}};
+    near_weights(p, std::hypot(sx, sy));
+    // All five moments kept, or the four of energy, direction and stresses. Where the bins
+    // cannot keep them, a sea within the outermost bins (one too narrow for them) keeps its
+    // energy and direction and has its stresses brought near; a sea reaching beyond them keeps
+    // its energy and has direction and stresses brought near together, the direction turned by
+    // kDirectionLimit at most. A sea that cannot keep even that (one wholly beyond the
+    // outermost bins) keeps the linear share.
     std::vector<double> trial(static_cast<std::size_t>(nw));
-    for (const Level& l : levels)
-      if (project(p, l.keep, l.near, trial)) {
+    if (project(p, {0, 1, 2, 3, 4}, trial) || project(p, {0, 1, 2, 3}, trial)) {
+      w = trial;
+    } else if (!beyond) {
+      if (project_nearest(p, {0, 1}, {2, 3}, trial)) w = trial;
+    } else if (project_nearest(p, {0}, {1, 2, 3}, trial)) {
+      const double turn = direction_error(p, trial);
+      if (std::fabs(turn) <= kDirectionLimit) {
         w = trial;
-        break;
+      } else {
+        // The direction held at the limit, turned the way the balanced share turns it, and the
+        // stresses brought near.
+        Problem q = p;
+        const double held = phi + std::copysign(kDirectionLimit, turn);
+        q.b[1] = 0.0;  // sum_m w_m sin(theta_m - held) vanishes
+        for (int m = 1; m <= nw; ++m) q.g[m - 1][1] = std::sin(wb.at(m) - held);
+        if (project_nearest(q, {0, 1}, {2, 3}, trial)) w = trial;
       }
+    }
   }
   for (int m = 0; m < nw; ++m) wide[m] = static_cast<float>(w[m]);
 }

@@ -19,8 +19,9 @@ struct DirectionBins {
 // The shares keep, in this order of precedence, the energy sum_k e_k, the mean direction
 // atan2(sum e sin, sum e cos), the moments sum e sin cos (Sxy) and sum e cos^2 (Sxx, Syy) of the
 // radiation stresses, and the length of the mean vector; where energies >= 0 cannot keep them
-// all (a sea reaching beyond the outermost wide bins) the stresses are brought as near as the
-// bins allow. Among the shares that keep them, it takes the one nearest to sharing each narrow
+// all (a sea reaching beyond the outermost wide bins) the direction and the stresses are
+// brought as near as the bins allow together, the direction turned by half a degree at most.
+// Among the shares that keep them, it takes the one nearest to sharing each narrow
 // bin between the two wide bins beside it, linearly in angle. At most 12 wide bins; rows with
 // negative densities get the linear share.
 void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std::span<float> wide,

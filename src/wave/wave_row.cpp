@@ -17,6 +17,17 @@
 //          node (i, j) --------- node (i+1, j)        corner line c-1 (lower face, "lo")
 //          side 1 (row i)              side 2 (row i+1)        x (march) ->
 //
+// Refraction moves action across the bins, upwind: through the edge between two bins at the
+// refraction speed of that edge, carrying the action of the bin it comes from. The speed at an
+// edge is that of a direction half a bin nearer the shore normal than the bin a sea turning
+// toward the normal leaves, so the sea turns more slowly than its rays (a quarter of a bin
+// behind Snell's law, nearly). On the bins of 5 or 7 degrees that is a fraction of a degree;
+// on the fast mode's wide bins (30 or 22.5 degrees) it left a spread sea several degrees off
+// the shore normal and, each wide bin farther from the normal than its waves, too high over a
+// slope. There each bin's action turns at the speed of the bin's own direction, toward the
+// neighbour that speed points to: the sea's mean direction, weighted by the energy flux along
+// the march, then turns at the rate its rays do.
+//
 // Source terms (their point formulas in wave_sources.h): wind input (linear growth with the
 // wind-sea floor), whitecapping, bottom friction, mud damping, depth-induced breaking (the
 // breaking routine of the option iwvbk) and a nonlinear exchange between neighbouring bins and
@@ -741,12 +752,22 @@ BinFaces bin_faces(const WaveRowWork& w, const CellConstants& cl, int c, int m) 
 }
 
 // Dispersion at the lower (a) and upper (b) edges of bin m, theta_m -+ dtheta / 2, on the cell's
-// current, the refraction speeds W1, W2 there, and the bin's means n = Cg / C, k and kh.
+// current, the bin's means n = Cg / C, k and kh, and its exchange of action with its neighbours
+// by refraction (upwind): `out` the rate at which it loses action to them, `from_lo` and
+// `from_hi` the coefficients (<= 0) of the action it receives from bins m - 1 and m + 1.
 struct BinEdges {
   float ca, cga, sa, ka, cb, cgb, sb, kb;
-  float w1, w2;
+  float out, from_lo, from_hi;
   float nbar, kbar, khbar;
 };
+
+// Refraction speed of the centre of bin b of the cell, theta_b, on the cell's current.
+float centre_refraction(const CellConstants& cl, float omega, int b) {
+  const float th = wave_def.wvtheta(b);
+  float c = cl.c1, cg = cl.cg1, s = cl.s1, k = cl.k1;
+  if (!cl.weak) DISPERSION_CURRENT(th, cl.refr.h, cl.u, cl.v, omega, c, cg, s, k);
+  return refraction_speed(cl.refr, th, k, s);
+}
 
 BinEdges bin_edges(const CellConstants& cl, float omega, int m) {
   const auto& w = wave_def;
@@ -760,8 +781,23 @@ BinEdges bin_edges(const CellConstants& cl, float omega, int m) {
     DISPERSION_CURRENT(th - dth / 2.0f, h, cl.u, cl.v, omega, e.ca, e.cga, e.sa, e.ka);
     DISPERSION_CURRENT(th + dth / 2.0f, h, cl.u, cl.v, omega, e.cb, e.cgb, e.sb, e.kb);
   }
-  e.w1 = refraction_speed(cl.refr, th - dth / 2.0f, e.ka, e.sa);
-  e.w2 = refraction_speed(cl.refr, th + dth / 2.0f, e.kb, e.sb);
+  if (w.wvfast != 2) {
+    // The speeds at the bin's edges, each carrying the action of the bin upwind of it.
+    const float w1 = refraction_speed(cl.refr, th - dth / 2.0f, e.ka, e.sa);
+    const float w2 = refraction_speed(cl.refr, th + dth / 2.0f, e.kb, e.sb);
+    e.out = std::max(w2, 0.0f) - std::min(w1, 0.0f);
+    e.from_lo = w1 >= 0.0f ? -w1 : 0.0f;
+    e.from_hi = w2 < 0.0f ? w2 : 0.0f;
+  } else {
+    // Wide bins: each bin's action turns at the speed of the bin's own direction, toward the
+    // neighbour that speed points to (see the file's head).
+    const float wm = centre_refraction(cl, omega, m);
+    e.out = std::fabs(wm);
+    e.from_lo = 0.0f;
+    e.from_hi = 0.0f;
+    if (m > w.wvnd1) e.from_lo = -std::max(centre_refraction(cl, omega, m - 1), 0.0f);
+    if (m < w.wvnd) e.from_hi = std::min(centre_refraction(cl, omega, m + 1), 0.0f);
+  }
   e.nbar = (e.cga + e.cgb) / (e.ca + e.cb);
   e.kbar = 0.5f * (e.ka + e.kb);
   e.khbar = 0.5f * (e.ka * h + e.kb * h);
@@ -970,10 +1006,10 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
       }
 
       // Upwind transport along the row and across the bins.
-      const float vlo = fc.vlo, vhi = fc.vhi, w1 = ed.w1, w2 = ed.w2;
+      const float vlo = fc.vlo, vhi = fc.vhi;
       if (vhi >= 0.0f) a += vhi;
       if (vlo < 0.0f) a -= vlo;
-      a += std::max(w2, 0.0f) - std::min(w1, 0.0f);
+      a += ed.out;
 
       coef(p, 1) = a;
       col(p, 1) = p;
@@ -982,11 +1018,11 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
       coef(p, 3) = vhi < 0.0f ? off_hi + vhi : off_hi;
       col(p, 3) = p + nb;
       if (m > d0) {
-        coef(p, 4) = w1 >= 0.0f ? -w1 : 0.0f;
+        coef(p, 4) = ed.from_lo;
         col(p, 4) = p - 1;
       }
       if (m < nd) {
-        coef(p, 5) = w2 < 0.0f ? w2 : 0.0f;
+        coef(p, 5) = ed.from_hi;
         col(p, 5) = p + 1;
       }
       rhs(p) = cd_code >= 6 && cd_code <= 9 ? 0.0f : std::max(0.0f, fc.uin) * ee(j, m);

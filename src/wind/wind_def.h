@@ -82,6 +82,8 @@ struct WindDef {
   bool metstaon = false;    // met stations are given
   bool wndxyon = false;     // the wind-grid coordinates come from wndxyfile
   int wndfldkind = 0;       // kind of the gridded wind input (kWnd...)
+  // A wind acts on the water: a curve, a gridded wind or stress, or met stations.
+  bool wind_stress_on() const { return wndcurvon || wndfldon || metstaon; }
 
   std::string wndfile;    // wind curve, gridded wind file, or met-station name of a curve
   std::string wndpath;    // dataset path of the curve, or directory of station text files
@@ -160,6 +162,18 @@ struct WindDef {
   Array1<float> pressatm;            // atmospheric pressure (Pa)
   Array1<float> dpatmx, dpatmy;      // gradient of the air-pressure head pahead (m/s^2), by the
                                      // level's operator; where the next one starts from
+  // The wind stress through the level's operator (cells and ghosts, under any wind): the
+  // centre coordinates relative to the grid's middle (m), their face values (ncellstot,
+  // nmaxfaces), the operator's gradients of them (d x/dx, d x/dy, d y/dx, d y/dy: 1, 0, 0, 1
+  // wherever the operator holds a linear field), and the share of the stress over the depth that
+  // the operator leaves out, s - s . grad X over h (m/s^2; s the stress / rhow).
+  Array1<float> xop, yop;
+  Array2<float> xopk;
+  Array1<float> gxx, gxy, gyx, gyy;
+  Array1<float> dwsx, dwsy;
+  Array1<float> wsx, wsy;  // the stress s each wet cell takes so (m^2/s^2), 0 on dry cells
+  // The stress acts through the level's operator: WIND_INIT set its fields up for a wind.
+  bool stress_operator_on() const { return dwsx.size() > 0; }
 };
 inline WindDef wind_def;
 

@@ -1,5 +1,7 @@
 // Wind settings, the wind fields on the cells, the loading and first evaluation of every wind
 // and pressure source, and the inverse-barometer raise of the water-level boundaries.
+#include <algorithm>
+
 #include "boundary/bnd_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
@@ -9,6 +11,37 @@
 namespace zor {
 
 void WIND_DEFAULTS() { wind_def = WindDef{}; }
+
+namespace {
+
+// The fields through which the wind stress meets the level's operator (wind_stress_operator_part
+// fills them each outer iteration): the centre coordinates taken from the grid's middle, so that
+// single precision keeps the distances between neighbours, and gradients that start at 0 as the
+// still level's do: on a cell whose faces are walls but one (a corner triangle) the operator
+// keeps the gradient along that face as it finds it, for the level and the coordinates alike.
+void wind_stress_operator_init() {
+  auto& w = wind_def;
+  const auto& g = grid_def;
+  const int n = g.ncellstot;
+  double xlo = g.x(1), xhi = g.x(1), ylo = g.y(1), yhi = g.y(1);
+  for (int i = 1; i <= g.ncells; ++i) {
+    xlo = std::min(xlo, static_cast<double>(g.x(i)));
+    xhi = std::max(xhi, static_cast<double>(g.x(i)));
+    ylo = std::min(ylo, static_cast<double>(g.y(i)));
+    yhi = std::max(yhi, static_cast<double>(g.y(i)));
+  }
+  const double xmid = 0.5 * (xlo + xhi), ymid = 0.5 * (ylo + yhi);
+  for (Array1<float>* a :
+       {&w.xop, &w.yop, &w.gxx, &w.gxy, &w.gyx, &w.gyy, &w.dwsx, &w.dwsy, &w.wsx, &w.wsy})
+    a->resize(n, 0.0f);
+  for (int i = 1; i <= n; ++i) {
+    w.xop(i) = static_cast<float>(g.x(i) - xmid);
+    w.yop(i) = static_cast<float>(g.y(i) - ymid);
+  }
+  w.xopk.resize(n, g.nmaxfaces, 0.0f);
+}
+
+}  // namespace
 
 // The momentum equations, the boundaries and the output read the wind fields whatever the
 // source, so they exist zero-filled on every cell: no wind input means no wind force. A stress
@@ -24,6 +57,7 @@ void WIND_INIT() {
        {&w.wndx, &w.wndy, &w.tauwindx, &w.tauwindy, &w.wdragimp, &w.pressatm, &w.dpatmx, &w.dpatmy})
     a->resize(n, 0.0f);
   if (w.windframe == 1) w.wdragimp.fill(0.001f);
+  if (w.wind_stress_on()) wind_stress_operator_init();
   if (w.prescurvon) w.pressatm.fill(100.0f * w.pamb);
 
   if (w.metstaon) METSTA_INIT();

@@ -64,6 +64,15 @@ std::string cell_text(int i) {
          std::to_string(g.zb(i)) + ", water held " + std::to_string(held_depth_of(f.p(i), g.zb(i)));
 }
 
+// Levels, velocities and working depths of every cell, one after the other.
+std::vector<float> flow_state() {
+  std::vector<float> out;
+  const auto& f = flow_def;
+  for (const auto* a : {&f.p, &f.u, &f.v, &f.h})
+    out.insert(out.end(), a->data(), a->data() + a->size());
+  return out;
+}
+
 // Dry cells against the water they hold, after every step.
 void look_at_flags(StepLook& look) {
   const auto& g = grid_def;
@@ -99,7 +108,8 @@ class DryingRun : public test::RunTest {
   }
 
   // Every record of Total_Water_Depth against Water_Elevation minus the bed, cell by cell: a
-  // wet cell shows its level over its bed, a dry cell shows neither (the null value in both).
+  // wet cell shows its level over its bed, and it holds water (a cell its step emptied to its
+  // bed is dry in the record); a dry cell shows neither (the null value in both).
   void check_depth_records(const std::string& stem, const std::vector<float>& bed) {
     const test::Records depth =
         test::read_records(d + stem + "_sol.h5", "Simulation/Total_Water_Depth");
@@ -116,7 +126,7 @@ class DryingRun : public test::RunTest {
       for (std::size_t c = 0; c < n; ++c) {
         const float h = depth.values[r * n + c], eta = level.values[r * n + c];
         const bool dry = eta == kDryLevel;
-        const bool ok = dry ? h == kDryLevel : std::fabs(h - (eta - bed[c])) <= 2e-6f;
+        const bool ok = dry ? h == kDryLevel : std::fabs(h - (eta - bed[c])) <= 2e-6f && h > 0.0f;
         if (!ok && ++wrong <= 3)
           ADD_FAILURE() << "record at " << depth.times[r] << " h, cell " << c + 1 << ": depth " << h
                         << ", level " << eta << ", bed " << bed[c];
@@ -295,6 +305,7 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(d + "in_sol.h5");
+    std::filesystem::remove(d + "inc_sol.h5");
     const std::string cards = test::grid_card_lines("in_grid.h5") +
                               "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 3 hrs\n"
                               "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0 hrs\n"
@@ -308,12 +319,17 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
     StepLook look;
     const double start = ni * nj * 1e4 * 0.5;
     int emptied_steps = 0;
-    const int status = run("in", cards, look, [&] {
+    double water_at_hot = -1.0;  // the water at the hot-start time: drawn, or summed from levels
+    std::vector<float> end_state;
+    const int status = run("in", "HOT_START_TIME 2.5 hrs\n" + cards, look, [&] {
       ++look.steps;
       look.water_error =
           std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
       look_at_flags(look);
       emptied_steps += held_depth_of(flow_def.p(21), grid_def.zb(21)) < 0.001f ? 1 : 0;
+      if (std::fabs(run_def.timehrs - 2.5) < 1e-9)
+        water_at_hot = c.balance ? start + look.inflow : water_of_state();
+      end_state = flow_state();
     });
     ASSERT_EQ(status, 0) << console;
     EXPECT_EQ(look.dry_full, "");
@@ -323,6 +339,23 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
       EXPECT_LE(look.water_error, 1e-6 * start);
     }
     check_depth_records("in", bed);
+
+    // The hot-start file's depths are the water the cells hold: they sum to the basin's water.
+    const std::vector<float> h = test::restart_array(d + "Hot_Start.h5", "h");
+    ASSERT_GE(h.size(), static_cast<std::size_t>(ni * nj));
+    ASSERT_GT(water_at_hot, 0.0);
+    double held = 0.0;
+    for (int i = 0; i < ni * nj; ++i) held += 1e4 * h[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(held, water_at_hot, 1e-6 * start);
+
+    // Continued from that file, the run ends as the uninterrupted one, bit for bit: the flow's
+    // working depths come back from the water held.
+    std::vector<float> continued;
+    StepLook again;
+    const int status2 = run("inc", "INITIAL_CONDITION_FILE Hot_Start.h5\n" + cards, again,
+                            [&] { continued = flow_state(); });
+    ASSERT_EQ(status2, 0) << console;
+    EXPECT_TRUE(continued == end_state);
   }
 }
 

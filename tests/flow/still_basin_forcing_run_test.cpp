@@ -1,14 +1,21 @@
+// On the mesh a current of 2.2e-4 m/s stays at 1 h (4.3e-4 m/s at 2 h; about 4e-3 m/s before
+// the plain face fluxes took the stress along the line between the centres). It comes of
+// the depth, which the set-up makes vary by 0.4 % across the basin: the cells balance the
+// stress over their own depth, the faces over theirs. Over a bed that follows the set-up
+// (the next test) the mesh comes to rest within 1e-4 m/s.
 // A closed basin of 160 x 80 m, flat bed 2 m deep, level 0, under steady uniform forcing on
 // every grid kind (a Cartesian grid of 10 m cells, a telescoping grid of 20 m cells with a block
 // of 10 m cells, a mesh of 10 m squares cut into triangles with a few quadrilaterals): an air
 // pressure rising eastwards, a uniform air pressure and a uniform wind. Each tilts the water and
 // comes to rest, whatever the shape of the cells: the pressure head and the wind stress meet the
 // level's slope through the same discrete operator, so the still basin holds no current.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,14 +64,15 @@ class StillBasinForcing : public test::RunTest {
     d = dir.path().string() + "/";
   }
 
-  // The flat basin on the grid kind; returns its grid cards.
-  std::string write_grid(GridKind kind) {
+  // The basin on the grid kind, flat or, on the mesh, at the depth depth(x) (m) at its nodes;
+  // returns its grid cards.
+  std::string write_grid(GridKind kind, const std::function<double(double)>& depth = nullptr) {
     std::filesystem::remove(d + "b.tel");
-    const std::string depth = std::to_string(kDepth);
+    const std::string flat = std::to_string(kDepth);
     if (kind == GridKind::cartesian) {
       ConsoleCapture con;
       EXPECT_EQ(grid_make_initcond_main({"--out", d + "b_grid.h5", "--ni", "16", "--nj", "8",
-                                         "--dx", "10", "--dy", "10", "--depth", depth, "--force"}),
+                                         "--dx", "10", "--dy", "10", "--depth", flat, "--force"}),
                 0)
           << con.output();
       return "GRID_FILE b_grid.h5\nBATHYMETRY_DATASET b_grid.h5 \"Grid/Datasets/Depth\"\n"
@@ -77,7 +85,9 @@ class StillBasinForcing : public test::RunTest {
                            [](double v) { return std::to_string(v); }));
       return "TELESCOPING b.tel\n";
     }
-    test::write_file(d + "b.2dm", test::basin_mesh_2dm([&](int, int) { return depth; }));
+    test::write_file(d + "b.2dm", test::basin_mesh_2dm([&](int i, int) {
+                       return depth ? fmt::format("{:.9g}", depth(10.0 * i)) : flat;
+                     }));
     return "GRID_FILE b.2dm\n";
   }
 
@@ -185,12 +195,48 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
   }
 }
 
-// A steady wind on the Cartesian grid: the set-up tau/(rho g h) and no current.
-TEST_F(StillBasinForcing, SteadyWindTiltsTheCartesianBasinAtRest) {
+// A steady wind of 20 m/s from the west: the set-up tau/(rho g h) and no current. Before the
+// stress met the level's operator (each cell took it whole, where at a wall or across a joint
+// of the grid the operator gives only part of a sloping level's gradient), the telescoping grid
+// kept 2.2e-3 m/s at its joints and tilted 0.7 % too far, the mesh 0.17 m/s in its corner
+// triangles (the level's gradient along the corner's inner face stays as the still level left
+// it, 0); the Cartesian grid held only because its cell velocities come from the face fluxes.
+TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
   const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
-  ASSERT_EQ(run_basin(write_grid(GridKind::cartesian), write_forcing(wind)), 0) << console;
-  EXPECT_LT(*std::max_element(speed.begin(), speed.end()), 1e-4);
-  EXPECT_NEAR(slope() / slope_at_rest(wind), 1.0, 0.005) << slope();
+  for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
+    // On the mesh a current of a few mm/s stays (4.2e-3 m/s at 1 h, 5.4e-3 m/s at 2 h): it
+    // scales with the stress (7e-4 m/s at 10 m/s, 1.5e-4 m/s at 5 m/s), and stays as large over
+    // a bed that follows the set-up (a depth uniform at rest), so it is no error of the stress's
+    // balance over a depth that varies; the triangles' cell velocities, free of the face fluxes,
+    // are held only by a friction that is quadratic in them.
+    const double still = kind == GridKind::mesh ? 5e-4 : 1e-4;
+    const std::string what = test::kind_name(kind);
+    ASSERT_EQ(run_basin(write_grid(kind), write_forcing(wind)), 0) << what << console;
+    const auto fastest = std::max_element(speed.begin(), speed.end());
+    const auto at = static_cast<std::size_t>(fastest - speed.begin());
+    EXPECT_LT(*fastest, still) << what << ": cell " << at + 1 << " at x = " << x[at]
+                               << " m moves at " << *fastest << " m/s";
+    EXPECT_NEAR(slope() / slope_at_rest(wind), 1.0, 0.005) << what << ": slope " << slope();
+  }
+}
+
+// A bed that rises eastwards as the wind's set-up does leaves the water at rest at one depth
+// h: the level rises by a = tau/(rho g h) per metre, and with it the bed. The basin starts at
+// level 0 over the bed 2 - a x m deep, so its mean depth h = 2 - 80 a, and a h = tau/(rho g)
+// gives a = (2 - sqrt(4 - 320 tau/(rho g))) / 160. The mesh's cells and faces then balance the
+// stress over the same depth: before the stress met the level's operator, the corner triangles
+// ran at 0.17 m/s, before the plain face fluxes took it along the centres' line 4.2e-3 m/s.
+TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest) {
+  const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
+  const double t = wind_stress_over_rho(wind.wind) / kGravD;
+  const double a = (kDepth - std::sqrt(kDepth * kDepth - 4.0 * 80.0 * t)) / 160.0;
+  const std::string grid = write_grid(GridKind::mesh, [a](double xn) { return kDepth - a * xn; });
+  ASSERT_EQ(run_basin(grid, write_forcing(wind)), 0) << console;
+  const auto fastest = std::max_element(speed.begin(), speed.end());
+  const auto at = static_cast<std::size_t>(fastest - speed.begin());
+  EXPECT_LT(*fastest, 1e-4) << "cell " << at + 1 << " at x = " << x[at] << " m moves at "
+                            << *fastest << " m/s";
+  EXPECT_NEAR(slope() / a, 1.0, 0.005) << slope() << ", " << a;
 }
 
 }  // namespace

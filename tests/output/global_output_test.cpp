@@ -135,7 +135,8 @@ class GlobalOutput : public ::testing::Test {
          {&f.eta,  &f.h,    &f.u,   &f.v,   &f.uv,  &f.us,  &f.vs,   &f.p,   &f.pp,  &f.dpx, &f.dpy,
           &f.dppx, &f.dppy, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.rspp, &f.rsu, &f.rsv, &f.vis})
       a->resize(8, 0.0f);
-    grid_def.zb.resize(8, 0.0f);  // the depth written is the water over the bed
+    // The depth written is the water over the bed: 1 m under the level 0 (p = 0) in every cell.
+    grid_def.zb.resize(8, -1.0f);
     auto& w = steer_def;
     for (auto* a : {&w.Whgt, &w.Wper, &w.Wlen, &w.wavestrx, &w.wavestry, &w.Worb, &w.Wdiss, &w.Wbrk,
                     &w.wunitx, &w.wunity})
@@ -266,6 +267,40 @@ TEST_F(GlobalOutput, WindStressIsWrittenInNewtonsPerSquareMetre) {
   const auto mag = h5_numbers(file("_wind.h5"), "/Simulation/Wind_Stress_Magnitude/Values");
   ASSERT_EQ(mag.size(), 9u);
   EXPECT_NEAR(mag[0], 0.5125, 1e-6);
+}
+
+// A record shows the state its step ended with. Under the level 0 (p = 0), beds by
+// computational cell: 1 1 m below (1 m of water), 2 on the level (its step emptied it to its
+// bed: dry in the record, as the next step finds it), 4 0.001 m below (less than the drying
+// depth, but its water still holds the step's sediment and salt: wet until the next step's
+// depth test); 3 is dry. Full-grid cell 5 is inactive.
+TEST_F(GlobalOutput, ACellItsStepEmptiedIsDryInTheRecord) {
+  follow({kGrpWse, kGrpVel});
+  out_def.outdepth = true;
+  hydro_def.hmin = 0.05f;
+  auto& f = flow_def;
+  auto& zb = grid_def.zb;
+  zb(2) = 0.0f;
+  zb(4) = -0.001f;
+  for (int i = 1; i <= 8; ++i) f.eta(i) = f.iwet(i) == 1 ? 0.0f : kDryLevel;
+  f.uv.fill(0.3f);
+  write();
+  // Full-grid cells 1..9 are computational 1 2 3 4 . 5 6 7 8.
+  const double depth[] = {1, -999, -999, 0.001, -999, 1, 1, 1, 1};
+  const double level[] = {0, -999, -999, 0, -999, 0, 0, 0, 0};
+  const double speed[] = {0.3, -999, -999, 0.3, -999, 0.3, 0.3, 0.3, 0.3};
+  const auto h = h5_numbers(file("_wse.h5"), "/Simulation/Total_Water_Depth/Values");
+  const auto eta = h5_numbers(file("_wse.h5"), "/Simulation/Water_Elevation/Values");
+  const auto uv = h5_numbers(file("_vel.h5"), "/Simulation/Current_Magnitude/Values");
+  ASSERT_EQ(h.size(), 9u);
+  ASSERT_EQ(eta.size(), 9u);
+  ASSERT_EQ(uv.size(), 9u);
+  for (std::size_t j = 0; j < 9; ++j) {
+    SCOPED_TRACE(j + 1);
+    EXPECT_NEAR(h[j], depth[j], 1e-6);
+    EXPECT_NEAR(eta[j], level[j], 1e-6);
+    EXPECT_NEAR(uv[j], speed[j], 1e-6);
+  }
 }
 
 TEST_F(GlobalOutput, DerivedFlowDatasetsFollowTheirFormulas) {

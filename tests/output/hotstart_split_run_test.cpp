@@ -41,6 +41,7 @@ namespace {
 
 using test::read_records;
 using test::Records;
+using test::restart_array;
 
 // The values of the record of time t (h) of dataset `path` in `file`.
 std::vector<float> record_at(const std::string& file, const std::string& path, double t) {
@@ -54,24 +55,6 @@ std::vector<float> record_at(const std::string& file, const std::string& path, d
     }
   ADD_FAILURE() << file << " " << path << " has no record of " << t << " h";
   return {};
-}
-
-// A named array of the restart group.
-std::vector<float> restart_array(const std::string& file, const std::string& name) {
-  std::vector<float> v;
-  hid_t f = -1, g = -1, p = -1;
-  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return v;
-  if (plov::pvOpenGroup(f, "Restart/PROPERTIES", &p) >= 0) {
-    int n = 0;
-    if (plov::pvGetPropertyLength(p, name.c_str(), &n) >= 0) {
-      v.resize(static_cast<std::size_t>(n));
-      plov::pvReadPropertyFloat(p, name.c_str(), n, v.data());
-    }
-    plov::pvCloseGroup(p);
-  }
-  (void)g;
-  plov::pvCloseFile(f);
-  return v;
 }
 
 // How run C continues run B from B's hot-start file of time T.

@@ -58,7 +58,7 @@ class SavePoints : public ::testing::Test {
     run_def.flowname = "bay";
     auto& g = grid_def;
     g.ncells = g.ncellstot = 4;
-    for (auto* a : {&g.x, &g.y, &g.xglobal, &g.yglobal, &g.dx, &g.dy}) a->resize(4);
+    for (auto* a : {&g.x, &g.y, &g.xglobal, &g.yglobal, &g.dx, &g.dy, &g.zb}) a->resize(4);
     for (int i = 1; i <= 4; ++i) {
       g.x(i) = g.xglobal(i) = 100.0f * i;
       g.y(i) = g.yglobal(i) = 50.0f;
@@ -67,7 +67,7 @@ class SavePoints : public ::testing::Test {
     g.hprojstr = "\"NAD83, UTM Zone 17\"";
     g.vprojstr = "\"NAVD88, Meters\"";
     auto& f = flow_def;
-    for (auto* a : {&f.u, &f.v, &f.us, &f.vs, &f.h, &f.eta}) a->resize(4, 0.0f);
+    for (auto* a : {&f.u, &f.v, &f.us, &f.vs, &f.h, &f.eta, &f.p}) a->resize(4, 0.0f);
     f.iwet.resize(4, 1);
     savept_set_clock([] {
       std::tm t{};
@@ -169,11 +169,15 @@ TEST_F(SavePoints, CurrentsAreWrittenInTheGlobalFrameAtTheNearestCell) {
   auto& f = flow_def;
   f.u(3) = 1.5f;
   f.us(3) = 0.5f;  // the wave mass flux is taken off the current
-  f.h(3) = 2.0f;
+  // The unit discharges are formed over the water the cells hold under a level of 0 (p = 0):
+  // 2 m over cell 3's bed, 1 m over cell 4's; the working depth is not read.
+  grid_def.zb(3) = -2.0f;
+  f.h(3) = 0.05f;
   f.eta(3) = -0.25f;
   f.u(4) = 0.0f;
   f.v(4) = 2.0f;
-  f.h(4) = 1.0f;
+  grid_def.zb(4) = -1.0f;
+  f.h(4) = 0.05f;
   f.u(1) = 3.0f;
   ConsoleCapture con;
   SAVEPT_INIT();

@@ -182,7 +182,8 @@ class ObsSeries : public ::testing::Test {
     run_def.flowname = "bay";
     run_def.dtime0 = 300.0;
     auto& fd = flow_def;
-    for (auto* a : {&fd.u, &fd.v, &fd.eta, &fd.h}) a->resize(8, 0.0f);
+    for (auto* a : {&fd.u, &fd.v, &fd.eta, &fd.h, &fd.p}) a->resize(8, 0.0f);
+    grid_def.zb.resize(8, 0.0f);
   }
   void group(int g, std::vector<std::string> vars, std::vector<int> ids, float increment) {
     auto& grp = out_def.obsgrp(g);
@@ -321,12 +322,15 @@ TEST_F(ObsSeries, AStepThatDoesNotDivideTheIncrementWarnsAtTheSetUp) {
   card_file_close();
 }
 
+// The depth is the water the cell holds: 3 m under a level of 0 (p = 0), whatever the flow's
+// working depth.
 TEST_F(ObsSeries, FlowRateIsVelocityTimesDepth) {
   group(2, {"Qx", "Qy"}, {4}, 600.0f);
   TIMESERIES_INIT();
   flow_def.u(4) = 0.5f;
   flow_def.v(4) = -0.25f;
-  flow_def.h(4) = 3.0f;
+  grid_def.zb(4) = -3.0f;
+  flow_def.h(4) = 0.05f;
   run_steps(600.0, 0.0);
   EXPECT_EQ(file_lines("Qx").back(), "     0.0000  1.5000E+00");
   EXPECT_EQ(file_lines("Qy").back(), "     0.0000 -7.5000E-01");
@@ -418,7 +422,7 @@ TEST_F(ObsSeries, VelocityProfileLinesInQuasi3dMode) {
   flow_def.vs.resize(8, 0.0f);
   group(1, {"u", "v", "eta", "velpro"}, {2, 3}, 300.0f);
   TIMESERIES_INIT();
-  flow_def.h(2) = 2.0f;
+  grid_def.zb(2) = -2.0f;  // 2 m of water under a level of 0
   flow_def.u(2) = 0.5f;
   flow_def.v(2) = -0.25f;
   flow_def.us(2) = 0.01f;

@@ -17,10 +17,13 @@
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
+#include "run/feature_table.h"
 #include "run/program.h"
 #include "salinity/sal_def.h"
+#include "support/cart_grid.h"
 #include "support/last_record.h"
 #include "support/run_fixture.h"
+#include "support/salt_basin.h"
 
 namespace zor {
 namespace {
@@ -274,6 +277,151 @@ TEST_F(SalRun, SaltFrontMovesWithTheFlow) {
     width[k++] = front_width(40);
   }
   EXPECT_LT(width[1], width[0]) << width[0] << " " << width[1];
+}
+
+// A river onto dry cells brings its own salinity and makes none. A closed basin of 20 x 5 cells
+// of 100 m, the bed rising from 2 m below the datum in the west to 0.97 m above it in the east,
+// still water at the datum: the river (5 m^3/s on the five east cells, dry at the start) first
+// fills its cells, then runs down into the basin, for 1 h of 10 s steps. The basin's salt,
+// summed from the model's state over every cell, wet or dry (phi A d S, d the water a cell
+// holds), changes by what the river's water carries, Q S_river t = 5 x 3600 x S_river, to
+// 0.3 % of the salt that water would carry at the higher of the two salinities:
+//  - 10 ppt into fresh water: +180,000 ppt m^3 (the water that filled the dry cells to the
+//    drying depth, 2,500 m^3, came in fresh, 14 % short, where the cells took it at their own
+//    salinity);
+//  - fresh water into 30 ppt: no salt made (those 2,500 m^3 came in at 30 ppt, +75,000).
+// The rows show what they claim: the river's cells stood dry in some steps, wet in others.
+TEST_F(SalRun, ARiverOntoDryCellsBringsItsSaltAndMakesNone) {
+  constexpr int ni = 20, nj = 5;
+  CartGridDescription g = test::square_cell_grid(ni, nj, 100.0, 0.0f);
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i)
+      g.depth[static_cast<std::size_t>((j - 1) * ni + i - 1)] =
+          static_cast<float>(2.0 - 2.97 * (i - 1) / 19.0);
+  ASSERT_EQ(grid_write_cart_file(d + "dry_grid.h5", g), "");
+  std::vector<int> east;
+  for (int j = 1; j <= nj; ++j) east.push_back(j * ni);
+  struct Row {
+    float river, basin;  // ppt
+  };
+  for (const Row row : {Row{10.0f, 0.0f}, Row{0.0f, 30.0f}}) {
+    SCOPED_TRACE(fmt::format("river {} ppt into {} ppt", row.river, row.basin));
+    SetUp();
+    {
+      test::PlovWriter w(d + "dry_bid.h5");
+      w.group(0, "River", {{"Sal_Times", {0, 1000}}, {"Salinity", {row.river, row.river}}},
+              {{"Cells", east}});
+    }
+    test::write_file(d + "dry.zrcards",
+                     test::grid_card_lines("dry_grid.h5") +
+                         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
+                         "DURATION_RAMP 0 hrs\nHYDRO_TIMESTEP 10 sec\nCALC_SALINITY ON\n"
+                         "WATER_SALINITY " +
+                         fmt::format("{}", row.basin) +
+                         " ppt\nBOUNDARY_BEGIN\n CELLSTRING dry_bid.h5 \"River\"\n FLUX_BEGIN\n"
+                         "  FLUX_CONSTANT 5.0 m^3/s\n FLUX_END\nBOUNDARY_END\nEND_PARAMETERS\n");
+    // At the start the basin holds still water at the datum at the basin's salinity.
+    double salt0 = 0.0, salt = 0.0;
+    for (int i = 1; i <= ni; ++i)
+      salt0 += nj * 1e4 * std::max(0.0, 2.0 - 2.97 * (i - 1) / 19.0) * row.basin;
+    int dry_steps = 0, steps = 0;
+    const int status = test::run_program_with(d + "dry.zrcards", console, [&](FeatureTable& t) {
+      t.step_output.push_back(FeatureCall{"salt of the step", [&] {
+                                            salt = test::basin_budget_of_state().salt;
+                                            bool dry = false;
+                                            for (int c : east) dry = dry || flow_def.iwet(c) == 0;
+                                            dry_steps += dry ? 1 : 0;
+                                            ++steps;
+                                          }});
+    });
+    ASSERT_EQ(status, 0) << console.substr(0, 3000);
+    const double carried = 5.0 * 3600.0 * row.river;
+    EXPECT_NEAR(salt - salt0, carried, 0.003 * 5.0 * 3600.0 * std::max(row.river, row.basin));
+    EXPECT_GT(dry_steps, 0);
+    EXPECT_LT(dry_steps, steps);
+  }
+}
+
+// Salinity where flats flood and drain. A closed basin of 30 x 15 cells of 100 m, the bed rising
+// eastward from 1.5 m below the datum to 0.5 m above it (above the datum east of x = 2225 m);
+// salt water of 30 ppt stands 0.4 m above the datum west of x = 1500 m, fresh water at the
+// datum east of it. Released, the salt water runs up the flats and back, and cells empty to
+// their bed (the default drying depth, 1 h). After every step, with two and three time levels
+// and steps of 30 and 60 s, every cell's salinity, wet or dry, lies within what the basin held,
+// 0 to 30 ppt (to the rounding of single precision), and the basin keeps its salt (phi A d S
+// over every cell) within 1e-5 of that after the first step. The rows show what they claim:
+// some cell held less than 1e-6 m of water over its bed after a step.
+TEST_F(SalRun, FlatsThatFloodAndDrainKeepEverySalinityWithinWhatTheyHeld) {
+  std::string sal;
+  for (int j = 1; j <= 15; ++j) {
+    for (int i = 1; i <= 30; ++i) sal += i <= 15 ? "30 " : "0 ";
+    sal += "\n";
+  }
+  test::write_file(d + "fl_sal.txt", sal);
+  {
+    ConsoleCapture con;
+    const std::vector<std::string> args = {"--out",
+                                           d + "fl_grid.h5",
+                                           "--ni",
+                                           "30",
+                                           "--nj",
+                                           "15",
+                                           "--dx",
+                                           "100",
+                                           "--dy",
+                                           "100",
+                                           "--depth",
+                                           "1.53448",
+                                           "--slope-x",
+                                           "-0.00068966",
+                                           "--dataset",
+                                           "Salinity",
+                                           d + "fl_sal.txt",
+                                           "--init-file",
+                                           d + "fl_init.h5",
+                                           "--level-step",
+                                           "1500",
+                                           "0.4",
+                                           "0.0"};
+    ASSERT_EQ(grid_make_initcond_main(args), 0) << con.output();
+  }
+  struct Row {
+    const char* scheme;
+    int dt;
+  };
+  const Row rows[] = {
+      {"TWO-LEVEL", 30}, {"TWO-LEVEL", 60}, {"THREE-LEVEL", 30}, {"THREE-LEVEL", 60}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("{}, {} s", row.scheme, row.dt));
+    test::write_file(d + "fl.zrcards",
+                     test::grid_card_lines("fl_grid.h5") +
+                         "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+                         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
+                         "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\nHYDRO_TIMESTEP " +
+                         std::to_string(row.dt) + " sec\nTEMPORAL_SCHEME " + row.scheme +
+                         "\nCALC_SALINITY ON\n"
+                         "SALINITY_IC_DATASET fl_grid.h5 \"Grid/Datasets/Salinity\"\n"
+                         "END_PARAMETERS\n");
+    double lowest = 0.0, highest = 30.0, salt0 = -1.0, worst = 0.0, least = 1.0;
+    const auto look = [&] {
+      for (int i = 1; i <= grid_def.ncells; ++i) {
+        lowest = std::min(lowest, static_cast<double>(sal_def.sal(i)));
+        highest = std::max(highest, static_cast<double>(sal_def.sal(i)));
+      }
+      const test::BasinBudget b = test::basin_budget_of_state();
+      least = std::min(least, b.least_depth);
+      if (salt0 < 0.0) salt0 = b.salt;
+      worst = std::max(worst, std::fabs(b.salt / salt0 - 1.0));
+    };
+    const int status = test::run_program_with(d + "fl.zrcards", console, [&](FeatureTable& t) {
+      t.step_output.push_back(FeatureCall{"salinity of the step", look});
+    });
+    ASSERT_EQ(status, 0) << console.substr(0, 3000);
+    EXPECT_GE(lowest, -1e-4);
+    EXPECT_LE(highest, 30.0 + 1e-4);
+    EXPECT_LE(worst, 1e-5);
+    EXPECT_LT(least, 1e-6);
+  }
 }
 
 }  // namespace

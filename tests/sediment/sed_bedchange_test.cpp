@@ -20,6 +20,7 @@
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "sediment/sed_lib.h"
+#include "support/sed_conc_grid.h"
 #include "support/sed_layer_values.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
@@ -197,6 +198,62 @@ TEST_F(BedChange, SingleSizeCellThatDriesLaysItsLoadOnTheBed) {
     const Case& c = cases[static_cast<std::size_t>(i - 1)];
     EXPECT_NEAR(s.dzb(i), c.dzb, 1e-6 * std::fabs(c.dzb)) << c.what;
   }
+}
+
+// A dry cell that a river fills through the open face of a string lays the sand that water
+// brings on its bed: R = -F C_g / A (kg/m^2/s) with C_g the ghost's concentration, scaled by
+// morfac like every exchange, dzb = 5 x 60 x R / 1590. Four string cells of 100 m^2, each with
+// its east face open to a ghost holding 1.5 kg/m^3: a dry cell taking 2 m^3/s (R = 0.03,
+// dzb = 9 / 1590); a dry cell whose face lets water out (nothing); a wet cell taking 2 m^3/s,
+// whose row takes the sand into its water (nothing on the bed; a value left from an earlier
+// step, when it was dry, is cleared); a dry cell taking 2 m^3/s of clear water (nothing).
+TEST_F(BedChange, DryCellARiverFillsLaysTheSandItBringsOnTheBed) {
+  struct Case {
+    const char* what;
+    int wet;
+    float flux, C_ghost;
+    double dzb;
+  };
+  const Case cases[] = {
+      {"dry, water entering", 0, -2.0f, 1.5f, 5.0 * 60.0 * 2.0 * 1.5 / 100.0 / kBedChgBulk},
+      {"dry, water leaving", 0, 2.0f, 1.5f, 0.0},
+      {"wet, water entering", 1, -2.0f, 1.5f, 0.0},
+      {"dry, clear water entering", 0, -2.0f, 0.0f, 0.0},
+  };
+  constexpr int n = 4, kEast = 2;
+  cells(n, 1, 1);
+  auto& g = grid_def;
+  g.ncellstot = 2 * n;
+  g.nmaxfaces = 4;
+  const int nt = g.ncellstot;
+  g.areap.resize(nt, 100.0f);
+  g.cell2cell.resize(nt, 4, 0);
+  flow_def.flux.resize(nt, 4, 0.0f);
+  flow_def.iwet.resize(nt, 0);
+  bedchg_previous_level();
+  flow_def.iwet1.fill(0);  // none dries in the step
+  auto& s = sed_def;
+  for (auto* a : {&s.Ctk, &s.Ctkstar, &s.Sb, &s.Sres, &s.dzbk}) a->resize(nt, 1, 0.0f);
+  s.inflow_laid.resize(nt, 1, 0.0f);
+  s.inflow_laid(3, 1) = 7.0f;  // left from a step when cell 3 was dry
+  s.alphat.resize(nt, 0.0f);
+  s.dzb.resize(nt, 0.0f);
+  bnd_def = BndDef{};
+  for (int i = 1; i <= n; ++i) {
+    const Case& c = cases[i - 1];
+    g.cell2cell(i, kEast) = n + i;
+    test::add_string(i, kEast);
+    flow_def.iwet(i) = c.wet;
+    flow_def.flux(i, kEast) = c.flux;
+    s.Ctk(n + i, 1) = c.C_ghost;
+  }
+  sed_inflow_onto_dry_cells(1);
+  BEDCHANGE();
+  for (int i = 1; i <= n; ++i) {
+    const Case& c = cases[i - 1];
+    EXPECT_NEAR(s.dzb(i), c.dzb, 1e-6 * c.dzb) << c.what;
+  }
+  EXPECT_EQ(s.inflow_laid(3, 1), 0.0f);
 }
 
 TEST_F(BedChange, CapacityOfTheSedimentAboveAHardBottomStopsErosionThere) {

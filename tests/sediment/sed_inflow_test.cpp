@@ -142,13 +142,13 @@ TEST_F(SedInflowTest, InflowConditionsSetTheCapacityOfInflowGhostsOnly) {
     float q;         // SEDIMENT_INFLOW_TRANSPORT_RATE (kg/m/s)
     float expected;  // CtstarP of the inflow ghost (kg/m^3)
   };
-  // Boundary cell capacity 0.8 kg/m^3; h U = 2 x 0.5 = 1 m^2/s.
+  // Boundary cell capacity 0.8 kg/m^3; 1 m^3/s enters through the 10 m face: 0.1 m^2/s.
   const Case cases[] = {
       {"CAPACITY", 1, 1.0f, 0.0f, 0.8f},
       {"CAPACITY, half load", 1, 0.5f, 0.0f, 0.4f},
       {"CLEAR_WATER", 1, 0.0f, 0.0f, 0.0f},
-      {"INFLOW_RATE 0.01 kg/m/s", 2, 1.0f, 0.01f, 0.01f},
-      {"INFLOW_RATE ignores the loading factor", 2, 0.5f, 0.03f, 0.03f},
+      {"INFLOW_RATE 0.01 kg/m/s", 2, 1.0f, 0.01f, 0.1f},
+      {"INFLOW_RATE ignores the loading factor", 2, 0.5f, 0.03f, 0.3f},
       {"unknown condition", 3, 1.0f, 0.01f, -7.0f},
   };
   for (const auto& c : cases) {
@@ -165,29 +165,46 @@ TEST_F(SedInflowTest, InflowConditionsSetTheCapacityOfInflowGhostsOnly) {
   }
 }
 
-TEST_F(SedInflowTest, InflowRateAtTheGivenCurrentAndDepth) {
-  // 0.01 kg/m/s through h 2 m at U 0.5 m/s: 0.01 / (2 x 0.5) = 0.01 kg/m^3 in every class.
-  setup(2);
-  auto& s = sed_def;
-  s.isedinflow = 2;
-  s.qsedinflow = 0.01f;
-  run();
-  for (int ks = 1; ks <= 2; ++ks) EXPECT_FLOAT_EQ(s.CtstarP(ghost(1), ks), 0.01f);
-  // Deeper, faster water carries the same rate at a lower concentration: h 4, U 2 -> 1.25e-3.
-  flow_def.h(3) = 4.0f;
-  flow_def.uv(3) = 2.0f;
-  run();
-  EXPECT_FLOAT_EQ(s.CtstarP(ghost(3), 1), 0.01f / 8.0f);
-}
-
-TEST_F(SedInflowTest, InflowRateInStillWaterStaysFinite) {
-  // No current at an inflow face: the unit discharge is taken as at least 1e-5 m^2/s.
-  auto& s = sed_def;
-  s.isedinflow = 2;
-  s.qsedinflow = 0.01f;
-  flow_def.uv(1) = 0.0f;
-  run();
-  EXPECT_FLOAT_EQ(s.CtstarP(ghost(1), 1), 0.01f / 1e-5f);
+// INFLOW_RATE: the rate per width is carried by the water entering through the face, its
+// unit discharge -F / ds, so the face brings q ds kg/s whatever the cell's own current and
+// depth, wet or dry. 0.01 kg/m/s; cell 1's face is 10 m, cell 3's 30 m.
+//  - 1 m^3/s through 10 m (0.1 m^2/s): 0.1 kg/m^3 in every class, though h U is 2 x 0.5 = 1;
+//  - 6 m^3/s through 30 m (0.2 m^2/s) into deeper, faster water (h 4, U 2): 0.05;
+//  - a dry cell (h U 0) taking 0.5 m^3/s through 30 m: 0.6;
+//  - still water at the face (1e-9 m^3/s): the unit discharge is taken as at least
+//    1e-5 m^2/s, 1000 kg/m^3, large but finite.
+TEST_F(SedInflowTest, InflowRateIsCarriedByTheWaterEnteringThroughTheFace) {
+  struct Case {
+    const char* what;
+    int cell;
+    float flux, h, U;
+    int wet;
+    float C;  // kg/m^3
+  };
+  const Case cases[] = {
+      {"1 m^3/s through 10 m", 1, -1.0f, 2.0f, 0.5f, 1, 0.1f},
+      {"6 m^3/s through 30 m, h 4, U 2", 3, -6.0f, 4.0f, 2.0f, 1, 0.05f},
+      {"a dry cell taking 0.5 m^3/s through 30 m", 3, -0.5f, 0.0f, 0.0f, 0, 0.6f},
+      {"still water at the face", 1, -1.0e-9f, 2.0f, 0.0f, 1, 0.01f / 1e-5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setup(2);
+    auto& s = sed_def;
+    s.isedinflow = 2;
+    s.qsedinflow = 0.01f;
+    auto& f = flow_def;
+    f.flux(c.cell, kInflowFace) = c.flux;
+    f.h(c.cell) = c.h;
+    f.uv(c.cell) = c.U;
+    f.iwet(c.cell) = c.wet;
+    run();
+    for (int ks = 1; ks <= 2; ++ks) EXPECT_FLOAT_EQ(s.CtstarP(ghost(c.cell), ks), c.C);
+    if (c.flux < -1e-3f) {
+      EXPECT_FLOAT_EQ(-c.flux * s.CtstarP(ghost(c.cell), 1),
+                      0.01f * grid_def.ds(c.cell, kInflowFace));
+    }
+  }
 }
 
 // ---- Stage 2: inflow series ----
@@ -269,19 +286,20 @@ TEST_F(SedInflowTest, SeriesOfOneEntryIsConstant) {
   }
 }
 
-TEST_F(SedInflowTest, DryStringCarriesNothingAndKeepsItsGhosts) {
+TEST_F(SedInflowTest, DryStringCarriesNothing) {
   // Every cell dry: the specified rate is printed, the calculated one is 0, and the ghosts
-  // keep what the inflow condition gave them (capacity 0.8, factor 1).
+  // behind the dry inflow faces bring nothing, not what the inflow condition gave them
+  // (0.01 kg/m/s through 1 m^3/s over 10 m and 30 m would be 0.1 and 0.3 kg/m^3), which the dry
+  // cells would lay on their bed beside the series.
   add_series(2, {0.0, 10.0}, {{10.0f}, {10.0f}});
-  for (int i = 1; i <= 4; ++i) {
-    flow_def.iwet(i) = 0;
-    sed_def.CtstarP(i, 1) = 0.8f;
-  }
+  for (int i = 1; i <= 4; ++i) flow_def.iwet(i) = 0;
+  sed_def.isedinflow = 2;
+  sed_def.qsedinflow = 0.01f;
   sed_def.Ctkstar.fill(-3.0f);
   EXPECT_EQ(run(1.0), inflow_totals("10", "0"));
   for (int i : {1, 3}) {
-    EXPECT_FLOAT_EQ(sed_def.CtstarP(ghost(i), 1), 0.8f);
-    EXPECT_EQ(sed_def.Ctkstar(ghost(i), 1), -3.0f);
+    EXPECT_EQ(sed_def.CtstarP(ghost(i), 1), 0.0f);
+    EXPECT_EQ(sed_def.Ctkstar(ghost(i), 1), 0.0f);
   }
 }
 

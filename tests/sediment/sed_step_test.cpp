@@ -395,8 +395,8 @@ TEST_F(SedStep, CapacityCappedBeforeAssembly) {
 // Concentrations out of [0, 200] after the solve are clipped, ghost cells included. Still water
 // keeps C1: cell 6 keeps 7, cell 12 (north-east corner) goes from -3 to 0 and its walls with
 // it. Water enters cell 1 (south-west corner) through an open string on its west face at
-// 5 m^3/s, the speed in the cell being 0.01 m/s: the inflow rate 5 kg/m/s over the unit
-// discharge h U = 0.01 m^2/s makes the ghost's concentration 500 kg/m^3, and with the face
+// 5 m^3/s: the inflow rate 250 kg/m/s over the unit discharge entering through the 10 m face,
+// 0.5 m^2/s, makes the ghost's concentration 500 kg/m^3, and with the face
 // coefficient 5 m^3/s against a storage of 1 m^3/s and an exchange alphat ws A = 0.1 m^3/s
 // (capacity 0) the cell's solution is 2500 / 6.1 = 410. Both end at 200.
 TEST_F(SedStep, ConcentrationsClipped) {
@@ -408,9 +408,8 @@ TEST_F(SedStep, ConcentrationsClipped) {
   s.Ctk(6, 1) = s.Ctk1(6, 1) = 7.0f;
   test::add_string(1, 4);
   flow_def.flux(1, 4) = -5.0f;
-  flow_def.uv(1) = 0.01f;
   s.isedinflow = 2;
-  s.qsedinflow = 5.0f;
+  s.qsedinflow = 250.0f;
   const int inflow_ghost = g.cell2cell(1, 4);
   ConsoleCapture con;
   sed_formula_phase();

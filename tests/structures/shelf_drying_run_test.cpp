@@ -22,6 +22,7 @@
 #include "structures/feature.h"
 #include "support/run_fixture.h"
 #include "support/salt_basin.h"
+#include "support/sed_graded_cards.h"
 #include "support/test_constants.h"
 
 namespace zor {
@@ -303,15 +304,7 @@ TEST_F(ShelfDrying, SandPassingAStructureComesFromWhatTheCellsItLeavesHold) {
        true},
       {"rubble mound", "RUBBLE_MOUND 1  3  8 32 56  0.5 0.4 1\n", false},
   };
-  std::string graded;
-  for (const char* dia : {"0.15", "0.2", "0.3"})
-    graded +=
-        std::string("SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER ") + dia + "\nSEDIMENT_SIZE_CLASS_END\n";
-  graded += "BED_LAYERS_MAX_NUMBER 3\n";
-  const char* const thick[] = {"0.05", "0.5", "0.5"};
-  for (int l = 1; l <= 3; ++l)
-    graded += "BED_LAYER_BEGIN\n  LAYER " + std::to_string(l) + "\n  THICKNESS " + thick[l - 1] +
-              " m\n  FRACTIONS 3 0.3 0.5 0.2\nBED_LAYER_END\n";
+  const std::string graded = test::three_class_bed_cards();
   const std::string beds[] = {"SEDIMENT_GRAIN_SIZE 0.2 mm\n", graded};
   const std::string sediment =
       "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"

@@ -127,4 +127,21 @@ inline double read_reftime(const std::string& file, const std::string& path) {
   return julian;
 }
 
+// A named float array of the restart group of a hot-start file (empty when it has none).
+inline std::vector<float> restart_array(const std::string& file, const std::string& name) {
+  std::vector<float> v;
+  hid_t f = -1, p = -1;
+  if (plov::pvOpenFile(file.c_str(), &f, true) < 0) return v;
+  if (plov::pvOpenGroup(f, "Restart/PROPERTIES", &p) >= 0) {
+    int n = 0;
+    if (plov::pvGetPropertyLength(p, name.c_str(), &n) >= 0) {
+      v.resize(static_cast<std::size_t>(n));
+      plov::pvReadPropertyFloat(p, name.c_str(), n, v.data());
+    }
+    plov::pvCloseGroup(p);
+  }
+  plov::pvCloseFile(f);
+  return v;
+}
+
 }  // namespace zor::test

@@ -63,8 +63,8 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   s.nlay = 1;
   s.solidfrac = 1.0f - s.poros;
   s.wsfall.resize(nsed, 0.01f);
-  for (auto* a :
-       {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.Ctkstar, &s.CtstarP, &s.Sb, &s.Sres, &s.dCtkx, &s.dCtky})
+  for (auto* a : {&s.Ctk, &s.Ctk1, &s.Ctk2, &s.Ctkstar, &s.CtstarP, &s.Sb, &s.Sres, &s.inflow_laid,
+                  &s.dCtkx, &s.dCtky})
     a->resize(nt, nsed, 0.0f);
   for (auto* a : {&s.btk, &s.btk1, &s.btk2, &s.fracsusk}) a->resize(nt, nsed, 1.0f);
   // The bed layer (fraction 1 of every class, now and at the previous level) as the set-up

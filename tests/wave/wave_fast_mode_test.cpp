@@ -73,18 +73,23 @@ std::vector<float> regroup(const std::vector<double>& narrow, int nd) {
 // energy kept, every wide bin's energy >= 0, the mean direction within 0.01 degree and the
 // moments sin cos and cos^2 of the stresses within 1e-4 of the energy. Seas about 45 degrees
 // hold energy beyond 75 degrees (a cos^2 sea 17 %), which bins at +-60 degrees cannot carry with
-// energies >= 0 and keep both stress moments: energy and direction are kept, the stress moments
-// come within 1.5 % of the energy (cos^10: 0.5 %). Summing groups of seven bins into the wide
-// bins turned a cos^2 sea about 30 degrees to 23.6.
+// energies >= 0 and keep both direction and stresses: they keep their energy, their direction
+// within 0.5 degree, and their deep-water stresses (E cos^2 / 2, E sin^2 / 2, E sin cos / 2)
+// within 2.1 % (cos^10: 0.5 %); with the direction kept exactly the cos^2 sea's were 3 % out.
+// A cos^2 sea about 50 degrees turns by the whole half degree, its stresses within 3.3 % (4.5 %
+// with its direction kept).
+// Summing groups of seven bins into the wide bins turned a cos^2 sea about 30 degrees to 23.6.
 TEST(FastWideBins, SpreadSeasKeepDirectionAndStressMoments) {
   struct Sea {
     int power;
     double mean;
-    double stress_tol;  // of the energy
+    double dir_tol;     // degrees
+    double stress_tol;  // of the energy, or (dir_tol > 0.1) of each deep-water stress
   };
-  const Sea seas[] = {{2, 0.0, 1e-4},   {2, 10.0, 1e-4},   {2, 30.0, 1e-4},
-                      {2, -30.0, 1e-4}, {2, 45.0, 0.015},  {10, 10.0, 1e-4},
-                      {10, 30.0, 1e-4}, {10, 45.0, 0.005}, {10, -45.0, 0.005}};
+  const Sea seas[] = {{2, 0.0, 0.01, 1e-4},   {2, 10.0, 0.01, 1e-4},  {2, 30.0, 0.01, 1e-4},
+                      {2, -30.0, 0.01, 1e-4}, {2, 45.0, 0.5, 0.021},  {10, 10.0, 0.01, 1e-4},
+                      {10, 30.0, 0.01, 1e-4}, {10, 45.0, 0.5, 0.005}, {10, -45.0, 0.5, 0.005},
+                      {2, 50.0, 0.501, 0.033}};
   for (int nd : {5, 7}) {
     for (const Sea& sea : seas) {
       const std::string what = "cos^" + std::to_string(sea.power) + " about " +
@@ -94,9 +99,15 @@ TEST(FastWideBins, SpreadSeasKeepDirectionAndStressMoments) {
       for (float x : wide) EXPECT_GE(x, 0.0f) << what;
       const Moments in = moments(narrow, bins_of(kBins)), out = moments(wide, bins_of(nd));
       EXPECT_NEAR(out.e, 1.0, 1e-6) << what;
-      EXPECT_NEAR(out.direction_deg(), in.direction_deg(), 0.01) << what;
-      EXPECT_NEAR(out.sc, in.sc, sea.stress_tol) << what;
-      EXPECT_NEAR(out.cc, in.cc, sea.stress_tol) << what;
+      EXPECT_NEAR(out.direction_deg(), in.direction_deg(), sea.dir_tol) << what;
+      if (sea.dir_tol <= 0.1) {
+        EXPECT_NEAR(out.sc, in.sc, sea.stress_tol) << what;
+        EXPECT_NEAR(out.cc, in.cc, sea.stress_tol) << what;
+      } else {
+        EXPECT_NEAR(out.sc, in.sc, sea.stress_tol * std::fabs(in.sc)) << what;
+        EXPECT_NEAR(out.cc, in.cc, sea.stress_tol * in.cc) << what;
+        EXPECT_NEAR(out.e - out.cc, in.e - in.cc, sea.stress_tol * (in.e - in.cc)) << what;
+      }
     }
   }
 }
@@ -130,7 +141,9 @@ TEST(FastWideBins, OneBinEdgeOfTheSetMirrorAndNegativeRows) {
 // a JONSWAP sea of Hs 1 m, Tp 10 s spread as cos^2 or cos^10 about 10, 30 and 45 degrees, in
 // full and fast mode. The full run keeps the input's mean direction; the fast run's direction
 // lies within 0.5 degree of the full run's, its stresses within 1 % (the cos^2 sea about 45
-// degrees, whose energy beyond 75 degrees the wide bins cannot carry, within 2.5 %).
+// degrees, whose energy beyond 75 degrees the wide bins cannot carry, within 1.2 %: Sxx -0.9,
+// Syy +1.0, Sxy +1.1 %, its direction 0.45 degree nearer the normal; with the direction kept
+// exactly they were -1.4, +1.6 and +2.3 %).
 class FastModeRun : public test::WaveProgramRun {
  protected:
   struct Result {
@@ -163,7 +176,7 @@ TEST_F(FastModeRun, SpreadSeasKeepTheirDirectionAndStresses) {
     double mean;
     double stress_tol;
   };
-  const Sea seas[] = {{2, 10.0, 0.01},  {2, 30.0, 0.01},  {2, 45.0, 0.025},
+  const Sea seas[] = {{2, 10.0, 0.01},  {2, 30.0, 0.01},  {2, 45.0, 0.012},
                       {10, 10.0, 0.01}, {10, 30.0, 0.01}, {10, 45.0, 0.01}};
   for (const Sea& sea : seas) {
     const std::string what =

@@ -80,14 +80,17 @@ Sea spread_sea() {
   return s;
 }
 
-// A JONSWAP sea of Tp 10 s (gamma 3.3, seven frequencies 0.07 .. 0.13 Hz) spread as
-// cos^2 theta over the whole half plane.
-Sea jonswap_spread_sea() {
-  Sea s{"JONSWAP sea, cos^2", {0.07, 0.08, 0.09, 0.10, 0.11, 0.12, 0.13}, {}};
+// A JONSWAP sea of Hs 0.5 m, Tp 10 s (gamma 3.3, seven frequencies 0.07 .. 0.13 Hz) spread as
+// cos^p about `mean` degrees over the half plane (none beyond 90 degrees from the mean).
+Sea jonswap_spread_sea(int p = 2, double mean = 0.0) {
+  Sea s{"JONSWAP sea, cos^" + std::to_string(p) + " about " + std::to_string(mean) + " deg",
+        {0.07, 0.08, 0.09, 0.10, 0.11, 0.12, 0.13},
+        {}};
   std::vector<double> w(kBins);
   double wsum = 0.0;
   for (int d = 1; d <= kBins; ++d) {
-    w[d - 1] = std::pow(std::cos(d * kDtheta - kPi / 2.0), 2);
+    const double c = std::cos(d * kDtheta - kPi / 2.0 - mean * kPi / 180.0);
+    w[d - 1] = c > 0.0 ? std::pow(c, p) : 0.0;
     wsum += w[d - 1];
   }
   for (double e : test::jonswap_shares(s.freq, 0.1)) {
@@ -98,10 +101,11 @@ Sea jonswap_spread_sea() {
   return s;
 }
 
-// Height at depth h of the sea given at depth h0: each component's energy flux along the march
-// E cg cos(theta) kept, its direction from sin(theta) / c kept.
-double theory_height(const Sea& s, double h0, double h) {
-  double e = 0.0;
+// Height (m) at depth h of the sea given at depth h0: each component's energy flux along the
+// march E cg cos(theta) kept, its direction from sin(theta) / c kept; and into `dir` the mean
+// direction there (degrees), atan2(sum E sin(theta), sum E cos(theta)).
+double theory_height(const Sea& s, double h0, double h, double* dir = nullptr) {
+  double e = 0.0, ex = 0.0, ey = 0.0;
   for (std::size_t k = 0; k < s.freq.size(); ++k) {
     double c0 = 0.0, cg0 = 0.0, c = 0.0, cg = 0.0;
     speeds(s.freq[k], h0, c0, cg0);
@@ -111,9 +115,13 @@ double theory_height(const Sea& s, double h0, double h) {
       if (e0 <= 0.0) continue;
       const double th0 = d * kDtheta - kPi / 2.0;
       const double th = std::asin(std::sin(th0) * c / c0);
-      e += e0 * cg0 * std::cos(th0) / (cg * std::cos(th));
+      const double ec = e0 * cg0 * std::cos(th0) / (cg * std::cos(th));
+      e += ec;
+      ex += ec * std::cos(th);
+      ey += ec * std::sin(th);
     }
   }
+  if (dir != nullptr) *dir = std::atan2(ey, ex) * 180.0 / kPi;
   return 4.0 * std::sqrt(e);
 }
 
@@ -206,10 +214,11 @@ TEST_F(ShoalingRun, HeightsFollowLinearTheoryOnEveryCellSize) {
 // wide bins of 30 degrees must carry the sea's directions, on a 1:200 slope from 60 m: full mode
 // within 1.5 % of the theory down to 3 m (0.3 % on 20 m cells, 0.9 % on 50 m cells). Fast mode
 // summed the bins in sevens and put them at the wide bins' directions, turning the sea toward
-// the shore normal: 3.6 and 4.1 % above the theory. With the sea's directions kept, what is
-// left (2.2 and 2.7 %) is the refraction between bins 30 degrees wide, which lags Snell's law by
-// about a quarter of a bin and holds a direction between two bins as a mix of the two: within
-// 3 %.
+// the shore normal: 3.6 and 4.1 % above the theory; with the sea's directions kept, its
+// refraction between the wide bins lagged the rays: 2.2 and 2.7 %. Turning each wide bin at
+// the speed of its own direction leaves the waves held between two bins 30 degrees apart as a
+// mix of the two, whose energy flux along the march carries more energy than one direction
+// between them would: 1.2 and 1.5 %, within 1.6 %.
 TEST_F(ShoalingRun, SpreadSeaShoalsInFullAndFastMode) {
   const Sea sea = jonswap_spread_sea();
   ASSERT_NEAR(sea.hs(), kHs, 1e-9);
@@ -217,7 +226,7 @@ TEST_F(ShoalingRun, SpreadSeaShoalsInFullAndFastMode) {
     const char* options;
     double tol;
   };
-  for (const Mode mode : {Mode{"1       !iprp\n", 0.015}, Mode{"-1      !iprp\n", 0.03}})
+  for (const Mode mode : {Mode{"1       !iprp\n", 0.015}, Mode{"-1      !iprp\n", 0.016}})
     for (double dx : {20.0, 50.0}) {
       const Slope sl{200.0, dx};
       std::vector<double> h;
@@ -228,6 +237,26 @@ TEST_F(ShoalingRun, SpreadSeaShoalsInFullAndFastMode) {
       EXPECT_LT(err, mode.tol) << mode.options << "cells " << dx << " m, depth " << sl.depth(at)
                                << " m, height " << h[at];
     }
+}
+
+// Fast mode turns an oblique spread sea over the 1:200 slope as its rays turn: its mean
+// direction at 3 m within 0.5 degree of Snell's law (full mode's bins of 5 degrees lag it by
+// 0.6 .. 1.3 degrees). The wide bins' refraction through their edges left the seas 2.4 .. 6
+// degrees off the normal (a cos^10 sea about 30 degrees at 14.9 where its rays reach 8.9).
+TEST_F(ShoalingRun, FastModeTurnsSpreadSeasAsTheirRays) {
+  const Slope sl{200.0, 20.0};
+  const int row3 = static_cast<int>(57.0 * sl.run / sl.dx) + 1;  // 3 m deep
+  ASSERT_NEAR(sl.depth(row3), 3.0, 1e-9);
+  for (const Sea& sea : {jonswap_spread_sea(10, 30.0), jonswap_spread_sea(2, 30.0),
+                         jonswap_spread_sea(10, 10.0), jonswap_spread_sea(2, 45.0)}) {
+    std::vector<double> h;
+    run(sea, sl, h, "-1      !iprp\n");
+    if (HasFatalFailure()) return;
+    double dir = 0.0;
+    const double ht = theory_height(sea, sl.depth(1), sl.depth(row3), &dir);
+    EXPECT_NEAR(wave_def.wvdir(row3, 2), dir, 0.5) << sea.name;
+    EXPECT_NEAR(h[row3], ht, 0.02 * ht) << sea.name;
+  }
 }
 
 }  // namespace shoaling_table
