@@ -1,6 +1,7 @@
 // Helpers shared by the flow-step files (not used outside src/flow).
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "flow/flow_def.h"
@@ -86,6 +87,29 @@ inline float wind_stress_offset(int i, int k, int nb, float fw) {
          dsy * ((w.yop(nb) - w.yop(i)) / dn - g.fny(i, k));
 }
 
+// The coefficient dcoef_f of a face much deeper than the water of one of its cells. A cell
+// opened by the wetting front holds the drying depth on a bank beside a channel, and the face
+// between them stands over the bed interpolated down the bank, some tenths of a metre deep.
+// A cell's water answers a level gradient with the speed dcoef h |grad q| (dcoef about dt/h),
+// so hk^2 dcoef_f, with dcoef_f about half the thin cell's dt/h, would have the face carry
+// hk/(2h) times what water of its depth can (at a 0.7 m face over 0.01 m of water, some
+// hundreds of cubic metres a second out of a cell holding 100 m^3): the face takes
+// hk (dcoef h)_f, the speed that the water of its two cells takes, where that is the smaller.
+// A face less than kThinSideRatio times deeper than both its cells' water keeps dcoef_f: on
+// the flats 10 and 30 ran alike, and at 30 a dam break onto a dry bed (a 1 m front over cells
+// opened at 0.05 m) keeps its interpolated coefficient.
+constexpr float kThinSideRatio = 30.0f;
+
+// dcoef_f of face k of cell i with the cell nb beyond it, D the interpolated value
+// fw dcoef(nb) + (1 - fw) dcoef(i).
+inline float face_dcoef(float D, int i, int k, int nb, float fw) {
+  const auto& f = flow_def;
+  const float hk = f.hk(i, k);
+  const float h = std::min(f.h(i), f.h(nb));
+  if (!(h > 0.0f && hk > kThinSideRatio * h)) return D;  // a depth not yet set keeps dcoef_f
+  return std::min(D, (fw * f.dcoef(nb) * f.h(nb) + (1.0f - fw) * f.dcoef(i) * f.h(i)) / hk);
+}
+
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
 // momentum interpolation of the pseudo-velocities (their ghosts holding their cells' values):
 //   F = ds hk (uhat_f fnx + vhat_f fny + ws - hk dcoef_f (q_nb - q_i)/dn)
@@ -98,7 +122,8 @@ inline float imp_face_flux(int i, int k, int nb) {
   const float fw = intp_lib.fintp(i, k);
   const float U = face_value(f.uhat, i, nb, fw);
   const float V = face_value(f.vhat, i, nb, fw);
-  const float D = face_value(f.dcoef, i, nb, fw);
+  const float D_f = face_value(f.dcoef, i, nb, fw);
+  const float D = nb <= g.ncells ? face_dcoef(D_f, i, k, nb, fw) : D_f;
   return g.ds(i, k) * hk(i, k) *
          (U * g.fnx(i, k) + V * g.fny(i, k) + wind_stress_offset(i, k, nb, fw) -
           hk(i, k) * D * (q.at(nb) - q.at(i)) / g.dn(i, k));

@@ -69,7 +69,8 @@ void regular_fluxes(int i, const FaceAxis& ax) {
       const float fw = fintp(i, k);
       const float hk = f.hk(i, k);
       const float U = face_value(ax.uhat, i, nb, fw);
-      const float D = face_value(f.dcoef, i, nb, fw);
+      const float D_f = face_value(f.dcoef, i, nb, fw);
+      const float D = nb <= g.ncells ? face_dcoef(D_f, i, k, nb, fw) : D_f;
       F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
     }
     set_flux(i, k, nb, F);
@@ -123,6 +124,7 @@ void joint_fluxes(int i, const FaceAxis& ax) {
           D = fw * dcoef(nb) + (1.0f - fw) * dcoef(i);
           U = fw * uhat(nb) + (1.0f - fw) * uhat(i);
         }
+        D = face_dcoef(D, i, k, nb, fw);
       }
       F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * dp);
     }
@@ -164,8 +166,9 @@ void polygon_fluxes(int i) {
             fw * at_nb(f.uhat, f.duhatx, f.duhaty) + (1.0f - fw) * at_i(f.uhat, f.duhatx, f.duhaty);
         const float V =
             fw * at_nb(f.vhat, f.dvhatx, f.dvhaty) + (1.0f - fw) * at_i(f.vhat, f.dvhatx, f.dvhaty);
-        const float D = fw * at_nb(f.dcoef, f.dcoefx, f.dcoefy) +
-                        (1.0f - fw) * at_i(f.dcoef, f.dcoefx, f.dcoefy);
+        const float D = face_dcoef(fw * at_nb(f.dcoef, f.dcoefx, f.dcoefy) +
+                                       (1.0f - fw) * at_i(f.dcoef, f.dcoefx, f.dcoefy),
+                                   i, k, nb, fw);
         const float q_i = q.at(i) + q.dx(i) * rxi + q.dy(i) * ryi;
         const float q_nb = q.at(nb) + q.dx(nb) * rxn + q.dy(nb) * ryn;
         const float dp = (q_nb - q_i) / g.dn(i, k);
@@ -269,7 +272,8 @@ void FLOW_IMP_FLUX_NOSKEW_RC() {
     const float G_i = q.dx(i) * nx + q.dy(i) * ny, G_nb = q.dx(nb) * nx + q.dy(nb) * ny;
     const float U_f = w * U_nb + (1.0f - w) * U_i;
     const float G_f = w * G_nb + (1.0f - w) * G_i;
-    const float d_f = w * dcoef(nb) + (1.0f - w) * dcoef(i);
+    const float d_f =
+        nb <= ncells ? face_dcoef(w * dcoef(nb) + (1.0f - w) * dcoef(i), i, k, nb, w) : dcoef(i);
     const float H = f.hk(i, k);
     return g.ds(i, k) * H * (U_f + H * d_f * (G_f - (q.at(nb) - q.at(i)) / g.dn(i, k)));
   });

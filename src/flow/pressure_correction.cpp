@@ -3,19 +3,62 @@
 // face fluxes by momentum interpolation, and the continuity source of every cell.
 // SIMPLEC after Van Doormaal and Raithby (1984); momentum interpolation after Rhie and Chow (1983).
 
+#include <algorithm>
 #include <cmath>
 
+#include "boundary/bnd_def.h"
 #include "boundary/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "solvers/solver_def.h"
+#include "structures/feature.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
 
 namespace {
+
+// Share of the storage coefficient A/(g dt) that the diagonal of the correction keeps for a
+// cell whose iterate lies below its bed. There the water it holds no longer changes with its
+// level (the storage term is zero below the bed), so a correction of its level changes only its
+// face fluxes; the full coefficient would stall the iteration, none would leave a cell whose
+// faces are all closed without a diagonal. Found on draining flats at 60 to 600 s steps: 0.1
+// gave the fewest recalculated steps of 1, 0.3, 0.1, 0.03 and 1e-3.
+constexpr float kStorageBelowBed = 0.1f;
+
+// Sweeps at most of the cut of the outflows of cells that hold nothing (cut_unheld_outflows):
+// on draining flats the cuts end within two sweeps.
+constexpr int kCutSweeps = 8;
+
+// Cells that a flux boundary draws from in this outer iteration (1), by cell. An intake's
+// discharge is given and the correction cannot lower it: a continuity capped at the water such
+// a cell holds could not be met once the intake has emptied it, so the cell keeps the storage
+// of its level below its bed too, and the end of the step cuts the intake to what the cell
+// held (its shortfall). The cells beside a structure keep it as well: the structure's discharge
+// enters their rows after the continuity (STRUCT_COEF) with its slopes to the levels on both
+// sides, and the end of the step limits it to what its givers held (struct_limit_moved).
+Array1<int> given_draw;
+
+void mark_given_draws() {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  const auto& flux = flow_def.flux;
+  given_draw.resize(g.ncells, 0);
+  for (int r = 1; r <= b.nfluxbnd; ++r) {
+    const auto& s = b.fluxbnd(r);
+    for (int k = 1; k <= s.ncells; ++k)
+      given_draw(s.cells(k)) = flux(s.cells(k), s.faces(k)) > 0.0f ? 1 : 0;
+  }
+  for (int r = 1; r <= b.nxshorebnd; ++r) {
+    const auto& s = b.xshorebnd(r);
+    for (int k = 1; k <= s.ncells; ++k)
+      given_draw(s.cells(k)) = s.levelface(k) == 0 && flux(s.cells(k), s.faces(k)) > 0.0f ? 1 : 0;
+  }
+  struct_mark_continuity_cells(given_draw);
+}
 
 // Deferred skewness term of the correction on the owned faces of one direction of a wet
 // joint cell, from the gradient of the previous correction (dpp/dt = dppy or dppx), with
@@ -62,10 +105,22 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
 //   a_f = hk^2 ds / dn * dcoef_f / (1 - anbratio)_f
 //
 // Predicted face flux (momentum interpolation), and the continuity source of the cell with
-// the storage of the level change (two levels: spp0 = -A/(g dt), supp0 = A p1/(g dt)):
+// the storage of the water it holds (two levels: spp0 = -A/(g dt), supp0 = A p1/(g dt)):
 //
 //   F = ds hk (uhat_f . n - hk dcoef_f (p_nb - p_i)/dn)
-//   sp = c spp0,   su = sp p + supp0 - sum_k F_k   (c = 1, or ctl = 1 + w/2 with three levels)
+//   sp = c spp0,   su = sp max(p, g zb) + supp0 - sum_k F_k
+//   (c = 1, or ctl = 1 + w/2 with three levels)
+//
+// The storage is that of the water the cell holds, A max(0, p/g - zb), a volume function that
+// is never below the bed (Casulli 2009): p1 and p2 are never below the bed, so above the bed
+// the term is the level form, c A (p - p*)/(g dt). An iterate below the bed holds nothing: the
+// cell's continuity then asks its faces to give no more than it held, and the correction lowers
+// the fluxes out of it (and with them its neighbours' levels, spread over the water they join)
+// instead of lowering a level that has no water under it. A cell the solve drew below its bed
+// would otherwise have its outflow cut after the solve, while its receivers kept the outflows
+// they were solved to pass on with it. Below the bed the diagonal keeps kStorageBelowBed of
+// the storage coefficient. A cell an intake draws from (given_draw) and a dry cell (whose row
+// BOUND_PP replaces) keep the level form.
 //
 // The diagonal carries the time scheme's weight c on the new level, as the volume balance
 // does: with A/(g dt) alone a three-level correction would remove only 1/c of an imbalance
@@ -147,7 +202,7 @@ void COEFSOURCESINK_PP() {
           a = geo * dcoef(i) / omanbratio(i) / dn(i, k);
         } else {
           const float fw = fintp(i, k);
-          a = geo * (fw * dcoef(nb) + (1.0f - fw) * dcoef(i)) /
+          a = geo * face_dcoef(fw * dcoef(nb) + (1.0f - fw) * dcoef(i), i, k, nb, fw) /
               (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
         }
       }
@@ -157,15 +212,53 @@ void COEFSOURCESINK_PP() {
     }
   };
 
-  // Continuity sources.
+  // Continuity sources, with the water the level holds (not below the bed).
   const float c = r.ntlev == 1 ? 1.0f : hydro_def.ctl;
   const auto& spp0 = f.spp0;
   const auto& supp0 = f.supp0;
+  const auto& zb = g.zb;
+  // A wet cell whose iterate lies below its bed holds nothing (an intake's cell keeps the
+  // level form).
+  auto holds_nothing = [&](int i) {
+    return iwet(i) == 1 && given_draw(i) == 0 && p(i) < kGrav * zb(i);
+  };
+  // The predicted outflows of such a cell cut to what it can give in the step, the water it
+  // held and what flows in, sum_k max(F_k, 0) <= c A (p* - g zb)/(g dt) + sum_k max(-F_k, 0),
+  // each outflow by the same share, and the receivers' inflows with them: the receivers'
+  // continuity is then assembled with no inflow the giving cell cannot pay. A front cell on
+  // a bank beside a channel asks its deep face for many times its water at the first
+  // iterate; without the cut its level had to be drawn a metre below its bed over many outer
+  // iterations before its outflow fell to what it held, and the step failed. A cut lowers the
+  // inflow of a cell already passed; sweeps repeat until none cuts (kCutSweeps at most).
+  auto cut_unheld_outflows = [&]() {
+    for (int sweep = 1; sweep <= kCutSweeps; ++sweep) {
+      bool cut = false;
+      for (int i = 1; i <= ncells; ++i) {
+        if (!holds_nothing(i)) continue;
+        float out = 0.0f, in = 0.0f;
+        for (int k = 1; k <= ncface(i); ++k)
+          (flux(i, k) > 0.0f ? out : in) += std::fabs(flux(i, k));
+        const float given = std::max(0.0f, c * spp0(i) * kGrav * zb(i) + supp0(i) + in);
+        if (!(out > given)) continue;
+        const float share = given / out;
+        for (int k = 1; k <= ncface(i); ++k)
+          if (flux(i, k) > 0.0f) {
+            flux(i, k) *= share;
+            flux(cell2cell(i, k), llec2llec(i, k)) = -flux(i, k);
+          }
+        cut = true;
+      }
+      if (!cut) break;
+    }
+  };
   auto continuity = [&](int i) {
+    const float p_bed = kGrav * zb(i);
     sp(i) = c * spp0(i);
     float out = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
-    su(i) = sp(i) * p(i) + supp0(i) - out;
+    const bool held = holds_nothing(i);
+    su(i) = sp(i) * (held ? p_bed : p(i)) + supp0(i) - out;
+    if (held) sp(i) *= kStorageBelowBed;
   };
 
   if (plain) {
@@ -178,7 +271,11 @@ void COEFSOURCESINK_PP() {
 #pragma omp for schedule(static)
       for (int i = 1; i <= ncells; ++i) face_coefficients(i);
 #pragma omp single
-      FLUXBND_FACEFLUX();
+      {
+        FLUXBND_FACEFLUX();
+        mark_given_draws();
+        cut_unheld_outflows();
+      }
 #pragma omp for schedule(static)
       for (int i = 1; i <= ncells; ++i) continuity(i);
     }
@@ -201,6 +298,8 @@ void COEFSOURCESINK_PP() {
   else
     FLOW_IMP_FLUX_NOSKEW();
   FLUXBND_FACEFLUX();
+  mark_given_draws();
+  cut_unheld_outflows();
 
   // The continuity sources, and the skewness term of each face of the joint and polygon cells.
   auto& ppskew = f.ppskew;

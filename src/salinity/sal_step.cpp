@@ -86,34 +86,41 @@ void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& link
     const double a = pores != nullptr ? (*pores)(j)*g.areap(j) : g.areap(j);
     return a * held_depth_of(f.p(j), bed_now(j));
   };
-  const auto partner = [&](int i, int j) { return j != i && j <= g.ncells && f.iwet(j) == 1; };
+  // The cells a cell passes salt to: its wet partners, or where they hold no more water than
+  // it, every partner that holds water, wet or dry.
+  const auto partners = [&](int i, bool dry_too, auto&& each) {
+    const auto partner = [&](int j) {
+      return j != i && j <= g.ncells && (f.iwet(j) == 1 || dry_too) && water_of(j) > 0.0;
+    };
+    for (int k = 1; k <= g.ncface(i); ++k)
+      if (partner(g.cell2cell(i, k))) each(g.cell2cell(i, k));
+    if (!links.none())
+      for (int m = links.start(i); m < links.start(i + 1); ++m)
+        if (partner(links.col(m))) each(links.col(m));
+  };
   for (int i = 1; i <= g.ncells; ++i) {
     const double salt = beyond(i);
     if (salt == 0.0) continue;
-    double water = 0.0;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int j = g.cell2cell(i, k);
-      if (partner(i, j)) water += water_of(j);
-    }
-    if (!links.none())
-      for (int m = links.start(i); m < links.start(i + 1); ++m)
-        if (partner(i, links.col(m))) water += water_of(links.col(m));
     const double own = water_of(i);
+    bool dry_too = false;
+    double water = 0.0;
+    partners(i, false, [&](int j) { water += water_of(j); });
+    if (!(water > own)) {
+      // A cell that has dried among dry cells (the shelf's cells as it drains) passes it to
+      // the water they hold: with three levels its own water runs down to nothing by the
+      // memory of its last change while the salt's memory keeps what it held, so that the
+      // salinity it carried itself grew threefold a step, and the salt went when it emptied.
+      dry_too = true;
+      water = 0.0;
+      partners(i, true, [&](int j) { water += water_of(j); });
+    }
     if (!(water > own)) {
       // the partners hold no more water than the cell: it carries the salt itself after all
       change(i) += static_cast<float>(salt / own);
       continue;
     }
     const double ds = salt / water;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int j = g.cell2cell(i, k);
-      if (partner(i, j) && water_of(j) > 0.0) change(j) += static_cast<float>(ds);
-    }
-    if (!links.none())
-      for (int m = links.start(i); m < links.start(i + 1); ++m) {
-        const int j = links.col(m);
-        if (partner(i, j) && water_of(j) > 0.0) change(j) += static_cast<float>(ds);
-      }
+    partners(i, dry_too, [&](int j) { change(j) += static_cast<float>(ds); });
   }
 }
 

@@ -56,6 +56,10 @@ void struct_moved_volumes(Array1<double>& out, Array1<double>& in,
 // Scales the discharge each structure moved by the least share theta of the computational
 // cells it takes water from: no cell gives more through it than it holds.
 void struct_limit_moved(const Array1<float>& theta);
+// Sets mark to 1 for every computational cell whose continuity a structure takes a discharge
+// from or gives one to (the cells beside each discharge-formula gate or weir cell, the two cells
+// of each culvert) and for the cells of each rubble mound, whose storage it changes.
+void struct_mark_continuity_cells(Array1<int>& mark);
 void STRUCT_EDDYVIS();
 void STRUCT_REPORT();
 // The lines a failed flow step adds about the structures at or beside computational cell i: each

@@ -546,6 +546,14 @@ void struct_limit_moved(const Array1<float>& theta) {
   for_each_moved([&](const MovedWater& w) { w.moved *= giving_share(w, theta); });
 }
 
+void struct_mark_continuity_cells(Array1<int>& mark) {
+  const auto& s = struct_def;
+  for_each_coupled_pair([&](int i, int) { mark(i) = 1; });
+  for (int r = 1; r <= s.nrubmound; ++r)
+    for (int m = s.rmcellcum(r - 1) + 1; m <= s.rmcellcum(r); ++m)
+      if (computational(s.rmcell(m))) mark(s.rmcell(m)) = 1;
+}
+
 void STRUCT_EDDYVIS() {
   const auto& s = struct_def;
   const auto& g = grid_def;

@@ -197,54 +197,73 @@ float flats_bed(int i, int j) {
 // 350 m^3/s x 12 h / pi.
 constexpr double kFlatsPrism = 350.0 * 12.0 * 3600.0 / 3.14159265358979;
 
-TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
+// Writes the flats' grid (fl_grid.h5), a still level `level` (fl_init.h5), the west string
+// (west.bid) and the tide Q = 350 sin(2 pi (t + phase) / 12 h) m^3/s over 24 h (tide.xys); returns
+// the beds, cell by cell.
+std::vector<float> write_flats(const std::string& d, double level, double phase) {
   CartGridDescription grid = test::square_cell_grid(kFlatsNi, kFlatsNj, kFlatsDx, 0.0f);
   std::vector<float> bed;
   for (int j = 1; j <= kFlatsNj; ++j)
     for (int i = 1; i <= kFlatsNi; ++i) bed.push_back(flats_bed(i, j));
   for (std::size_t c = 0; c < bed.size(); ++c) grid.depth[c] = -bed[c];
-  ASSERT_EQ(grid_write_cart_file(d + "fl_grid.h5", grid), "");
-  LevelDescription high;
-  high.l0 = 0.6;
-  ASSERT_EQ(initcond_write_file(d + "fl_init.h5",
-                                initcond_levels(kFlatsNi, kFlatsNj, kFlatsDx, kFlatsDx, high)),
+  EXPECT_EQ(grid_write_cart_file(d + "fl_grid.h5", grid), "");
+  LevelDescription still;
+  still.l0 = level;
+  EXPECT_EQ(initcond_write_file(d + "fl_init.h5",
+                                initcond_levels(kFlatsNi, kFlatsNj, kFlatsDx, kFlatsDx, still)),
             "");
   std::string west = "1\n15\n";
   for (int j = 0; j < kFlatsNj; ++j) west += std::to_string(1 + kFlatsNi * j) + " ";
   test::write_file(d + "west.bid", west + "\n");
-  std::string tide = "XY1 1 97 tide\n";
-  for (int k = 0; k <= 96; ++k) {
+  std::string tide = "XY1 1 289 tide\n";
+  for (int k = 0; k <= 288; ++k) {
     const double t = k / 12.0;
     tide += std::to_string(t) + " " +
-            std::to_string(350.0 * std::sin(2.0 * 3.14159265358979 * (t + 6.0) / 12.0)) + "\n";
+            std::to_string(350.0 * std::sin(2.0 * 3.14159265358979 * (t + phase) / 12.0)) + "\n";
   }
   test::write_file(d + "tide.xys", tide);
+  return bed;
+}
 
+// The flats' card lines for a run of `hours` with `cards` added.
+std::string flats_cards(double hours, const std::string& cards) {
+  return test::grid_card_lines("fl_grid.h5") +
+         "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN " +
+         std::to_string(hours) + " hrs\n" + cards +
+         "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+         "DRYING_DEPTH 0.01\n"
+         "TIME_LIST_1 1 0 " +
+         std::to_string(hours) +
+         " 0.25\nWSE_OUT_TIMES_LIST 1\n"
+         "TOTAL_DEPTH_OUTPUT ON\n"
+         "BOUNDARY_BEGIN\n NAME west\n CELLSTRING west.bid 1\n FLUX_BEGIN\n"
+         "  FLUX_CURVE tide.xys\n  FLUX_UNITS m^3/s\n FLUX_END\n"
+         "BOUNDARY_END\nEND_PARAMETERS\n";
+}
+
+TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
+  const std::vector<float> bed = write_flats(d, 0.6, 6.0);
   struct Case {
     const char* name;
     const char* cards;
     double hours;
     bool balance;  // the water checked against the boundary's inflow
   };
+  // 4.5 h: past low water on the flats' banks, where cells opened by the front at their bed
+  // plus the drying depth stand beside the channel 1.1-1.2 m below them (a continuity that
+  // stored only the water a level holds stopped there as divergent, at 4.0 h with two levels
+  // and 4.2 h with three: the predicted flux over such a bank face asked some hundreds of
+  // cubic metres a second of a cell holding 100 m^3, at every step length).
   const Case cases[] = {
-      {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 3.0, true},
-      {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 3.0,
+      {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 4.5, true},
+      {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 4.5,
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(d + "fl_sol.h5");
-    const std::string cards = test::grid_card_lines("fl_grid.h5") +
-                              "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
-                              "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN " +
-                              std::to_string(c.hours) + " hrs\n" + c.cards +
-                              "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\n"
-                              "DRYING_DEPTH 0.01\n"
-                              "TIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
-                              "TOTAL_DEPTH_OUTPUT ON\n"
-                              "BOUNDARY_BEGIN\n NAME west\n CELLSTRING west.bid 1\n FLUX_BEGIN\n"
-                              "  FLUX_CURVE tide.xys\n  FLUX_UNITS m^3/s\n FLUX_END\n"
-                              "BOUNDARY_END\nEND_PARAMETERS\n";
+    const std::string cards = flats_cards(c.hours, c.cards);
     StepLook look;
     double start = -1.0;
     const int status = run("fl", cards, look, [&] {
@@ -259,6 +278,47 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
       EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism);
     }
     check_depth_records("fl", bed, 0.01f);
+  }
+}
+
+// ---- The deep water beside flats that drain at low water ----
+//
+// The flats begun at 0.3 m below the datum 1.5 h before low water, the tide drawing the water
+// out (Q = 350 sin(2 pi (t + 10.5 h) / 12 h)), for 2 h: the flats' lowest cells (column 4, bed
+// 0.5 m below the datum) empty onto the 4 m deep columns. Those columns carry at most a few
+// tenths of a metre per second over 100 m cells: with Manning's n of 0.025 and 3 m of water
+// their friction slope (n u)^2 / h^(4/3) stays below 1e-4, a level step of under 0.01 m between
+// neighbours. A continuity that counted water below a cell's bed let the solve draw the flat's
+// emptied cell below its bed and its deep neighbour with it, then kept the deep cell's outflow
+// when the flat's was cut to what it held: steps of 0.26-0.28 m between two deep neighbours.
+TEST_F(DryingRun, FlatsEmptyingAtLowWaterLeaveTheDeepWaterLevel) {
+  write_flats(d, -0.3, 10.5);
+  const auto& f = flow_def;
+  const char* schemes[] = {"", "TEMPORAL_SCHEME THREE-LEVEL\n"};
+  for (const char* scheme : schemes) {
+    SCOPED_TRACE(*scheme == 0 ? "two levels" : "three levels");
+    std::filesystem::remove(d + "fl_sol.h5");
+    StepLook look;
+    float gap = 0.0f;
+    std::string where;
+    const int status =
+        run("fl", flats_cards(2.0, std::string("HYDRO_TIMESTEP 300 sec\n") + scheme), look, [&] {
+          // Wet neighbours within the deep columns 1-3, along and across the rows.
+          for (int j = 1; j <= kFlatsNj; ++j)
+            for (int i = 1; i <= 3; ++i) {
+              const int c = i + kFlatsNi * (j - 1);
+              for (const int n : {i < 3 ? c + 1 : 0, j < kFlatsNj ? c + kFlatsNi : 0}) {
+                if (n == 0 || f.iwet(c) != 1 || f.iwet(n) != 1) continue;
+                const float step = std::fabs(level_of(f.p(c)) - level_of(f.p(n)));
+                if (step > gap) {
+                  gap = step;
+                  where = cell_text(c) + " against " + cell_text(n);
+                }
+              }
+            }
+        });
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_LE(gap, 0.02f) << where;
   }
 }
 

@@ -238,6 +238,8 @@ TEST(PressureCorrectionGrids, SlopingSurfaceFluxIsExactWithSkewnessCorrection) {
       f.skewcor = skew;
       f.h.fill(2.0f);
       f.hk.fill(2.0f);
+      // Every level above its bed, as the 2 m of water say: no cell is drawn below its bed.
+      grid_def.zb.fill(-100.0f);
       for (int i = 1; i <= g.ncellstot; ++i) {
         f.p(i) = 9.81f * (a * g.x(i) + b * g.y(i));
         f.dpx(i) = 9.81f * a;

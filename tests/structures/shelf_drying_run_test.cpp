@@ -145,15 +145,17 @@ TEST_F(ShelfDrying, BasinKeepsItsWaterAndSaltWhereTheShelfDrainsThroughEveryStru
             [&](const Array1<float>& pores) { last = budget_of_state(pores); });
         ASSERT_EQ(status, 0) << what << console;
         // Two levels keep the water to the rounding of the single-precision levels in every
-        // step, and the salt with it: over the hour up to 1.2e-7 of the basin (the weir's
-        // shelf at 60 s, a cell emptied to its bed set on it where the rounding of its new
+        // step, and the salt with it: over the hour up to 1.3e-7 of the basin (the weir's
+        // shelf at 120 s, a cell emptied to its bed set on it where the rounding of its new
         // level left it below). Three levels carry each cell's rounding on in the memory of
-        // their time derivative: up to 1.5e-7 of the basin's water in the hour here (the same
-        // weir). The salt keeps to 3.6e-6 with three levels (the weir at 120 s steps) and to
-        // 4.6e-6 with two (the rubble mound at 10 s). (Before every three-level level followed
-        // the fluxes, the levels kept within rounding of their solve lost 2.3e-6 of the water,
-        // and 3.8e-5 of the salt; before the salt balance took its storage terms in double,
-        // the tide gate at 10 s steps with three levels made 6.5e-6 of the salt.)
+        // their time derivative: up to 5.7e-8 of the basin's water in the hour here (the weir
+        // at 10 s). The salt keeps to 1.4e-6 with three levels and to 3.2e-6 with two (the weir
+        // at 60 and 120 s). (Before every three-level level followed the fluxes, the levels kept
+        // within rounding of their solve lost 2.3e-6 of the water, and 3.8e-5 of the salt;
+        // before the salt balance took its storage terms in double, the tide gate at 10 s steps
+        // with three levels made 6.5e-6 of the salt. Before a cell dried among dry cells passed
+        // the salt its closure could not carry to the water they hold, three levels at 120 s
+        // steps lost 3.0e-5 of the salt.)
         const bool three = scheme[0] != '\0';
         EXPECT_NEAR(last.water / water0, 1.0, three ? 3e-7 : 2e-7)
             << what << ": the basin's water went from " << water0 << " to " << last.water;
