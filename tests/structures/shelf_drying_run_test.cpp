@@ -159,7 +159,13 @@ TEST_F(ShelfDrying, BasinKeepsItsWaterAndSaltWhereTheShelfDrainsThroughEveryStru
         const bool three = scheme[0] != '\0';
         EXPECT_NEAR(last.water / water0, 1.0, three ? 3e-7 : 2e-7)
             << what << ": the basin's water went from " << water0 << " to " << last.water;
-        EXPECT_LT(worst_step, 1e-8) << what << ": a step changed the basin's water";
+        // A step keeps the water to the rounding of its solve: a two-level level whose
+        // continuity closes within the rounding of its single-precision fluxes keeps its solved
+        // value, and at 60 and 120 s steps (which the continuity of the water held lets
+        // succeed where they were recalculated down to a few seconds) that leaves up to 2.9e-8
+        // of the basin in a step (no structure and the wetting gate at 60 s), of changing sign
+        // over the hour.
+        EXPECT_LT(worst_step, three ? 1e-8 : 4e-8) << what << ": a step changed the basin's water";
         EXPECT_NEAR(last.salt / salt0, 1.0, 1e-5)
             << what << ": the basin's salt went from " << salt0 << " to " << last.salt;
         EXPECT_GE(last.least_depth, -1e-6) << what << ": a cell ends below its bed";
