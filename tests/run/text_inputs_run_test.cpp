@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/input_files.h"
@@ -211,6 +212,30 @@ class TextInputsRun : public test::RunTest {
     if (!text.empty()) replace_line(file, row.line, text);
     return test::run_program((d / row.control).string(), console);
   }
+
+  // What a row's run of its files as bundled gave: the exit status, the console and the kinds
+  // of text input it opened.
+  struct BundledRun {
+    int status = -1;
+    std::string console;
+    std::set<std::string, std::less<>> kinds;
+  };
+  // The runs of every row's files as bundled, made once for the tests that look at them (each
+  // a whole run of an example), by the first of those tests that asks.
+  const std::vector<BundledRun>& bundled_runs() {
+    static std::vector<BundledRun> runs;
+    if (runs.empty()) {
+      for (const auto& row : rows()) {
+        BundledRun r;
+        clear_input_kinds();
+        fs::path file;
+        r.status = run(row, "", r.console, file);
+        r.kinds = input_kinds_opened();
+        runs.push_back(std::move(r));
+      }
+    }
+    return runs;
+  }
   int count_ = 0;
 };
 
@@ -221,15 +246,15 @@ class TextInputsRun : public test::RunTest {
 TEST_F(TextInputsRun, RowsAreKindsOfTheManualAndOpenThem) {
   const auto kinds = test::manual_text_kinds(kSource);
   ASSERT_GE(kinds.size(), 10u) << "the manual's table of text input files was not found";
-  for (const auto& row : rows()) {
+  const auto& runs = bundled_runs();
+  ASSERT_EQ(runs.size(), rows().size());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Row& row = rows()[k];
     SCOPED_TRACE(row.kind);
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), row.kind), kinds.end())
         << "row " << row.kind << " is not in the manual's list";
-    clear_input_kinds();
-    std::string console;
-    fs::path file;
-    EXPECT_EQ(run(row, "", console, file), 0) << console;
-    EXPECT_EQ(input_kinds_opened().count(row.kind), 1u)
+    EXPECT_EQ(runs[k].status, 0) << runs[k].console;
+    EXPECT_EQ(runs[k].kinds.count(row.kind), 1u)
         << "the run did not open " << row.file << " as " << row.kind;
   }
 }
@@ -260,12 +285,12 @@ TEST_F(TextInputsRun, CommaOrNumberTooManyStopsNamingFileAndLine) {
 }
 
 TEST_F(TextInputsRun, FilesAsBundledRunToTheirEnd) {
-  for (const auto& row : rows()) {
-    SCOPED_TRACE(row.kind);
-    std::string console;
-    fs::path file;
-    EXPECT_EQ(run(row, "", console, file), 0) << console;
-    EXPECT_EQ(console.find("ERROR: "), std::string::npos) << console;
+  const auto& runs = bundled_runs();
+  ASSERT_EQ(runs.size(), rows().size());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    SCOPED_TRACE(rows()[k].kind);
+    EXPECT_EQ(runs[k].status, 0) << runs[k].console;
+    EXPECT_EQ(runs[k].console.find("ERROR: "), std::string::npos) << runs[k].console;
   }
 }
 
