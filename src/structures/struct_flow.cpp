@@ -21,7 +21,6 @@
 // the dry structure cell is removed.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -45,9 +44,11 @@ using structures::SideLevels;
 namespace {
 
 // Stores a gate or weir cell discharge: zero without neighbours on one side, the previous
-// values when a level is not a number.
-void store_cell_discharge(const SideLevels& s, const std::function<StructDischarge()>& formula,
-                          float& q, float& dqdown, float& dqup) {
+// values when a level is not a number. The formula is taken as the caller's own callable (not a
+// std::function, whose captured references would go to the heap for every cell and iteration).
+template <class Formula>
+void store_cell_discharge(const SideLevels& s, const Formula& formula, float& q, float& dqdown,
+                          float& dqup) {
   if (!s.both_sides()) {
     q = dqdown = dqup = 0.0f;
     return;
