@@ -101,8 +101,9 @@ inline float wind_stress_offset(int i, int k, int nb, float fw) {
 constexpr float kThinSideRatio = 30.0f;
 
 // dcoef_f of face k of cell i with the cell nb beyond it, D the interpolated value
-// fw dcoef(nb) + (1 - fw) dcoef(i).
+// fw dcoef(nb) + (1 - fw) dcoef(i). A face to a ghost keeps D.
 inline float face_dcoef(float D, int i, int k, int nb, float fw) {
+  if (nb > grid_def.ncells) return D;
   const auto& f = flow_def;
   const float hk = f.hk(i, k);
   const float h = std::min(f.h(i), f.h(nb));
@@ -122,8 +123,7 @@ inline float imp_face_flux(int i, int k, int nb) {
   const float fw = intp_lib.fintp(i, k);
   const float U = face_value(f.uhat, i, nb, fw);
   const float V = face_value(f.vhat, i, nb, fw);
-  const float D_f = face_value(f.dcoef, i, nb, fw);
-  const float D = nb <= g.ncells ? face_dcoef(D_f, i, k, nb, fw) : D_f;
+  const float D = face_dcoef(face_value(f.dcoef, i, nb, fw), i, k, nb, fw);
   return g.ds(i, k) * hk(i, k) *
          (U * g.fnx(i, k) + V * g.fny(i, k) + wind_stress_offset(i, k, nb, fw) -
           hk(i, k) * D * (q.at(nb) - q.at(i)) / g.dn(i, k));

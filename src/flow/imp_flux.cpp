@@ -69,8 +69,7 @@ void regular_fluxes(int i, const FaceAxis& ax) {
       const float fw = fintp(i, k);
       const float hk = f.hk(i, k);
       const float U = face_value(ax.uhat, i, nb, fw);
-      const float D_f = face_value(f.dcoef, i, nb, fw);
-      const float D = nb <= g.ncells ? face_dcoef(D_f, i, k, nb, fw) : D_f;
+      const float D = face_dcoef(face_value(f.dcoef, i, nb, fw), i, k, nb, fw);
       F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
     }
     set_flux(i, k, nb, F);
@@ -272,8 +271,7 @@ void FLOW_IMP_FLUX_NOSKEW_RC() {
     const float G_i = q.dx(i) * nx + q.dy(i) * ny, G_nb = q.dx(nb) * nx + q.dy(nb) * ny;
     const float U_f = w * U_nb + (1.0f - w) * U_i;
     const float G_f = w * G_nb + (1.0f - w) * G_i;
-    const float d_f =
-        nb <= ncells ? face_dcoef(w * dcoef(nb) + (1.0f - w) * dcoef(i), i, k, nb, w) : dcoef(i);
+    const float d_f = face_dcoef(w * dcoef(nb) + (1.0f - w) * dcoef(i), i, k, nb, w);
     const float H = f.hk(i, k);
     return g.ds(i, k) * H * (U_f + H * d_f * (G_f - (q.at(nb) - q.at(i)) / g.dn(i, k)));
   });

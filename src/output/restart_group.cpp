@@ -99,6 +99,7 @@ std::vector<FloatArray> float_arrays() {
   auto& dl = der_lib;
   auto& q = q3d_def;
   static Array1<float> none;  // an array the run does not hold: neither written nor read
+  const bool stress = wind_def.stress_operator_on();
   return {
       entry("u", f.u),
       entry("v", f.v),
@@ -155,14 +156,14 @@ std::vector<FloatArray> float_arrays() {
       // the level, from which the next step's skewness correction starts as the level's does,
       // and the stress and its part the operator misses as the step's last iteration left them,
       // which the next step's first face fluxes read (held only under a wind stress).
-      entry("gxx", wind_def.stress_operator_on() ? wind_def.gxx : none),
-      entry("gxy", wind_def.stress_operator_on() ? wind_def.gxy : none),
-      entry("gyx", wind_def.stress_operator_on() ? wind_def.gyx : none),
-      entry("gyy", wind_def.stress_operator_on() ? wind_def.gyy : none),
-      entry("wsx", wind_def.stress_operator_on() ? wind_def.wsx : none),
-      entry("wsy", wind_def.stress_operator_on() ? wind_def.wsy : none),
-      entry("dwsx", wind_def.stress_operator_on() ? wind_def.dwsx : none),
-      entry("dwsy", wind_def.stress_operator_on() ? wind_def.dwsy : none),
+      entry("gxx", stress ? wind_def.gxx : none),
+      entry("gxy", stress ? wind_def.gxy : none),
+      entry("gyx", stress ? wind_def.gyx : none),
+      entry("gyy", stress ? wind_def.gyy : none),
+      entry("wsx", stress ? wind_def.wsx : none),
+      entry("wsy", stress ? wind_def.wsy : none),
+      entry("dwsx", stress ? wind_def.dwsx : none),
+      entry("dwsy", stress ? wind_def.dwsy : none),
   };
 }
 
