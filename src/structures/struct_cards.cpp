@@ -698,6 +698,18 @@ void STRUCT_CHECK() {
   if (s.ntidegate > 0 && !s.schread)
     fatal_stop({"ERROR: The tide gates have no TIDE_GATE_OPERATION_SCHEDULE card", s.tgplace});
 
+  // A gate or weir passes its water across the faces of its direction, which only the cells of
+  // Cartesian and telescoping grids have: a mesh's faces point every way.
+  if (g.is_mesh()) {
+    const auto no_direction = [](const std::string& what, const std::string& place) {
+      fatal_stop({"ERROR: " + what + " need a Cartesian or telescoping grid: the faces of a mesh " +
+                      "have no direction (1 north, 2 east, 3 south, 4 west)",
+                  place});
+    };
+    if (s.ntidegate > 0) no_direction("Tide gates (TIDE_GATE)", s.tgplace);
+    if (s.nweir > 0) no_direction("Weirs (WEIR)", s.wrplace);
+  }
+
   // Full-grid ids to computational cells
   if (s.ntidegate > 0) CELL_ID_MAP(s.tgcellcum(s.ntidegate), s.tgcell);
   if (s.nweir > 0) CELL_ID_MAP(s.wrcellcum(s.nweir), s.wrcell);

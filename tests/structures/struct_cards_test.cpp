@@ -406,6 +406,30 @@ TEST_F(StructSetup, InactiveOrMissingReferencesStop) {
   EXPECT_NE(nosched.find("Line 1 of levee.zrcards"), std::string::npos) << nosched;
 }
 
+// A gate or weir names the faces it crosses by their direction, which a mesh's faces do not
+// have: on a mesh of 3 x 3 nodes (eight triangles) the run stops at the card, naming it, where
+// the structure code read face directions that a mesh never sets (a weir crashed the run).
+TEST_F(StructCards, GatesAndWeirsOnAMeshStopNamingTheirCard) {
+  struct Case {
+    const char* cards;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"WEIR 1  2  3 4  1 1  2 1 0.03 0.03 -1.0 2\n", "ERROR: Weirs (WEIR) need a Cartesian"},
+      {"TIDE_GATE 1  1  3  1  2 0.6 0.6 1.0 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       "ERROR: Tide gates (TIDE_GATE) need a Cartesian"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    STRUCT_DEFAULTS();
+    test::make_lattice_mesh(test::MeshKind::triangles, 3, 3, 10.0, 0.0, 1);
+    ASSERT_TRUE(grid_def.is_mesh());
+    const std::string msg = stop_message(c.cards, true);
+    EXPECT_NE(msg.find(c.expect), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Line 1 of levee.zrcards"), std::string::npos) << msg;
+  }
+}
+
 TEST_F(StructSetup, SummaryCountsGatesWeirsAndCulvertsOnly) {
   struct Case {
     std::string text;
