@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "boundary/bnd_def.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "flow/step_fixture.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
@@ -23,6 +25,7 @@
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/salt_basin.h"
+#include "support/test_support.h"
 #include "util/gravity.h"
 #include "util/run_def.h"
 
@@ -328,13 +331,10 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterLeaveTheDeepWaterLevel) {
 // cells of its west column: 5e5 m^3, drawn down in under three hours. The intake cells empty
 // first: every record shows them wet while they hold the drying depth and dry once they hold
 // less (an emptied cell was shown wet on its bed before), and the water drawn is the water the
-// basin lost.
+// basin lost. On a Cartesian grid and on a telescoping grid whose cells beside the intake
+// (columns 2-3, rows 2-4) are cut into four of 50 m.
 TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
   constexpr int ni = 20, nj = 5;
-  ASSERT_EQ(grid_write_cart_file(d + "in_grid.h5", test::square_cell_grid(ni, nj, 100.0, 0.5f)),
-            "");
-  test::write_file(d + "intake.bid", "1\n3\n21 41 61\n");
-  const std::vector<float> bed(ni * nj, -0.5f);
   struct Case {
     const char* name;
     const char* cards;
@@ -342,60 +342,97 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
   };
   const Case cases[] = {{"two levels", "", true},
                         {"three levels", "TEMPORAL_SCHEME THREE-LEVEL\n", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(d + "in_sol.h5");
-    std::filesystem::remove(d + "inc_sol.h5");
-    const std::string cards = test::grid_card_lines("in_grid.h5") +
-                              "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 3 hrs\n"
-                              "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0 hrs\n"
-                              "MANNINGS_N_CONSTANT 0.025\n" +
-                              std::string(c.cards) +
-                              "TIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
-                              "TOTAL_DEPTH_OUTPUT ON\n"
-                              "BOUNDARY_BEGIN\n NAME intake\n CELLSTRING intake.bid 1\n"
-                              " FLUX_BEGIN\n  FLUX_CONSTANT -50 m^3/s\n  FLUX_UNITS m^3/s\n"
-                              " FLUX_END\nBOUNDARY_END\nEND_PARAMETERS\n";
-    StepLook look;
-    const double start = ni * nj * 1e4 * 0.5;
-    int emptied_steps = 0;
-    double water_at_hot = -1.0;  // the water at the hot-start time: drawn, or summed from levels
-    std::vector<float> end_state;
-    const int status = run("in", "HOT_START_TIME 2.5 hrs\n" + cards, look, [&] {
-      ++look.steps;
-      look.water_error =
-          std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
-      look_at_flags(look);
-      emptied_steps += held_depth_of(flow_def.p(21), grid_def.zb(21)) < 0.001f ? 1 : 0;
-      if (std::fabs(run_def.timehrs - 2.5) < 1e-9)
-        water_at_hot = c.balance ? start + look.inflow : water_of_state();
-      end_state = flow_state();
-    });
-    ASSERT_EQ(status, 0) << console;
-    EXPECT_EQ(look.dry_full, "");
-    // The intake drew its cells empty within the three hours.
-    EXPECT_GT(emptied_steps, 0);
-    if (c.balance) {
-      EXPECT_LE(look.water_error, 1e-6 * start);
+  for (const test::GridKind kind : {test::GridKind::cartesian, test::GridKind::telescoping}) {
+    // The grid, its cells' areas and the first intake cell.
+    std::string grid;
+    std::vector<float> area;
+    int intake_cell = 21;
+    std::filesystem::remove(d + "in.tel");
+    if (kind == test::GridKind::cartesian) {
+      ASSERT_EQ(grid_write_cart_file(d + "in_grid.h5", test::square_cell_grid(ni, nj, 100.0, 0.5f)),
+                "");
+      test::write_file(d + "intake.bid", "1\n3\n21 41 61\n");
+      grid = test::grid_card_lines("in_grid.h5");
+      area.assign(ni * nj, 1e4f);
+    } else {
+      std::vector<test::TelCell> cells;
+      std::string west;
+      for (int j = 0; j < nj; ++j)
+        for (int i = 0; i < ni; ++i) {
+          const double x = 100.0 * i + 50.0, y = 100.0 * j + 50.0;
+          if (x > 100.0 && x < 300.0 && y > 100.0 && y < 400.0) {
+            for (const double oy : {-25.0, 25.0})
+              for (const double ox : {-25.0, 25.0}) cells.push_back({x + ox, y + oy, 50.0, 50.0});
+            continue;
+          }
+          cells.push_back({x, y, 100.0, 100.0});
+          if (i == 0 && j >= 1 && j <= 3) west += std::to_string(cells.size()) + " ";
+        }
+      for (const auto& c : cells) area.push_back(static_cast<float>(c.w * c.h));
+      intake_cell = std::stoi(west);
+      test::write_file(d + "in.tel", test::telescoping_file(
+                                         "intake", cells, [](double, double) { return 0.5; },
+                                         [](double v) { return std::to_string(v); }));
+      test::write_file(d + "intake.bid", "1\n3\n" + west + "\n");
+      grid = "TELESCOPING in.tel\n";
     }
-    check_depth_records("in", bed, 0.05f);
+    const std::vector<float> bed(area.size(), -0.5f);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(test::kind_name(kind) + ", " + c.name);
+      std::filesystem::remove(d + "in_sol.h5");
+      std::filesystem::remove(d + "inc_sol.h5");
+      const std::string cards = grid +
+                                "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 3 hrs\n"
+                                "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0 hrs\n"
+                                "MANNINGS_N_CONSTANT 0.025\n" +
+                                std::string(c.cards) +
+                                "TIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                                "TOTAL_DEPTH_OUTPUT ON\n"
+                                "BOUNDARY_BEGIN\n NAME intake\n CELLSTRING intake.bid 1\n"
+                                " FLUX_BEGIN\n  FLUX_CONSTANT -50 m^3/s\n  FLUX_UNITS m^3/s\n"
+                                " FLUX_END\nBOUNDARY_END\nEND_PARAMETERS\n";
+      StepLook look;
+      const double start = ni * nj * 1e4 * 0.5;
+      int emptied_steps = 0;
+      double water_at_hot = -1.0;  // the water at the hot-start time: drawn, or summed from levels
+      std::vector<float> end_state;
+      const int status = run("in", "HOT_START_TIME 2.5 hrs\n" + cards, look, [&] {
+        ++look.steps;
+        look.water_error =
+            std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
+        look_at_flags(look);
+        emptied_steps +=
+            held_depth_of(flow_def.p(intake_cell), grid_def.zb(intake_cell)) < 0.001f ? 1 : 0;
+        if (std::fabs(run_def.timehrs - 2.5) < 1e-9)
+          water_at_hot = c.balance ? start + look.inflow : water_of_state();
+        end_state = flow_state();
+      });
+      ASSERT_EQ(status, 0) << console;
+      EXPECT_EQ(look.dry_full, "");
+      // The intake drew its cells empty within the three hours.
+      EXPECT_GT(emptied_steps, 0);
+      if (c.balance) {
+        EXPECT_LE(look.water_error, 1e-6 * start);
+      }
+      check_depth_records("in", bed, 0.05f);
 
-    // The hot-start file's depths are the water the cells hold: they sum to the basin's water.
-    const std::vector<float> h = test::restart_array(d + "Hot_Start.h5", "h");
-    ASSERT_GE(h.size(), static_cast<std::size_t>(ni * nj));
-    ASSERT_GT(water_at_hot, 0.0);
-    double held = 0.0;
-    for (int i = 0; i < ni * nj; ++i) held += 1e4 * h[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(held, water_at_hot, 1e-6 * start);
+      // The hot-start file's depths are the water the cells hold: they sum to the basin's water.
+      const std::vector<float> h = test::restart_array(d + "Hot_Start.h5", "h");
+      ASSERT_GE(h.size(), area.size());
+      ASSERT_GT(water_at_hot, 0.0);
+      double held = 0.0;
+      for (std::size_t i = 0; i < area.size(); ++i) held += area[i] * h[i];
+      EXPECT_NEAR(held, water_at_hot, 1e-6 * start);
 
-    // Continued from that file, the run ends as the uninterrupted one, bit for bit: the flow's
-    // working depths come back from the water held.
-    std::vector<float> continued;
-    StepLook again;
-    const int status2 = run("inc", "INITIAL_CONDITION_FILE Hot_Start.h5\n" + cards, again,
-                            [&] { continued = flow_state(); });
-    ASSERT_EQ(status2, 0) << console;
-    EXPECT_TRUE(continued == end_state);
+      // Continued from that file, the run ends as the uninterrupted one, bit for bit: the flow's
+      // working depths come back from the water held.
+      std::vector<float> continued;
+      StepLook again;
+      const int status2 = run("inc", "INITIAL_CONDITION_FILE Hot_Start.h5\n" + cards, again,
+                              [&] { continued = flow_state(); });
+      ASSERT_EQ(status2, 0) << console;
+      EXPECT_TRUE(continued == end_state);
+    }
   }
 }
 
@@ -406,34 +443,68 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
 // cells when the water beside them stands above their crest plus the drying depth. At 60 s
 // steps the shelf drains over the weir: no cell of it dries while it holds the drying depth
 // (0.05 m), and none stays wet below it: every record shows the shelf's cells wet while they
-// hold the drying depth and dry once they hold less.
+// hold the drying depth and dry once they hold less. On a Cartesian grid and on a telescoping
+// grid whose shelf columns 4-5 are cut into cells of 5 m.
 TEST_F(DryingRun, ShelfDrainingOverAWeirDriesCellByCellAsItsWaterFalls) {
-  test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.3" : "2.0"; });
-  const std::string cards =
-      "GRID_FILE sh_grid.h5\nBATHYMETRY_DATASET sh_grid.h5 \"Grid/Datasets/Depth\"\n"
-      "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-      "INITIAL_CONDITION_FILE sh_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
-      "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\nHYDRO_TIMESTEP 60 sec\n"
-      "MANNINGS_N_CONSTANT 0.025\n"
-      "WEIR 1  3  8 32 56  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n"
-      "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\nTOTAL_DEPTH_OUTPUT ON\n"
-      "END_PARAMETERS\n";
-  StepLook look;
-  double start = -1.0;
-  const int status = run("sh", cards, look, [&] {
-    if (start < 0.0) start = 21 * 100.0 * 0.2 + 48 * 100.0 * 2.0 + 3 * 100.0 * 1.0;
-    look_at_flags(look);
-    look.water_error = std::max(look.water_error, std::fabs(water_of_state() - start));
-  });
-  ASSERT_EQ(status, 0) << console;
-  EXPECT_EQ(look.dry_full, "");
-  EXPECT_LE(look.water_error, 1e-6 * start);
-  // The bed: the shelf 0.3 m above the datum, the weir's cells raised to its crest at -1 m,
-  // the rest 2 m deep.
-  std::vector<float> bed;
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 24; ++i) bed.push_back(i <= 7 ? 0.3f : i == 8 ? -1.0f : -2.0f);
-  check_depth_records("sh", bed, 0.05f);
+  for (const test::GridKind kind : {test::GridKind::cartesian, test::GridKind::telescoping}) {
+    SCOPED_TRACE(test::kind_name(kind));
+    // The grid's cells (10 m, or 5 m in the refined columns), west to east along each row.
+    std::vector<test::TelCell> cells;
+    std::string weir;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 24; ++i) {
+        const double x = 10.0 * i + 5.0, y = 10.0 * j + 5.0;
+        if (kind == test::GridKind::telescoping && x > 30.0 && x < 50.0) {
+          for (const double oy : {-2.5, 2.5})
+            for (const double ox : {-2.5, 2.5}) cells.push_back({x + ox, y + oy, 5.0, 5.0});
+          continue;
+        }
+        cells.push_back({x, y, 10.0, 10.0});
+        if (i == 7) weir += " " + std::to_string(cells.size());
+      }
+    std::string grid;
+    std::filesystem::remove(d + "sh.tel");
+    if (kind == test::GridKind::cartesian) {
+      test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.3" : "2.0"; });
+      grid =
+          "GRID_FILE sh_grid.h5\nBATHYMETRY_DATASET sh_grid.h5 \"Grid/Datasets/Depth\"\n"
+          "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+    } else {
+      std::vector<float> level;
+      for (const auto& c : cells) level.push_back(c.x < 70.0 ? 0.5f : 0.0f);
+      ASSERT_EQ(initcond_write_file(d + "sh_init.h5", level), "");
+      test::write_file(d + "sh.tel",
+                       test::telescoping_file(
+                           "shelf", cells, [](double x, double) { return x < 70.0 ? -0.3 : 2.0; },
+                           [](double v) { return std::to_string(v); }));
+      grid = "TELESCOPING sh.tel\n";
+    }
+    const std::string cards =
+        grid +
+        "INITIAL_CONDITION_FILE sh_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+        "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\nHYDRO_TIMESTEP 60 sec\n"
+        "MANNINGS_N_CONSTANT 0.025\n"
+        "WEIR 1  3 " +
+        weir +
+        "  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n"
+        "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\nTOTAL_DEPTH_OUTPUT ON\n"
+        "END_PARAMETERS\n";
+    std::filesystem::remove(d + "sh_sol.h5");
+    StepLook look;
+    const double start = 21 * 100.0 * 0.2 + 48 * 100.0 * 2.0 + 3 * 100.0 * 1.0;
+    const int status = run("sh", cards, look, [&] {
+      look_at_flags(look);
+      look.water_error = std::max(look.water_error, std::fabs(water_of_state() - start));
+    });
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_EQ(look.dry_full, "");
+    EXPECT_LE(look.water_error, 1e-6 * start);
+    // The bed: the shelf 0.3 m above the datum, the weir's cells raised to its crest at -1 m,
+    // the rest 2 m deep.
+    std::vector<float> bed;
+    for (const auto& c : cells) bed.push_back(c.x < 70.0 ? 0.3f : c.x < 80.0 ? -1.0f : -2.0f);
+    check_depth_records("sh", bed, 0.05f);
+  }
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // A steady river at long steps: a step carries the water of some 70 cells through each cell
 // (a volume Courant number near 70), and the end-of-step closure must still let every cell
 // give what flows through it. The levels follow the gradually varied flow of a wide channel,
-// the same at 240 s and at 360 s steps.
+// the same at 240 s and at 360 s steps, on a Cartesian grid and on a telescoping grid whose
+// refined block the river crosses.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "flow/flow_def.h"
+#include "flow/step_fixture.h"
 #include "grid/grid_def.h"
 #include "output/initcond_file.h"
 #include "run/feature_table.h"
@@ -26,43 +30,76 @@ namespace river_case {
 constexpr int kNi = 300, kNj = 3;
 constexpr double kDx = 5.0, kDepth = 1.0, kUnitDischarge = 1.0, kManning = 0.02;
 
+using test::GridKind;
+
 class RiverAtLongSteps : public test::RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
     d = dir.path().string() + "/";
-    ConsoleCapture con;
-    ASSERT_EQ(grid_make_initcond_main({"--out", d + "r_grid.h5", "--ni", std::to_string(kNi),
-                                       "--nj", std::to_string(kNj), "--dx", "5", "--dy", "5",
-                                       "--depth", "1", "--force"}),
-              0)
-        << con.output();
-    test::write_file(d + "river.bid", "1\n3\n1 301 601\n");
-    test::write_file(d + "sea.bid", "1\n3\n300 600 900\n");
+  }
+
+  // Writes the river's grid of the kind and its two cell strings (river.bid: the west column,
+  // sea.bid: the east column); returns the grid cards. The telescoping grid has cells of 5 m
+  // but those of columns 141-160 (700 m < x < 800 m), cut into four of 2.5 m each: the river
+  // crosses two joints.
+  std::string write_grid(GridKind kind) {
+    std::filesystem::remove(d + "r.tel");
+    if (kind == GridKind::cartesian) {
+      ConsoleCapture con;
+      EXPECT_EQ(grid_make_initcond_main({"--out", d + "r_grid.h5", "--ni", std::to_string(kNi),
+                                         "--nj", std::to_string(kNj), "--dx", "5", "--dy", "5",
+                                         "--depth", "1", "--force"}),
+                0)
+          << con.output();
+      test::write_file(d + "river.bid", "1\n3\n1 301 601\n");
+      test::write_file(d + "sea.bid", "1\n3\n300 600 900\n");
+      return "GRID_FILE r_grid.h5\nBATHYMETRY_DATASET r_grid.h5 \"Grid/Datasets/Depth\"\n"
+             "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+    }
+    std::vector<test::TelCell> cells;
+    std::string west, east;
+    for (int j = 0; j < kNj; ++j)
+      for (int i = 0; i < kNi; ++i) {
+        const double x = kDx * i + 2.5, y = kDx * j + 2.5;
+        if (x > 700.0 && x < 800.0) {
+          for (const double oy : {-1.25, 1.25})
+            for (const double ox : {-1.25, 1.25}) cells.push_back({x + ox, y + oy, 2.5, 2.5});
+          continue;
+        }
+        cells.push_back({x, y, kDx, kDx});
+        if (i == 0) west += std::to_string(cells.size()) + " ";
+        if (i == kNi - 1) east += std::to_string(cells.size()) + " ";
+      }
+    test::write_file(d + "r.tel", test::telescoping_file(
+                                      "river", cells, [](double, double) { return kDepth; },
+                                      [](double v) { return std::to_string(v); }));
+    test::write_file(d + "river.bid", "1\n3\n" + west + "\n");
+    test::write_file(d + "sea.bid", "1\n3\n" + east + "\n");
+    return "TELESCOPING r.tel\n";
   }
 
   // Runs the river for an hour (the flow ramped up over the first half) at steps of `dt` s;
-  // returns the levels (m) of the computational cells at the end.
-  std::vector<double> run_river(int dt) {
-    const std::string cards =
-        "GRID_FILE r_grid.h5\nBATHYMETRY_DATASET r_grid.h5 \"Grid/Datasets/Depth\"\n"
-        "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-        "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-        "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
-        std::to_string(dt) +
-        " sec\nDURATION_RAMP 0.5 hrs\n"
-        "MANNINGS_N_CONSTANT 0.02\nUSE_WALL_FRICTION_TERMS OFF\n"
-        "BOUNDARY_BEGIN\n NAME river\n CELLSTRING river.bid 1\n FLUX_BEGIN\n"
-        "  FLUX_CONSTANT 15.0 m^3/s\n FLUX_END\nBOUNDARY_END\n"
-        "BOUNDARY_BEGIN\n NAME sea\n CELLSTRING sea.bid 1\n WSE_BEGIN\n"
-        "  WSE_CONSTANT 0.0 m\n WSE_END\nBOUNDARY_END\nEND_PARAMETERS\n";
+  // returns the levels (m) of the computational cells at the end, by the x of their centres
+  // (m), west to east.
+  std::map<float, std::vector<double>> run_river(const std::string& grid, int dt) {
+    const std::string cards = grid +
+                              "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                              "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
+                              std::to_string(dt) +
+                              " sec\nDURATION_RAMP 0.5 hrs\n"
+                              "MANNINGS_N_CONSTANT 0.02\nUSE_WALL_FRICTION_TERMS OFF\n"
+                              "BOUNDARY_BEGIN\n NAME river\n CELLSTRING river.bid 1\n FLUX_BEGIN\n"
+                              "  FLUX_CONSTANT 15.0 m^3/s\n FLUX_END\nBOUNDARY_END\n"
+                              "BOUNDARY_BEGIN\n NAME sea\n CELLSTRING sea.bid 1\n WSE_BEGIN\n"
+                              "  WSE_CONSTANT 0.0 m\n WSE_END\nBOUNDARY_END\nEND_PARAMETERS\n";
     test::write_file(d + "r.zrcards", cards);
-    std::vector<double> eta;
+    std::map<float, std::vector<double>> eta;
     std::string console;
     const int status = test::run_program_with(d + "r.zrcards", console, [&](FeatureTable& t) {
       t.flow_dealloc = FeatureCall{"levels at the end", [&] {
                                      for (int i = 1; i <= grid_def.ncells; ++i)
-                                       eta.push_back(flow_def.p(i) / test::kG);
+                                       eta[grid_def.x(i)].push_back(flow_def.p(i) / test::kG);
                                    }};
     });
     EXPECT_EQ(status, 0) << console;
@@ -92,33 +129,46 @@ double backwater_level(double eta_sea, double from_sea) {
   return h - kDepth;
 }
 
-// After an hour the river is steady. At both step lengths every row stands on the backwater
-// curve that starts from its sea cell (the west cell 1495 m upstream, the middle cell 750 m),
-// within 2 mm of a rise of 0.36 m, the levels fall towards the sea, the three rows of the
-// uniform channel stand alike, and the two runs agree within 1 mm. (When the closure's share
-// passes stopped at a fixed count, the cells past that count kept shares of 0.9-0.97 at 360 s
-// steps and held back water: the sea cell stood up to 0.12 m, above the level upstream.)
+// After an hour the river is steady. At both step lengths and on both grids the levels stand
+// on the backwater curve that starts from the sea cells (the west column 1495 m upstream, the
+// column at 602.5 m 895 m upstream), within 2 mm of a rise of 0.36 m, the levels fall towards
+// the sea, the cells at one distance along the uniform channel stand alike, and the two runs
+// agree within 1 mm. (When the closure's share passes stopped at a fixed count, the cells past
+// that count kept shares of 0.9-0.97 at 360 s steps and held back water: the sea cell stood up
+// to 0.12 m, above the level upstream.)
 TEST_F(RiverAtLongSteps, LevelsFollowTheBackwaterCurveWhateverTheStep) {
-  std::vector<double> by_step[2];
-  const int steps[2] = {240, 360};
-  for (int s = 0; s < 2; ++s) {
-    SCOPED_TRACE(std::to_string(steps[s]) + " s steps");
-    const auto& eta = by_step[s] = run_river(steps[s]);
-    ASSERT_EQ(static_cast<int>(eta.size()), kNi * kNj);
-    for (int j = 0; j < kNj; ++j) {
-      const auto at = [&](int i) { return eta[j * kNi + i - 1]; };
-      const double sea = at(kNi);
-      EXPECT_NEAR(at(1), backwater_level(sea, (kNi - 1) * kDx), 2e-3) << "row " << j + 1;
-      EXPECT_NEAR(at(kNi / 2), backwater_level(sea, (kNi / 2) * kDx), 2e-3) << "row " << j + 1;
-      for (int i = 1; i < kNi; ++i)
-        ASSERT_GT(at(i), at(i + 1)) << "row " << j + 1 << ": the level rises towards the sea at "
-                                    << "column " << i + 1;
-      for (int i = 1; i <= kNi; ++i)
-        ASSERT_NEAR(at(i), eta[kNi + i - 1], 1e-5) << "rows 2 and " << j + 1 << ", column " << i;
+  for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping}) {
+    const std::string grid = write_grid(kind);
+    std::map<float, std::vector<double>> by_step[2];
+    const int steps[2] = {240, 360};
+    for (int s = 0; s < 2; ++s) {
+      SCOPED_TRACE(test::kind_name(kind) + ", " + std::to_string(steps[s]) + " s steps");
+      const auto& eta = by_step[s] = run_river(grid, steps[s]);
+      // Columns of 5 m, and on the telescoping grid 40 columns of 2.5 m in place of 20.
+      ASSERT_EQ(static_cast<int>(eta.size()), kind == GridKind::cartesian ? kNi : kNi + 20);
+      const double x_sea = eta.rbegin()->first;
+      double upstream = 1e30;
+      int on_curve = 0;  // the columns checked against the curve
+      for (const auto& [x, column] : eta) {
+        ASSERT_EQ(column.size(), kind == GridKind::cartesian || x < 700.0f || x > 800.0f ? 3u : 6u)
+            << "x = " << x;
+        for (const double level : column)
+          ASSERT_NEAR(level, column.front(), 1e-5) << "across the channel at x = " << x;
+        ASSERT_LT(column.front(), upstream) << "the level rises towards the sea at x = " << x;
+        upstream = column.front();
+        if (x == eta.begin()->first || x == 602.5f) {
+          EXPECT_NEAR(column.front(), backwater_level(eta.rbegin()->second.front(), x_sea - x),
+                      2e-3)
+              << "x = " << x;
+          ++on_curve;
+        }
+      }
+      EXPECT_EQ(on_curve, 2);
     }
+    for (const auto& [x, column] : by_step[0])
+      for (std::size_t c = 0; c < column.size(); ++c)
+        ASSERT_NEAR(column[c], by_step[1][x][c], 1e-3) << test::kind_name(kind) << ", x = " << x;
   }
-  for (int c = 0; c < kNi * kNj; ++c)
-    ASSERT_NEAR(by_step[0][c], by_step[1][c], 1e-3) << "cell " << c + 1;
 }
 
 }  // namespace river_case
