@@ -86,6 +86,25 @@ void look_at_flags(StepLook& look) {
   }
 }
 
+// The largest level step between two wet neighbours in the flats' deep water (the cells whose
+// centres lie west of x = 300 m) after a step, gathered into `gap`, with the two cells in `where`.
+void look_at_deep_water(float& gap, std::string& where) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  for (int i = 1; i <= g.ncells; ++i) {
+    if (!(g.x(i) < 300.0f) || f.iwet(i) != 1) continue;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      if (n > g.ncells || !(g.x(n) < 300.0f) || f.iwet(n) != 1) continue;
+      const float step = std::fabs(level_of(f.p(i)) - level_of(f.p(n)));
+      if (step > gap) {
+        gap = step;
+        where = cell_text(i) + " against " + cell_text(n);
+      }
+    }
+  }
+}
+
 class DryingRun : public test::RunTest {
  protected:
   void SetUp() override {
@@ -304,7 +323,6 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
 // when the flat's was cut to what it held: steps of 0.26-0.28 m between two deep neighbours.
 TEST_F(DryingRun, FlatsEmptyingAtLowWaterLeaveTheDeepWaterLevel) {
   write_flats(d, -0.3, 10.5);
-  const auto& f = flow_def;
   const char* schemes[] = {"", "TEMPORAL_SCHEME THREE-LEVEL\n"};
   for (const char* scheme : schemes) {
     SCOPED_TRACE(*scheme == 0 ? "two levels" : "three levels");
@@ -312,22 +330,8 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterLeaveTheDeepWaterLevel) {
     StepLook look;
     float gap = 0.0f;
     std::string where;
-    const int status =
-        run("fl", flats_cards(2.0, std::string("HYDRO_TIMESTEP 300 sec\n") + scheme), look, [&] {
-          // Wet neighbours within the deep columns 1-3, along and across the rows.
-          for (int j = 1; j <= kFlatsNj; ++j)
-            for (int i = 1; i <= 3; ++i) {
-              const int c = i + kFlatsNi * (j - 1);
-              for (const int n : {i < 3 ? c + 1 : 0, j < kFlatsNj ? c + kFlatsNi : 0}) {
-                if (n == 0 || f.iwet(c) != 1 || f.iwet(n) != 1) continue;
-                const float step = std::fabs(level_of(f.p(c)) - level_of(f.p(n)));
-                if (step > gap) {
-                  gap = step;
-                  where = cell_text(c) + " against " + cell_text(n);
-                }
-              }
-            }
-        });
+    const int status = run("fl", flats_cards(2.0, std::string("HYDRO_TIMESTEP 300 sec\n") + scheme),
+                           look, [&] { look_at_deep_water(gap, where); });
     ASSERT_EQ(status, 0) << console;
     EXPECT_LE(gap, 0.02f) << where;
   }
@@ -415,8 +419,6 @@ std::pair<std::string, std::string> write_flats_on(test::GridKind kind, const st
 // run is not taken: over a whole day at 300 s it leaves one unconverged step at low water with
 // deep neighbours 0.058 m apart.
 TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepWaterLevel) {
-  const auto& f = flow_def;
-  const auto& g = grid_def;
   struct Case {
     test::GridKind kind;
     const char* scheme;
@@ -433,20 +435,7 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepW
     std::string where;
     const int status = run(
         "fl", flats_cards_on(grid, west, 2.0, std::string("HYDRO_TIMESTEP 300 sec\n") + c.scheme),
-        look, [&] {
-          for (int i = 1; i <= g.ncells; ++i) {
-            if (!(g.x(i) < 300.0f) || f.iwet(i) != 1) continue;
-            for (int k = 1; k <= g.ncface(i); ++k) {
-              const int n = g.cell2cell(i, k);
-              if (n > g.ncells || !(g.x(n) < 300.0f) || f.iwet(n) != 1) continue;
-              const float step = std::fabs(level_of(f.p(i)) - level_of(f.p(n)));
-              if (step > gap) {
-                gap = step;
-                where = cell_text(i) + " against " + cell_text(n);
-              }
-            }
-          }
-        });
+        look, [&] { look_at_deep_water(gap, where); });
     ASSERT_EQ(status, 0) << console;
     EXPECT_LE(gap, 0.02f) << where;
   }
