@@ -45,6 +45,9 @@ struct FaceAxis {
   const Array2<float>& fn;        // fnx or fny
 };
 
+// The limiter code of the max-min (Barth-Jespersen) limiter, SLOPE_LIMITER BJ.
+constexpr int kMaxMinLimiter = 5;
+
 // uhat, vhat and dcoef continue unchanged across the boundary (zero gradient): their ghost
 // entries take the values of their cells before any face value or gradient reads them, so the
 // skewness gradients of a cell at an open boundary are not formed against zero.
@@ -195,7 +198,14 @@ void FLOW_IMP_FLUX_SKEW() {
   if (g.ncellsjnt > 0 || g.is_mesh()) {
     GRADXYVEC(f.iwet, uhat, vhat, 1, dd.ideriv, dd.islopelim, f.duhatx, f.duhaty, f.dvhatx,
               f.dvhaty);
-    GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim, f.dcoefx, f.dcoefy);
+    // dcoef, about dt/h, grows without bound as a cell's water thins. Beside a cell that the
+    // wetting front has just opened, an unlimited gradient would carry a deep cell's
+    // coefficient along a skewed face to below zero, and a face with a negative coefficient
+    // drives water up the level gradient. Without a limiter chosen for the gradients, the
+    // max-min limiter keeps the carried coefficient within the values of the cell and its
+    // neighbours.
+    GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim == 0 ? kMaxMinLimiter : dd.islopelim,
+           f.dcoefx, f.dcoefy);
   }
   const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, true, g.rpy, g.dy, g.fnx};
   const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, false, g.rpx, g.dx, g.fny};

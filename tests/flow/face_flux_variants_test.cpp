@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "flow/step_fixture.h"
+#include "support/test_constants.h"
 
 namespace zor {
 namespace {
@@ -219,6 +221,54 @@ TEST(FaceFluxPseudoVelocities, OpenBoundaryFacesTakeTheCellsOwnValues) {
           EXPECT_EQ(f.flux(nb, g.llec2llec(i, k)), -f.flux(i, k)) << "ghost " << nb;
         }
       }
+  }
+}
+
+// The telescoping grid's coarse cell C (x 4..6, y 2..4 m) meets two 1 m cells on its east side,
+// whose centres lie 0.5 m off C's along the faces, so the predicted flux carries C's values
+// 0.5 m along each face. C's north neighbour holds a film of water (a cell the wetting front
+// has just opened), so its dcoef, about dt/h, is 1000 s/m where every other cell has 1 s/m.
+// The two east cells stand 0.01 m below the rest, pseudo-velocities and level gradients 0, all
+// water 2 m deep: C's coefficient carried along a face stays within its neighbours' values, 1,
+// and each east face carries water down the level gradient, out of C:
+//   F = ds hk (0 - hk D dp),  dp = -g 0.01 / dn,  ds = 1 m, dn = 1.5 m, hk = 2 m, D = 1 s/m
+//     = 4 x 9.81 x 0.01 / 1.5 = 0.2616 m^3/s.
+// (With the gradient unlimited the carried coefficient fell below zero on the south-east face,
+// which drew water from the lower cell up into C: on a telescoping grid of tidal flats the deep
+// water at the block's corners was pulled metres apart and the run stopped as divergent.)
+TEST(FaceFluxJointCells, CoefficientCarriedBesideAThinCellDrivesWaterDownTheLevelGradient) {
+  test::make_step_grid(GridKind::telescoping);
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  int c = 0;
+  for (int i = 1; i <= g.ncells; ++i)
+    if (g.x(i) == 5.0f && g.y(i) == 3.0f) c = i;
+  ASSERT_GT(c, 0);
+  ASSERT_EQ(der_def.islopelim, 0) << "the default: no limiter chosen for the gradients";
+  f.iwet.fill(1);
+  f.h.fill(2.0f);
+  f.hk.fill(2.0f);
+  f.dcoef.fill(1.0f);
+  std::vector<int> east;
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(c, k);
+    if (g.idirface(c, k) == kNorth) f.dcoef(nb) = 1000.0f;
+    if (g.idirface(c, k) == kEast) {
+      east.push_back(k);
+      f.p(nb) = static_cast<float>(-test::kG * 0.01);
+    }
+  }
+  ASSERT_EQ(east.size(), 2u);
+  f.flux.fill(-7.0f);
+  FLOW_IMP_FLUX_SKEW();
+  for (const int k : east) {
+    const int nb = g.cell2cell(c, k);
+    SCOPED_TRACE("east cell at y = " + std::to_string(g.y(nb)));
+    ASSERT_FLOAT_EQ(g.ds(c, k), 1.0f);
+    ASSERT_FLOAT_EQ(g.dn(c, k), 1.5f);
+    const int l = g.llec2llec(c, k);
+    EXPECT_NEAR(f.flux(c, k), 4.0 * test::kG * 0.01 / 1.5, 1e-5);
+    EXPECT_EQ(f.flux(nb, l), -f.flux(c, k));
   }
 }
 
