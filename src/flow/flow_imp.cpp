@@ -260,17 +260,28 @@ void wind_stress_operator_part() {
     float fx = sx * w.gxx(i) + sy * w.gyx(i);
     float fy = sx * w.gxy(i) + sy * w.gyy(i);
     if (mesh) {
-      // A mesh face between two wet cells balances the stress over its own depth hk (its
-      // plain flux takes it along the centres' line, wind_stress_offset): still water differs
-      // there in level by s . (X_nb - X_i) / hk. The cell takes each such face's share of the
-      // operator's gradient over the same depth, scaled by h / hk, so that where the set-up
-      // makes the depth vary the cell balances the level its faces hold. A face to a ghost
-      // carries the cell's own level on, over the cell's depth.
+      // A mesh face between two wet cells balances the stress over its own depth hk: its flux
+      // carries the level and the driving gradient s / h of each side to the face's normal
+      // line (polygon_fluxes), so still water differs there, from normal point to normal point,
+      // by s . dn n / hk. The level's face value is its linear value carried by the cells'
+      // gradients along their offsets rp, which for such a level gives the cell's share
+      //   h (eta_k - eta_i) = (h / hk) (d - s . rp_i) + s . rp_i,
+      //   d = f s . (X_nb + rp_nb - X_i - rp_i) + s . rp_i
+      // (the neighbour's offset cancels: its gradient s / h_nb meets the face's difference),
+      // so that where the set-up makes the depth vary the cell balances the level its faces
+      // hold. d is the share s . (X_k - X_i) of the operator's face value of the coordinates,
+      // s . rp_i their gradients G_i along rp_i. A face to a ghost or a dry cell carries the
+      // cell's own level on, over the cell's depth.
       fx = fy = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) {
         float d = sx * (w.xopk(i, k) - w.xop(i)) + sy * (w.yopk(i, k) - w.yop(i));
         const int nb = g.cell2cell(i, k);
-        if (nb <= ncells && f.iwet(nb) == 1) d *= h / f.hk(i, k);
+        if (nb <= ncells && f.iwet(nb) == 1) {
+          const float rx = g.rpx(i, k), ry = g.rpy(i, k);
+          const float own =
+              sx * (w.gxx(i) * rx + w.gxy(i) * ry) + sy * (w.gyx(i) * rx + w.gyy(i) * ry);
+          d = (d - own) * (h / f.hk(i, k)) + own;
+        }
         fx += d * g.dsx(i, k);
         fy += d * g.dsy(i, k);
       }
