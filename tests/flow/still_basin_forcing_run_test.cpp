@@ -165,13 +165,12 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
   };
   for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
     const std::string grid = write_grid(kind);
-    // The mesh's wall triangles kept a slow current into the walls, 8.8e-5 m/s at 1 h under
-    // 1 Pa/m (1.4e-4 m/s at 2 h), and under 0.1 Pa/m and a uniform pressure 5.4e-5 and
-    // 1.4e-5 m/s: the level's operator lost its skewness correction where the line between
-    // two centres runs along the level lines, and against a wall a triangle's velocity answered
-    // a driving gradient towards the wall that no face carried. With the operator exact for a
-    // sloping plane and the wall triangles ending each step with the velocity of their face
-    // fluxes, the mesh holds 5e-6 m/s at 1 h (7e-6 m/s at 2 h).
+    // The mesh's wall triangles kept a slow current into the walls, 9.1e-5 m/s at 1 h under
+    // 1 Pa/m (1.4e-4 m/s at 2 h) and 3.9e-5 m/s under 0.1 Pa/m: the level's operator lost its
+    // skewness correction where the line between two centres runs along the level lines, and
+    // against a wall a triangle's velocity answered a driving gradient towards the wall that no
+    // face carried. With the operator exact for a sloping plane and the wall triangles ending
+    // each step with the velocity of their face fluxes, the mesh holds 5e-6 m/s at 1 h.
     const double still = kind == GridKind::mesh ? 2e-5 : 1e-4;
     for (const Forcing& f : forcings) {
       const std::string what = test::kind_name(kind) + ", " + f.name;
@@ -205,7 +204,7 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
     // The set-up makes the depth vary by 0.4 % across the basin, and a mesh face balances the
     // stress over its own depth: while the cells took the operator's share over their own
     // depth, the wall triangles ran at 2.2e-4 m/s at 1 h; taking each face's share over the
-    // face's depth left 1.1e-4 m/s at 1 h (2.6e-4 m/s at 2 h). The face's share holds the
+    // face's depth left 1.4e-4 m/s at 1 h (2.6e-4 m/s at 2 h). The face's share holds the
     // cell's own offset to the face's normal line, which the face's flux balances over the
     // cell's depth: with that part over the cell's depth, the operator exact for a sloping
     // plane and the wall triangles taking the velocity of their face fluxes, the mesh holds
@@ -225,9 +224,9 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
 // h: the level rises by a = tau/(rho g h) per metre, and with it the bed. The basin starts at
 // level 0 over the bed 2 - a x m deep, so its mean depth h = 2 - 80 a, and a h = tau/(rho g)
 // gives a = (2 - sqrt(4 - 320 tau/(rho g))) / 160. The mesh's cells and faces then balance the
-// stress over the same depth (within 2e-5 m/s at 1 and 2 h; 6e-5 m/s while the operator lost
-// its skewness correction along the level lines): before the stress met the level's operator,
-// the corner triangles ran at 0.17 m/s.
+// stress over the same depth (within 2e-5 m/s at 1 and 2 h; 3.5e-5 m/s at 1 h while the
+// operator lost its skewness correction along the level lines): before the stress met the
+// level's operator, the corner triangles ran at 0.17 m/s.
 TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest) {
   const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
   const double t = wind_stress_over_rho(wind.wind) / kGravD;
