@@ -206,10 +206,11 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
     // depth, the wall triangles ran at 2.2e-4 m/s at 1 h; taking each face's share over the
     // face's depth left 1.4e-4 m/s at 1 h (2.6e-4 m/s at 2 h). The face's share holds the
     // cell's own offset to the face's normal line, which the face's flux balances over the
-    // cell's depth: with that part over the cell's depth, the operator exact for a sloping
-    // plane and the wall triangles taking the velocity of their face fluxes, the mesh holds
-    // 4.3e-5 m/s at 1 h (9.2e-5 m/s at 2 h with a half-hour ramp).
-    const double still = kind == GridKind::mesh ? 6e-5 : 1e-4;
+    // cell's depth, and the offsets carry the level by the level's gradient alone, not by the
+    // share of the stress that the operator leaves out: with both so, the operator exact for a
+    // sloping plane and the wall triangles taking the velocity of their face fluxes, the mesh
+    // holds 1.0e-5 m/s at 1 h (2.3e-5 m/s at 2 h with a half-hour ramp).
+    const double still = kind == GridKind::mesh ? 3e-5 : 1e-4;
     const std::string what = test::kind_name(kind);
     ASSERT_EQ(run_basin(write_grid(kind), write_forcing(wind)), 0) << what << console;
     const auto fastest = std::max_element(speed.begin(), speed.end());
@@ -224,7 +225,7 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
 // h: the level rises by a = tau/(rho g h) per metre, and with it the bed. The basin starts at
 // level 0 over the bed 2 - a x m deep, so its mean depth h = 2 - 80 a, and a h = tau/(rho g)
 // gives a = (2 - sqrt(4 - 320 tau/(rho g))) / 160. The mesh's cells and faces then balance the
-// stress over the same depth (within 2e-5 m/s at 1 and 2 h; 3.5e-5 m/s at 1 h while the
+// stress over the same depth (within 1.1e-5 m/s at 1 and 2 h; 3.5e-5 m/s at 1 h while the
 // operator lost its skewness correction along the level lines): before the stress met the
 // level's operator, the corner triangles ran at 0.17 m/s.
 TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest) {
@@ -235,8 +236,8 @@ TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest
   ASSERT_EQ(run_basin(grid, write_forcing(wind)), 0) << console;
   const auto fastest = std::max_element(speed.begin(), speed.end());
   const auto at = static_cast<std::size_t>(fastest - speed.begin());
-  EXPECT_LT(*fastest, 3e-5) << "cell " << at + 1 << " at x = " << x[at] << " m moves at "
-                            << *fastest << " m/s";
+  EXPECT_LT(*fastest, 1.5e-5) << "cell " << at + 1 << " at x = " << x[at] << " m moves at "
+                              << *fastest << " m/s";
   EXPECT_NEAR(slope() / a, 1.0, 0.005) << slope() << ", " << a;
 }
 
