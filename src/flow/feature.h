@@ -56,7 +56,7 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
 // Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,
 // dpatmy, as the share the head adds to the level's gradient: the gradient of the driving
 // level q = p + pa by level_operator_gradient, less grad p (dpx, dpy as they stand). The
-// operator's face values are bounded by the two cells' values, so it is not linear; formed
+// operator's face values are bounded (against overshoots), so it is not linear; formed
 // from q as one field, grad p + grad pa is the operator's gradient of q to rounding, and a
 // level q (still water under a steady pressure) gives no force however the pressure was
 // rounded onto the cells. Called wherever dpx, dpy are formed and whenever the pressure
@@ -75,8 +75,9 @@ void air_pressure_head_gradient();
 // momentum equations take (s - F) / h out of the stress as they take the head's gradient, and
 // the face fluxes put it back with the driving level's gradient (DrivingLevel), so that the
 // pseudo-velocities carry the whole stress and a face between cells of full and reduced stress
-// drives no flux at rest. On a mesh each face between wet cells gives its share of F over its
-// own depth, scaled by h / hk, as the face balances the stress: where the set-up makes the
+// drives no flux at rest. On a mesh each face between wet cells gives the part of its share of
+// F that its flux balances over its own depth scaled by h / hk (the cell's own offset part
+// stays over the cell's depth), as the face balances the stress: where the set-up makes the
 // depth vary, cell and face then ask the same level of still water. In the Lagrangian frame s
 // is the wind's own part of the drag, kw W / A. Nothing without a wind. Called after the face
 // depths hk are formed.
@@ -122,7 +123,8 @@ void COEFSOURCESINK_PP();
 // Corrections of face fluxes, cell velocities, water levels and depths from pp.
 void PVFC();
 // End of step: bounded cell velocities, water level eta, dry-cell velocities cleared, visk0,
-// flux-boundary check, ghost velocities of level boundaries, structure adjustments.
+// the velocities of a mesh's cells beside walls from their face fluxes, flux-boundary check, ghost
+// velocities of level boundaries, structure adjustments.
 void VELFACE_ETA();
 
 // Face fluxes of the pressure-correction step from the uhat, vhat, dcoef the arrays hold:

@@ -244,6 +244,13 @@ void wind_stress_operator_part() {
   const bool curve = w.wndcurvon;
   const float hmin = hydro_def.hmin;
   const bool mesh = g.is_mesh();
+  if (mesh) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      w.dwsx0(i) = w.dwsx(i);
+      w.dwsy0(i) = w.dwsy(i);
+    }
+  }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     float sx, sy;
@@ -260,17 +267,36 @@ void wind_stress_operator_part() {
     float fx = sx * w.gxx(i) + sy * w.gyx(i);
     float fy = sx * w.gxy(i) + sy * w.gyy(i);
     if (mesh) {
-      // A mesh face between two wet cells balances the stress over its own depth hk (its
-      // plain flux takes it along the centres' line, wind_stress_offset): still water differs
-      // there in level by s . (X_nb - X_i) / hk. The cell takes each such face's share of the
-      // operator's gradient over the same depth, scaled by h / hk, so that where the set-up
-      // makes the depth vary the cell balances the level its faces hold. A face to a ghost
-      // carries the cell's own level on, over the cell's depth.
+      // A mesh face between two wet cells balances the stress over its own depth hk: its flux
+      // carries the level of each side to the face's normal line by the driving gradient, the
+      // level's gradient F / h and the share ws = (s - F) / h the operator leaves out, together
+      // s / h (polygon_fluxes), so still water differs there, from normal point to normal
+      // point, by s . dn n / hk. The level's face value is its linear value carried by the
+      // level's gradients F / h = s / h - ws alone along the offsets rp, which for such a level
+      // gives the cell's share
+      //   h (eta_k - eta_i) = (h / hk) (d - s . rp_i) + s . rp_i
+      //                       - h ((1 - f) ws_i . rp_i + f ws_nb . rp_nb),
+      //   d = f s . (X_nb + rp_nb - X_i - rp_i) + s . rp_i
+      // so that where the set-up makes the depth vary the cell balances the level its faces
+      // hold. d is the share s . (X_k - X_i) of the operator's face value of the coordinates,
+      // s . rp_i their gradients G_i along rp_i, ws the shares of the previous forming
+      // (dwsx0, dwsy0). A face to a ghost or a dry cell carries the cell's own level on, over
+      // the cell's depth.
       fx = fy = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) {
         float d = sx * (w.xopk(i, k) - w.xop(i)) + sy * (w.yopk(i, k) - w.yop(i));
         const int nb = g.cell2cell(i, k);
-        if (nb <= ncells && f.iwet(nb) == 1) d *= h / f.hk(i, k);
+        if (nb <= ncells && f.iwet(nb) == 1) {
+          const float rx = g.rpx(i, k), ry = g.rpy(i, k);
+          const int l = g.llec2llec(i, k);
+          const float rxn = g.rpx(nb, l), ryn = g.rpy(nb, l);
+          const float fw = intp_lib.fintp(i, k);
+          const float own =
+              sx * (w.gxx(i) * rx + w.gxy(i) * ry) + sy * (w.gyx(i) * rx + w.gyy(i) * ry);
+          const float left = (1.0f - fw) * (w.dwsx0(i) * rx + w.dwsy0(i) * ry) +
+                             fw * (w.dwsx0(nb) * rxn + w.dwsy0(nb) * ryn);
+          d = (d - own) * (h / f.hk(i, k)) + own - h * left;
+        }
         fx += d * g.dsx(i, k);
         fy += d * g.dsy(i, k);
       }

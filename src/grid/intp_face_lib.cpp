@@ -25,6 +25,32 @@ inline float within(float v, float phi_i, float phi_n) {
   return std::clamp(v, std::min(phi_i, phi_n), std::max(phi_i, phi_n));
 }
 
+// Face value between two wet polygon cells i and n, with the neighbour's weight f and each
+// side's gradient taken along its offset rp from the point of the centres' line (a = grad phi_i
+// . rp(i,k), b = grad phi_n . rp(n,kk)) and to the face centre (ea = grad phi_i . r(i,k),
+// eb = grad phi_n . r(n,kk)):
+//   v = phi_i + f (phi_n - phi_i) + (1 - f) a + f b,
+// which a linear field gives exactly at the face centre (f |r_n| = (1 - f) |r_i|, so the parts
+// along the normal cancel). Measured from phi_i, a level surface (no gradient, phi_n = phi_i)
+// gives phi_i exactly. v is bounded only against a gross overshoot: by the values the stencil
+// spans (the two cell values and the face values each side extrapolates to, e_i = phi_i + ea,
+// e_n = phi_n + eb), widened by the size of the parts of the correction (|phi_n - phi_i|,
+// |ea|, |eb| and the sides' disagreement |e_i - e_n|), so that a gradient at odds with its
+// neighbour's cannot carry the face value far past both. A linear field, and a smooth one,
+// lies well inside. Bounded by the two cell values alone, the correction vanished where the
+// centres' line runs along the level lines (the level's operator was 5 to 33 % off for a
+// sloping plane in most triangles); a bound that a smooth level touches switches on and off
+// with the rounding of the levels, and a mirror-symmetric basin drifted from its mirror.
+inline float skew_corrected(float phi_i, float phi_n, float f, float a, float b, float ea,
+                            float eb) {
+  const float v = phi_i + (f * (phi_n - phi_i) + (1.0f - f) * a + f * b);
+  const float e_i = phi_i + ea, e_n = phi_n + eb;
+  const float slack =
+      std::fabs(phi_n - phi_i) + std::fabs(ea) + std::fabs(eb) + std::fabs(e_i - e_n);
+  return std::clamp(v, std::min({phi_i, phi_n, e_i, e_n}) - slack,
+                    std::max({phi_i, phi_n, e_i, e_n}) + slack);
+}
+
 }  // namespace
 
 // Face weights. A later rule overwrites an earlier one.
@@ -267,8 +293,8 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
   }
 
   // Polygon cells: both wet -> v + (1 - f) grad phi_i . rp(i,k) + f grad phi_n . rp(n,kk),
-  // bounded; one side wet -> extrapolation from that side by its full r; neither -> v.
-  // On a mesh the geometry sets rp = r - |r| n: it vanishes when r is normal to the face and
+  // bounded (skew_corrected); one side wet -> extrapolation from that side by its full r; neither
+  // -> v. On a mesh the geometry sets rp = r - |r| n: it vanishes when r is normal to the face and
   // otherwise also holds a small part along the normal, not only the offset along the face.
   // A face the dry cell closes is not extrapolated: by the wet cell's own gradient the face
   // value would feed that gradient back into itself (over a closed polygon
@@ -282,9 +308,10 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
       const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
       float v = phik(i, k);
       if (wet_i && wet_n)
-        v = within(v + (1.0f - f) * (gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k)) +
-                       f * (gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk)),
-                   phi(i), phi(n));
+        v = skew_corrected(phi(i), phi(n), f, gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k),
+                           gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk),
+                           gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k),
+                           gx(n) * g.rx(n, kk) + gy(n) * g.ry(n, kk));
       else if (wet_i)
         v += gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k);
       else if (wet_n)

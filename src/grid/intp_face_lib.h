@@ -52,7 +52,8 @@ void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellno
 //   other: phik left as it is.
 // With the cell gradients given and the skewness correction on (skewcor, the flow's setting),
 // values on faces of joint and polygon cells are corrected for the offset between the
-// interpolation point and the face point.
+// interpolation point and the face point: on a polygon cell a linear field then takes its value
+// at the face centre, and a level field its own level, exactly.
 void INTP_CELL2FACE(const Array1<int>& iwet, const Array1<float>& phi, int iopt,
                     Array2<float>& phik);
 void INTP_CELL2FACE(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, int iopt,

@@ -32,6 +32,16 @@ class FaceValues : public ::testing::Test {
     DERIV_DEFAULTS();
     DERIV_INIT();
   }
+  // The small triangle mesh of perturbed nodes, all polygon cells, all wet.
+  static void make_triangles() {
+    test::make_perturbed_triangles();
+    grid_def.ncellspoly = grid_def.ncells;
+    flow_def = FlowDef{};
+    HYDRO_ALLOC();
+    INTP_SETUP();
+    DERIV_DEFAULTS();
+    DERIV_INIT();
+  }
 };
 
 // A level rising 0.1 m per m eastwards over a flat bed 2 m down, with velocities
@@ -67,13 +77,7 @@ TEST_F(FaceValues, TiltedLevelOverFlatBed) {
 // A level surface on a triangle mesh, whose face vectors close only to rounding: the level
 // gradient is exactly zero, so a lake at rest starts at rest.
 TEST_F(FaceValues, LevelSurfaceOnTrianglesHasNoGradient) {
-  test::make_perturbed_triangles();
-  grid_def.ncellspoly = grid_def.ncells;
-  flow_def = FlowDef{};
-  HYDRO_ALLOC();
-  INTP_SETUP();
-  DERIV_DEFAULTS();
-  DERIV_INIT();
+  make_triangles();
   auto& g = grid_def;
   auto& f = flow_def;
   for (int i = 1; i <= g.ncellstot; ++i) g.zb(i) = -1.0f - 0.1f * g.x(i);
@@ -85,6 +89,49 @@ TEST_F(FaceValues, LevelSurfaceOnTrianglesHasNoGradient) {
     EXPECT_EQ(f.dpy(i), 0.0f) << "cell " << i;
     for (int k = 1; k <= g.ncface(i); ++k)
       EXPECT_NEAR(f.hk(i, k), 0.37f - g.zbk(i, k), 1e-6f) << "cell " << i << " face " << k;
+  }
+}
+
+// The level's operator on a small triangle mesh (interior nodes moved off the lattice) takes a
+// sloping plane phi = c + a x + b y exactly in every triangle, those beside the walls
+// included: given the plane's gradient, the face values lie on the plane at the face centres
+// and the Green-Gauss sum gives a, b back. The ghosts behind the walls are dry, as in a run: a
+// wall's face value is the cell's value carried there by its gradient. A level surface gives
+// exactly no gradient.
+TEST_F(FaceValues, LevelOperatorTakesAPlaneExactlyOnTriangles) {
+  make_triangles();
+  auto& g = grid_def;
+  auto& f = flow_def;
+  struct Plane {
+    float c, a, b;
+  };
+  const Plane planes[] = {{3.63f, 0.0f, 0.0f},    // a level surface
+                          {0.2f, 0.0f, 0.5f},     // rising northwards
+                          {-0.1f, 0.7f, 0.0f},    // rising eastwards
+                          {1.0f, 0.3f, -0.45f}};  // oblique
+  for (const Plane& pl : planes) {
+    for (int i = 1; i <= g.ncells; ++i) {
+      f.p(i) = pl.c + pl.a * g.x(i) + pl.b * g.y(i);
+      f.dpx(i) = pl.a;
+      f.dpy(i) = pl.b;
+    }
+    for (int gh = g.ncells + 1; gh <= g.ncellstot; ++gh) f.iwet(gh) = 0;
+    level_operator_gradient(f.p, f.pk, f.dpx, f.dpy);
+    for (int i = 1; i <= g.ncells; ++i) {
+      int walls = 0;
+      for (int k = 1; k <= g.ncface(i); ++k) walls += g.cell2cell(i, k) > g.ncells ? 1 : 0;
+      if (pl.a == 0.0f && pl.b == 0.0f) {
+        EXPECT_EQ(f.dpx(i), 0.0f) << "cell " << i;
+        EXPECT_EQ(f.dpy(i), 0.0f) << "cell " << i;
+        continue;
+      }
+      EXPECT_NEAR(f.dpx(i), pl.a, 1e-5f)
+          << "plane (" << pl.a << ", " << pl.b << "), cell " << i << " at (" << g.x(i) << ", "
+          << g.y(i) << "), " << walls << " wall faces";
+      EXPECT_NEAR(f.dpy(i), pl.b, 1e-5f)
+          << "plane (" << pl.a << ", " << pl.b << "), cell " << i << " at (" << g.x(i) << ", "
+          << g.y(i) << "), " << walls << " wall faces";
+    }
   }
 }
 

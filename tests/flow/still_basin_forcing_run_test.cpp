@@ -165,11 +165,13 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
   };
   for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
     const std::string grid = write_grid(kind);
-    // The mesh's wall triangles keep a slow current, 8.8e-5 m/s at 1 h and 1.4e-4 m/s at 2 h
-    // under 1 Pa/m (3e-8 m/s and less elsewhere): against a wall a triangle's velocity is held
-    // only by its weak viscous coupling, with no friction to speak of at such speeds. It is no
-    // matter of the solve's tolerance: residual limits a thousand times tighter leave it.
-    const double still = kind == GridKind::mesh ? 2e-4 : 1e-4;
+    // The mesh's wall triangles kept a slow current into the walls, 9.1e-5 m/s at 1 h under
+    // 1 Pa/m (1.4e-4 m/s at 2 h) and 3.9e-5 m/s under 0.1 Pa/m: the level's operator lost its
+    // skewness correction where the line between two centres runs along the level lines, and
+    // against a wall a triangle's velocity answered a driving gradient towards the wall that no
+    // face carried. With the operator exact for a sloping plane and the wall triangles ending
+    // each step with the velocity of their face fluxes, the mesh holds 5e-6 m/s at 1 h.
+    const double still = kind == GridKind::mesh ? 2e-5 : 1e-4;
     for (const Forcing& f : forcings) {
       const std::string what = test::kind_name(kind) + ", " + f.name;
       ASSERT_EQ(run_basin(grid, write_forcing(f)), 0) << what << console;
@@ -201,11 +203,14 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
   for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
     // The set-up makes the depth vary by 0.4 % across the basin, and a mesh face balances the
     // stress over its own depth: while the cells took the operator's share over their own
-    // depth, the wall triangles ran at 2.2e-4 m/s at 1 h (4.3e-4 m/s at 2 h). Taking each
-    // face's share over the face's depth halves it: 1.1e-4 m/s at 1 h, 2.6e-4 m/s at 2 h,
-    // still growing slowly in the triangles along the walls (held by a friction quadratic in
-    // their speed). At 10 and 5 m/s the mesh holds 4.6e-5 and 2.8e-5 m/s at 2 h.
-    const double still = kind == GridKind::mesh ? 1.5e-4 : 1e-4;
+    // depth, the wall triangles ran at 2.2e-4 m/s at 1 h; taking each face's share over the
+    // face's depth left 1.4e-4 m/s at 1 h (2.6e-4 m/s at 2 h). The face's share holds the
+    // cell's own offset to the face's normal line, which the face's flux balances over the
+    // cell's depth, and the offsets carry the level by the level's gradient alone, not by the
+    // share of the stress that the operator leaves out: with both so, the operator exact for a
+    // sloping plane and the wall triangles taking the velocity of their face fluxes, the mesh
+    // holds 1.0e-5 m/s at 1 h (2.3e-5 m/s at 2 h with a half-hour ramp).
+    const double still = kind == GridKind::mesh ? 3e-5 : 1e-4;
     const std::string what = test::kind_name(kind);
     ASSERT_EQ(run_basin(write_grid(kind), write_forcing(wind)), 0) << what << console;
     const auto fastest = std::max_element(speed.begin(), speed.end());
@@ -220,8 +225,9 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
 // h: the level rises by a = tau/(rho g h) per metre, and with it the bed. The basin starts at
 // level 0 over the bed 2 - a x m deep, so its mean depth h = 2 - 80 a, and a h = tau/(rho g)
 // gives a = (2 - sqrt(4 - 320 tau/(rho g))) / 160. The mesh's cells and faces then balance the
-// stress over the same depth (within 6e-5 m/s at 1 and 2 h): before the stress met the level's
-// operator, the corner triangles ran at 0.17 m/s.
+// stress over the same depth (within 1.1e-5 m/s at 1 and 2 h; 3.5e-5 m/s at 1 h while the
+// operator lost its skewness correction along the level lines): before the stress met the
+// level's operator, the corner triangles ran at 0.17 m/s.
 TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest) {
   const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
   const double t = wind_stress_over_rho(wind.wind) / kGravD;
@@ -230,8 +236,8 @@ TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest
   ASSERT_EQ(run_basin(grid, write_forcing(wind)), 0) << console;
   const auto fastest = std::max_element(speed.begin(), speed.end());
   const auto at = static_cast<std::size_t>(fastest - speed.begin());
-  EXPECT_LT(*fastest, 1e-4) << "cell " << at + 1 << " at x = " << x[at] << " m moves at "
-                            << *fastest << " m/s";
+  EXPECT_LT(*fastest, 1.5e-5) << "cell " << at + 1 << " at x = " << x[at] << " m moves at "
+                              << *fastest << " m/s";
   EXPECT_NEAR(slope() / a, 1.0, 0.005) << slope() << ", " << a;
 }
 

@@ -295,7 +295,9 @@ TEST(SkewCorrection, CartesianGridIsUnchangedAndNoGradientsMeansNoCorrection) {
 
 TEST(SkewCorrection, MeshFaceValueOfALinearFieldIsItsMidpointValue) {
   // With exact gradients the corrected value (1 - f)(phi_i + g.rp_i) + f(phi_n + g.rp_n) is
-  // the value at the edge midpoint, bounded by the two cell values.
+  // the value at the edge midpoint, also where it lies outside the two cell values (the line
+  // between the centres running nearly along the level lines: between cells 11 and 12 a bound
+  // by the two cell values gave 4.49 for the midpoint's 4.5733).
   test::make_perturbed_triangles();
   INTP_SETUP();
   const auto& g = grid_def;
@@ -308,9 +310,8 @@ TEST(SkewCorrection, MeshFaceValueOfALinearFieldIsItsMidpointValue) {
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int n = g.cell2cell(i, k);
       const double mx = g.x(i) + g.rx(i, k), my = g.y(i) + g.ry(i, k);
-      const float lo = std::min(phi(i), phi(n)), hi = std::max(phi(i), phi(n));
-      const float expected = std::clamp(static_cast<float>(lin(mx, my)), lo, hi);
-      EXPECT_NEAR(phik(i, k), expected, 2e-5f) << "cell " << i << " face " << k;
+      EXPECT_NEAR(phik(i, k), lin(mx, my), 2e-5f)
+          << "cell " << i << " face " << k << " between values " << phi(i) << " and " << phi(n);
     }
 }
 
