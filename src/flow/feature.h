@@ -49,7 +49,10 @@ void FLOW_IMP();
 // the plain Green-Gauss sum, and a level surface gives an exactly zero gradient even where the
 // face vectors close only to rounding (triangles), so a lake at rest stays at rest. A head
 // formed by this operator meets the level's gradient term for term: on any cell shape a level
-// p = -phi + c balances it exactly.
+// p = -phi + c balances it exactly. In the water level's own gradient a face beside a bank on a
+// higher bed rises above the cell's level by no more than the cell's level stands above the
+// bank's bed plus 30 times the bank's water (a channel drawn below a bank feels little push from
+// the film on it); cells whose continuity a structure changes keep their faces whole.
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy);
 

@@ -16,6 +16,7 @@
 // and starts the step again.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "base/console.h"
@@ -180,6 +181,29 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
     }
 }
 
+// How far the level of the face to neighbour nb may stand above the level p_i of a wet cell i
+// that holds water, in the cell's own gradient. Beside a wet neighbour on a higher bed whose
+// water is a film over its edge (a bank over a channel drawn below it), the film rests on its
+// own bed and presses on little of the channel's water column: the face rises above p_i by at
+// most p_i - g zb_nb (nothing where the cell's level lies below the bank's bed) plus
+// kThinSideRatio times the film's depth, a bound that leaves a bank holding water of its own
+// as it was. Elsewhere the face's level stands. Taken whole, the level of a 1 cm film running
+// off a bank, half of a metre's drop at the face, was a slope in the channel cell's momentum
+// that drove its water away from the bank and drew it down below its deep neighbours by up to
+// 0.09 m at low water.
+// The cells whose continuity a structure changes keep their faces whole: the structure's
+// discharge, set by the levels on both its sides, passes the water there (struct_cells).
+Array1<int> struct_cells;
+float face_level_rise_limit(int i, int nb) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  if (nb > g.ncells || f.iwet(nb) != 1 || !(g.zb(nb) > g.zb(i)) || f.p(i) < kGrav * g.zb(i) ||
+      struct_cells(i) == 1 || struct_cells(nb) == 1)
+    return std::numeric_limits<float>::max();
+  return std::max(0.0f, f.p(i) - kGrav * g.zb(nb)) +
+         kThinSideRatio * std::max(0.0f, f.p(nb) - kGrav * g.zb(nb));
+}
+
 }  // namespace
 
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
@@ -188,12 +212,21 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
   const auto& g = grid_def;
   INTP_CELL2FACE(f.iwet, f.skewcor, phi, 1, phik, gx, gy);
   const int n = g.ncells;
+  // The water level's own gradient keeps a bank's face level off a channel below it
+  // (face_level_rise_limit); the other fields through this operator take their faces whole.
+  const bool level = &phi == &f.p;
+  if (level) {
+    if (struct_cells.size() != g.ncellstot) struct_cells.resize(g.ncellstot, 0);
+    struct_cells.fill(0);
+    struct_mark_continuity_cells(struct_cells);
+  }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     const float phi_i = phi(i);
     float sx = 0.0f, sy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
-      const float d = phik(i, k) - phi_i;
+      float d = phik(i, k) - phi_i;
+      if (level) d = std::min(d, face_level_rise_limit(i, g.cell2cell(i, k)));
       sx += d * g.dsx(i, k);
       sy += d * g.dsy(i, k);
     }
@@ -329,6 +362,18 @@ void flow_face_values() {
       const int n = g.cell2cell(i, k);
       if (n > n_cells && f.iwet(i) == 1 && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
         f.hk(i, k) = std::max(hmin, depth_of(f.p(i), g.zbk(i, k)));
+      // A cell the front opened this step (dry when the step began), standing above a wet
+      // neighbour whose level lies below its bed, gives over their face as water falling over
+      // its edge: the face is no more than kThinSideRatio times deeper than the water on the
+      // cell, not the depth of the level midway over the bed midway. A bank cell opened at its
+      // bed plus the drying depth beside a channel a metre below took a metre for its face and
+      // was asked for tens to hundreds of cubic metres a second.
+      if (n <= n_cells && f.iwet(i) == 1 && f.iwet(n) == 1) {
+        const int d = f.p(i) > f.p(n) ? i : n, o = d == i ? n : i;
+        if (opened_by_front(d) && f.p(o) < kGrav * g.zb(d))
+          f.hk(i, k) =
+              std::min(f.hk(i, k), kThinSideRatio * std::max(hmin, depth_of(f.p(d), g.zb(d))));
+      }
     }
   wind_stress_operator_part();
 }

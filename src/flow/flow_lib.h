@@ -209,4 +209,8 @@ void flow_face_values();
 // finds it wet and the water beside it can flow in.
 void wet_the_front();
 
+// Whether computational cell i was opened by the front of the step being attempted: dry when
+// the attempt began, it took the level of the drying depth, water it did not hold.
+bool opened_by_front(int i);
+
 }  // namespace zor

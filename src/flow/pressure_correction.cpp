@@ -217,13 +217,27 @@ void COEFSOURCESINK_PP() {
   const auto& spp0 = f.spp0;
   const auto& supp0 = f.supp0;
   const auto& zb = g.zb;
-  // A wet cell whose iterate lies below its bed holds nothing (an intake's cell keeps the
-  // level form).
-  auto holds_nothing = [&](int i) {
-    return iwet(i) == 1 && given_draw(i) == 0 && p(i) < kGrav * zb(i);
+  // A wet cell whose iterate lies below its floor holds nothing (an intake's cell keeps the
+  // level form). The floor is the bed with two levels. With three levels the step's closure
+  // lets a cell give only W = c V1 - c2 V2 of the water it held at the step's start (V1) and a
+  // step before (V2), so that no later step extrapolates it below its bed (storage_of): the
+  // continuity gives exactly W where the level sits at g zb + c2 (p1 - g zb)/c (c - c2 = 1),
+  // and that level is the floor. With the bed as the floor a draining bank cell's outflow was
+  // solved against c2 V1 more than the closure then let it give, and its deep neighbour passed
+  // on water it never received (0.021 m below its neighbours).
+  const bool three = r.ntlev != 1;
+  const float c2 = hydro_def.ctl2;
+  const auto& p1 = f.p1;
+  auto floor_of = [&](int i) {
+    const float p_bed = kGrav * zb(i);
+    return three ? std::max(p_bed, (c2 * p1(i) + p_bed) / c) : p_bed;
   };
-  // The predicted outflows of such a cell cut to what it can give in the step, the water it
-  // held and what flows in, sum_k max(F_k, 0) <= c A (p* - g zb)/(g dt) + sum_k max(-F_k, 0),
+  auto holds_nothing = [&](int i) {
+    return iwet(i) == 1 && given_draw(i) == 0 && p(i) < floor_of(i);
+  };
+  // The predicted outflows of a cell that holds nothing cut to what it can give in the step,
+  // the water it held and what flows in,
+  //   sum_k max(F_k, 0) <= c A (p* - p_floor)/(g dt) + sum_k max(-F_k, 0),
   // each outflow by the same share, and the receivers' inflows with them: the receivers'
   // continuity is then assembled with no inflow the giving cell cannot pay. A front cell on
   // a bank beside a channel asks its deep face for many times its water at the first
@@ -238,7 +252,7 @@ void COEFSOURCESINK_PP() {
         float out = 0.0f, in = 0.0f;
         for (int k = 1; k <= ncface(i); ++k)
           (flux(i, k) > 0.0f ? out : in) += std::fabs(flux(i, k));
-        const float given = std::max(0.0f, c * spp0(i) * kGrav * zb(i) + supp0(i) + in);
+        const float given = std::max(0.0f, c * spp0(i) * floor_of(i) + supp0(i) + in);
         if (!(out > given)) continue;
         const float share = given / out;
         for (int k = 1; k <= ncface(i); ++k)
@@ -252,12 +266,11 @@ void COEFSOURCESINK_PP() {
     }
   };
   auto continuity = [&](int i) {
-    const float p_bed = kGrav * zb(i);
     sp(i) = c * spp0(i);
     float out = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
     const bool held = holds_nothing(i);
-    su(i) = sp(i) * (held ? p_bed : p(i)) + supp0(i) - out;
+    su(i) = sp(i) * (held ? floor_of(i) : p(i)) + supp0(i) - out;
     if (held) sp(i) *= kStorageBelowBed;
   };
 

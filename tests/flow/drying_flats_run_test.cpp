@@ -287,6 +287,16 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
   // stored only the water a level holds stopped there as divergent, at 4.0 h with two levels
   // and 4.2 h with three: the predicted flux over such a bank face asked some hundreds of
   // cubic metres a second of a cell holding 100 m^3, at every step length).
+  //
+  // The deep columns meanwhile carry the basin's outflow, at most 350 m^3/s through their
+  // 1500 m width, about 0.1 m/s: with Manning's n of 0.025 and 1.5-2.5 m of water their
+  // friction slope (n u)^2 / h^(4/3) stays below 1e-5, so two deep neighbours 100 m apart stand
+  // within 0.01 m of each other at every step. Their levels fell 1-1.5 m below the banks' beds; a
+  // bank cell's level, that of the thin film over its edge, taken whole in the channel cell's level
+  // gradient drove the channel cell's water away from the bank (0.05-0.06 m between deep
+  // neighbours by 4.5 h, growing to 0.09 m at low water); and with three levels a draining bank
+  // cell's outflow was solved against more water than the step's closure lets it give, leaving its
+  // deep neighbour to pass on water it never received (0.021 m at 3.3 h).
   const Case cases[] = {
       {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 4.5, true},
       {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 4.5,
@@ -298,17 +308,21 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
     const std::string cards = flats_cards(c.hours, c.cards);
     StepLook look;
     double start = -1.0;
+    float gap = 0.0f;
+    std::string where;
     const int status = run("fl", cards, look, [&] {
       if (start < 0.0) start = water_of_state() - look.inflow;
       ++look.steps;
       look.water_error =
           std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
       look_at_flags(look);
+      look_at_deep_water(gap, where);
     });
     ASSERT_EQ(status, 0) << console;
     if (c.balance) {
       EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism);
     }
+    EXPECT_LE(gap, 0.01f) << where;
     check_depth_records("fl", bed, 0.01f);
   }
 }
