@@ -111,6 +111,16 @@ inline float face_dcoef(float D, int i, int k, int nb, float fw) {
   return std::min(D, (fw * f.dcoef(nb) * f.h(nb) + (1.0f - fw) * f.dcoef(i) * f.h(i)) / hk);
 }
 
+// The polygon cells whose faces take the skewness terms of the pressure correction: all of them
+// where the predicted fluxes carry the skewness correction (a grid with regular cells), none on
+// a mesh of polygons alone, whose predicted fluxes carry none. A correction that carried skew
+// terms the prediction lacks would correct the fluxes towards another balance than the one
+// predicted: it pulled a mesh's deep cells beside draining flats up to 0.05 m apart, and a steady
+// river on triangles diverged at steps that carry some 70 cells' water through a cell. A
+// converged step does not depend on the terms: they go with the correction's gradient, which
+// vanishes.
+inline int skewed_polygon_cells() { return grid_def.ncellsreg >= 1 ? grid_def.ncellspoly : 0; }
+
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
 // momentum interpolation of the pseudo-velocities (their ghosts holding their cells' values):
 //   F = ds hk (uhat_f fnx + vhat_f fny + ws - hk dcoef_f (q_nb - q_i)/dn)

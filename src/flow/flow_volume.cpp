@@ -319,8 +319,12 @@ void close_step_volumes() {
   // either sign: the water is kept to round-off. With three levels every level follows the
   // fluxes: the scheme carries what a level differs from its continuity on into the steps after
   // it (by half as much again, c2/(c - c2)), and the kept roundings, mostly of one sign where a
-  // shelf drains, added up to 2e-6 of a basin's water in an hour.
-  const bool keep_solved = run_def.ntlev == 1;
+  // shelf drains, added up to 2e-6 of a basin's water in an hour. On a mesh of polygons alone,
+  // whose correction carries no skewness terms, the solve closes within that rounding in many
+  // cells, and what it keeps there lags the level the same way while the water
+  // rises or falls: a tidal basin drifted by up to 7e-6 of its prism. There every level follows
+  // the fluxes too.
+  const bool keep_solved = run_def.ntlev == 1 && g.ncellsreg >= 1;
   auto& out = vwork.out;
   auto& in = vwork.in;
   out.fill(0.0);

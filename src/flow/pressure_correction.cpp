@@ -316,6 +316,7 @@ void COEFSOURCESINK_PP() {
 
   // The continuity sources, and the skewness term of each face of the joint and polygon cells.
   auto& ppskew = f.ppskew;
+  const int nskewpoly = skewed_polygon_cells();
 #pragma omp parallel
   {
 #pragma omp for schedule(static)
@@ -339,7 +340,7 @@ void COEFSOURCESINK_PP() {
       joint_skew_terms(i, g.kyface, g.nyface, g.rpx, g.dx, f.dppx);
     }
 #pragma omp for schedule(static)
-    for (int i = 1; i <= g.ncellspoly; ++i) {
+    for (int i = 1; i <= nskewpoly; ++i) {
       if (iwet(i) == 0) continue;
       for (int j = 1; j <= g.nfaceown(i); ++j) {
         const int k = g.kfaceown(i, j);

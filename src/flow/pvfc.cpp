@@ -10,6 +10,7 @@
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
@@ -149,6 +150,7 @@ void PVFC() {
   // What the structures moved in this iteration, before pp keeps its fraction.
   struct_moved_discharges();
 
+  const int nskewpoly = skewed_polygon_cells();
 #pragma omp parallel
   {
 #pragma omp for schedule(static)
@@ -177,9 +179,10 @@ void PVFC() {
         joint_skew_correction(i, g.kxface, g.nxface, g.rpy, g.dy, dppy);
         joint_skew_correction(i, g.kyface, g.nyface, g.rpx, g.dx, dppx);
       }
-      // F += a (dpp_i . rp_i - dpp_nb . rp_nb) on faces between wet polygon cells.
+      // F += a (dpp_i . rp_i - dpp_nb . rp_nb) on faces between wet polygon cells, where the
+      // predicted fluxes carried the skewness correction.
 #pragma omp for schedule(static)
-      for (int i = 1; i <= g.ncellspoly; ++i) {
+      for (int i = 1; i <= nskewpoly; ++i) {
         if (iwet(i) == 0) continue;
         for (int j = 1; j <= g.nfaceown(i); ++j) {
           const int k = g.kfaceown(i, j);

@@ -431,9 +431,7 @@ std::pair<std::string, std::string> write_flats_on(test::GridKind kind, const st
 // telescoping grid and on a mesh: the deep water (cell centres west of x = 300 m) stays level
 // while the flats' lowest cells empty onto it, within 0.02 m between wet neighbours as on the
 // Cartesian grid. Measured: telescoping 0.012 m with two levels and 0.010 m with three (the
-// 50 m flat cells beside the 100 m deep ones), mesh 0.0012 m with three. The mesh's two-level
-// run is not taken: over a whole day at 300 s it leaves one unconverged step at low water with
-// deep neighbours 0.058 m apart.
+// 50 m flat cells beside the 100 m deep ones), mesh 0.0012 m with either scheme.
 TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepWaterLevel) {
   struct Case {
     test::GridKind kind;
@@ -441,6 +439,7 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepW
   };
   const Case cases[] = {{test::GridKind::telescoping, ""},
                         {test::GridKind::telescoping, "TEMPORAL_SCHEME THREE-LEVEL\n"},
+                        {test::GridKind::mesh, ""},
                         {test::GridKind::mesh, "TEMPORAL_SCHEME THREE-LEVEL\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(test::kind_name(c.kind) + (*c.scheme == 0 ? ", two levels" : ", three levels"));
@@ -455,6 +454,27 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepW
     ASSERT_EQ(status, 0) << console;
     EXPECT_LE(gap, 0.02f) << where;
   }
+}
+
+// The flats on the mesh, begun at high water (0.6 m), ebbing for 3 h at 600 s steps with two
+// levels: the basin's water, summed from the model's state, follows what the boundary took out
+// to the rounding of the single-precision levels (some 1e-8 of the prism; 5e-8 is 0.24 m^3 over
+// 900 cells of 5000 m^2). A mesh's pressure correction carries no skewness terms, and its solve
+// then closes within the rounding of its own terms in most cells: where the step's closure kept
+// those solved levels, they lagged the falling water alike, and the basin had lost 2.5e-7 of
+// the prism by 3 h (7e-6 over a day).
+TEST_F(DryingRun, FlatsEbbingOnAMeshKeepTheirWaterWithTwoLevels) {
+  const auto [grid, west] = write_flats_on(test::GridKind::mesh, d, 0.6, 6.0);
+  StepLook look;
+  double start = -1.0;
+  const int status =
+      run("fl", flats_cards_on(grid, west, 3.0, "HYDRO_TIMESTEP 600 sec\n"), look, [&] {
+        if (start < 0.0) start = water_of_state() - look.inflow;
+        look.water_error =
+            std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
+      });
+  ASSERT_EQ(status, 0) << console;
+  EXPECT_LE(look.water_error, 5e-8 * kFlatsPrism);
 }
 
 // ---- An intake that empties its cells ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "flow/flow_lib.h"
 #include "flow/step_fixture.h"
@@ -270,31 +271,39 @@ TEST(PressureCorrectionGrids, SlopingSurfaceFluxIsExactWithSkewnessCorrection) {
   }
 }
 
-// On a mesh the deferred skewness source of a cell is -0.2 times the outflow that the flux
-// correction's skewness terms add with the same correction gradient: for a uniform gradient
-// G = (0.3, -0.2), -0.2 sum_k a_k G . (rp_i,k - rp_nb,l) over the faces between wet cells.
-TEST(PressureCorrectionGrids, MeshSkewnessSourceAnticipatesTheFluxCorrection) {
+// On a mesh of polygons alone the predicted face fluxes carry no skewness correction, and the
+// pressure correction takes no deferred skewness source either: with a uniform correction
+// gradient G = (0.3, -0.2), whose skewness terms would add -0.2 sum_k a_k G . (rp_i,k - rp_nb,l)
+// (of the order of 1e-3 on these cells), every cell's source is the one it has with no gradient.
+TEST(PressureCorrectionGrids, MeshTakesNoSkewnessSourceItsPredictionLacks) {
   test::make_step_grid(GridKind::mesh);
   const auto& g = grid_def;
   auto& f = flow_def;
-  f.hk.fill(1.0f);
-  f.h.fill(1.0f);
-  f.acoef.fill(0.3f);
-  f.sp.fill(-1.0f);
-  f.dppx.fill(0.3f);
-  f.dppy.fill(-0.2f);
-  COEFSOURCESINK_PP();
+  auto assemble = [&](float gx, float gy) {
+    f.hk.fill(1.0f);
+    f.h.fill(1.0f);
+    f.acoef.fill(0.3f);
+    f.sp.fill(-1.0f);
+    f.dppx.fill(gx);
+    f.dppy.fill(gy);
+    COEFSOURCESINK_PP();
+    std::vector<float> su(g.ncells);
+    for (int i = 1; i <= g.ncells; ++i) su[i - 1] = f.su(i);
+    return su;
+  };
+  const std::vector<float> flat = assemble(0.0f, 0.0f), sloped = assemble(0.3f, -0.2f);
+  double skew = 0.0;  // the largest source the skewness terms would have given
   for (int i = 1; i <= g.ncells; ++i) {
-    double expect = 0.0;
+    EXPECT_EQ(sloped[i - 1], flat[i - 1]) << "cell " << i;
+    double s = 0.0;
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int nb = g.cell2cell(i, k), l = g.llec2llec(i, k);
       if (nb > g.ncells) continue;
-      const double di = 0.3 * g.rpx(i, k) - 0.2 * g.rpy(i, k);
-      const double dnb = 0.3 * g.rpx(nb, l) - 0.2 * g.rpy(nb, l);
-      expect += -0.2 * f.acoef(i, k) * (di - dnb);
+      s += -0.2 * 0.3 * (0.3 * (g.rpx(i, k) - g.rpx(nb, l)) - 0.2 * (g.rpy(i, k) - g.rpy(nb, l)));
     }
-    EXPECT_NEAR(f.su(i), expect, 1e-6) << "cell " << i;
+    skew = std::max(skew, std::fabs(s));
   }
+  EXPECT_GT(skew, 1e-4) << "the mesh's centres lie off its faces' normals";
 }
 
 }  // namespace

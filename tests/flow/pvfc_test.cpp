@@ -201,8 +201,11 @@ TEST(Pvfc, BoundaryGhostsAreExtrapolatedOrCopied) {
 }
 
 // A linear correction pp = 0.03 x + 0.1 y with unit face coefficients: the flux of every face
-// between two interior cells changes by -a dn dpp/dn, also where the centres of telescoping
-// joint cells or mesh cells are offset along the face, which the skewness terms account for.
+// between two interior cells of a telescoping grid changes by -a dn dpp/dn, also where the
+// centres of joint cells are offset along the face, which the skewness terms account for. A
+// mesh of polygons (triangles, or triangles and quadrilaterals), whose predicted fluxes carry
+// no skewness correction, corrects them by the difference between the two centres alone,
+// -a (pp_nb - pp_i).
 TEST(Pvfc, LinearCorrectionChangesFluxByItsNormalGradient) {
   for (GridKind kind : {GridKind::telescoping, GridKind::mesh, GridKind::mixed_mesh}) {
     test::make_step_grid(kind);
@@ -222,7 +225,9 @@ TEST(Pvfc, LinearCorrectionChangesFluxByItsNormalGradient) {
       for (int k = 1; k <= g.ncface(i); ++k) {
         const int nb = g.cell2cell(i, k);
         if (!test::interior(nb)) continue;
-        const float expect = -g.dn(i, k) * (0.03f * g.fnx(i, k) + 0.1f * g.fny(i, k));
+        const float expect = kind != GridKind::telescoping
+                                 ? -(0.03f * (g.x(nb) - g.x(i)) + 0.1f * (g.y(nb) - g.y(i)))
+                                 : -g.dn(i, k) * (0.03f * g.fnx(i, k) + 0.1f * g.fny(i, k));
         EXPECT_NEAR(f.flux(i, k), expect, 2e-4f) << test::kind_name(kind) << ": cell " << i
                                                  << " face " << k << " (neighbour " << nb << ")";
         ++checked;

@@ -1,8 +1,8 @@
 // A steady river at long steps: a step carries the water of some 70 cells through each cell
 // (a volume Courant number near 70), and the end-of-step closure must still let every cell
 // give what flows through it. The levels follow the gradually varied flow of a wide channel,
-// the same at 240 s and at 360 s steps, on a Cartesian grid and on a telescoping grid whose
-// refined block the river crosses.
+// the same at 240 s and at 360 s steps, on a Cartesian grid, on a telescoping grid whose
+// refined block the river crosses and on a mesh of triangles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,12 +39,31 @@ class RiverAtLongSteps : public test::RunTest {
     d = dir.path().string() + "/";
   }
 
-  // Writes the river's grid of the kind and its two cell strings (river.bid: the west column,
-  // sea.bid: the east column); returns the grid cards. The telescoping grid has cells of 5 m
-  // but those of columns 141-160 (700 m < x < 800 m), cut into four of 2.5 m each: the river
-  // crosses two joints.
-  std::string write_grid(GridKind kind) {
+  // The grid cards of a river and the lines that name its west and east boundaries.
+  struct RiverGrid {
+    std::string cards, west, east;
+  };
+
+  // Writes the river's grid of the kind and its two boundaries: cell strings (river.bid: the
+  // west column, sea.bid: the east column), on the mesh node strings along its west and east
+  // sides. The telescoping grid has cells of 5 m but those of columns 141-160
+  // (700 m < x < 800 m), cut into four of 2.5 m each: the river crosses two joints. The mesh
+  // cuts each square of 5 m into two triangles, along alternate diagonals from square to
+  // square.
+  RiverGrid write_grid(GridKind kind) {
     std::filesystem::remove(d + "r.tel");
+    const std::string cells_west = " CELLSTRING river.bid 1\n",
+                      cells_east = " CELLSTRING sea.bid 1\n";
+    if (kind == GridKind::mesh) {
+      std::string mesh = test::lattice_mesh_2dm(
+          kNi + 1, kNj + 1, 5, [](int, int) { return std::string("1.0"); },
+          [](int i, int j) {
+            return (i + j) % 2 == 0 ? test::SquareCut::se_nw : test::SquareCut::sw_ne;
+          });
+      mesh += "NS 1 302 603 -904\nNS 301 602 903 -1204\n";
+      test::write_file(d + "r.2dm", mesh);
+      return {"GRID_FILE r.2dm\n", " NODESTRING r.2dm 1\n", " NODESTRING r.2dm 2\n"};
+    }
     if (kind == GridKind::cartesian) {
       ConsoleCapture con;
       EXPECT_EQ(grid_make_initcond_main({"--out", d + "r_grid.h5", "--ni", std::to_string(kNi),
@@ -54,8 +73,10 @@ class RiverAtLongSteps : public test::RunTest {
           << con.output();
       test::write_file(d + "river.bid", "1\n3\n1 301 601\n");
       test::write_file(d + "sea.bid", "1\n3\n300 600 900\n");
-      return "GRID_FILE r_grid.h5\nBATHYMETRY_DATASET r_grid.h5 \"Grid/Datasets/Depth\"\n"
-             "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+      return {
+          "GRID_FILE r_grid.h5\nBATHYMETRY_DATASET r_grid.h5 \"Grid/Datasets/Depth\"\n"
+          "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n",
+          cells_west, cells_east};
     }
     std::vector<test::TelCell> cells;
     std::string west, east;
@@ -76,23 +97,26 @@ class RiverAtLongSteps : public test::RunTest {
                                       [](double v) { return std::to_string(v); }));
     test::write_file(d + "river.bid", "1\n3\n" + west + "\n");
     test::write_file(d + "sea.bid", "1\n3\n" + east + "\n");
-    return "TELESCOPING r.tel\n";
+    return {"TELESCOPING r.tel\n", cells_west, cells_east};
   }
 
   // Runs the river for an hour (the flow ramped up over the first half) at steps of `dt` s;
   // returns the levels (m) of the computational cells at the end, by the x of their centres
   // (m), west to east.
-  std::map<float, std::vector<double>> run_river(const std::string& grid, int dt) {
-    const std::string cards = grid +
+  std::map<float, std::vector<double>> run_river(const RiverGrid& grid, int dt) {
+    const std::string cards = grid.cards +
                               "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
                               "DURATION_RUN 1.0 hrs\nHYDRO_TIMESTEP " +
                               std::to_string(dt) +
                               " sec\nDURATION_RAMP 0.5 hrs\n"
                               "MANNINGS_N_CONSTANT 0.02\nUSE_WALL_FRICTION_TERMS OFF\n"
-                              "BOUNDARY_BEGIN\n NAME river\n CELLSTRING river.bid 1\n FLUX_BEGIN\n"
-                              "  FLUX_CONSTANT 15.0 m^3/s\n FLUX_END\nBOUNDARY_END\n"
-                              "BOUNDARY_BEGIN\n NAME sea\n CELLSTRING sea.bid 1\n WSE_BEGIN\n"
-                              "  WSE_CONSTANT 0.0 m\n WSE_END\nBOUNDARY_END\nEND_PARAMETERS\n";
+                              "BOUNDARY_BEGIN\n NAME river\n" +
+                              grid.west +
+                              " FLUX_BEGIN\n  FLUX_CONSTANT 15.0 m^3/s\n FLUX_END\nBOUNDARY_END\n"
+                              "BOUNDARY_BEGIN\n NAME sea\n" +
+                              grid.east +
+                              " WSE_BEGIN\n  WSE_CONSTANT 0.0 m\n WSE_END\nBOUNDARY_END\n"
+                              "END_PARAMETERS\n";
     test::write_file(d + "r.zrcards", cards);
     std::map<float, std::vector<double>> eta;
     std::string console;
@@ -129,36 +153,51 @@ double backwater_level(double eta_sea, double from_sea) {
   return h - kDepth;
 }
 
-// After an hour the river is steady. At both step lengths and on both grids the levels stand
+// After an hour the river is steady. At both step lengths and on every grid the levels stand
 // on the backwater curve that starts from the sea cells (the west column 1495 m upstream, the
-// column at 602.5 m 895 m upstream), within 2 mm of a rise of 0.36 m, the levels fall towards
-// the sea, the cells at one distance along the uniform channel stand alike, and the two runs
-// agree within 1 mm. (When the closure's share passes stopped at a fixed count, the cells past
-// that count kept shares of 0.9-0.97 at 360 s steps and held back water: the sea cell stood up
-// to 0.12 m, above the level upstream.)
+// column nearest 602.5 m some 895 m upstream), within 2 mm of a rise of 0.36 m, the levels fall
+// towards the sea, the cells at one distance along the uniform channel stand alike, and the two
+// runs agree within 1 mm. (When the closure's share passes stopped at a fixed count, the cells
+// past that count kept shares of 0.9-0.97 at 360 s steps and held back water: the sea cell
+// stood up to 0.12 m, above the level upstream. On the mesh, a pressure correction that took
+// skewness terms its predicted fluxes lacked diverged at both step lengths.)
 TEST_F(RiverAtLongSteps, LevelsFollowTheBackwaterCurveWhateverTheStep) {
-  for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping}) {
-    const std::string grid = write_grid(kind);
+  for (const GridKind kind : {GridKind::cartesian, GridKind::telescoping, GridKind::mesh}) {
+    const RiverGrid grid = write_grid(kind);
+    // Columns of 5 m; on the telescoping grid 40 columns of 2.5 m in place of 20; on the mesh
+    // two columns of triangles (centres 5/3 m and 10/3 m into each square) per square.
+    const int ncolumns = kind == GridKind::cartesian     ? kNi
+                         : kind == GridKind::telescoping ? kNi + 20
+                                                         : 2 * kNi;
+    // Across the channel the rectangles of a column stand alike to round-off; a column of
+    // triangles holds triangles of both orientations, whose first-order levels differ by a
+    // fraction of a millimetre.
+    const double across = kind == GridKind::mesh ? 1e-3 : 1e-5;
     std::map<float, std::vector<double>> by_step[2];
     const int steps[2] = {240, 360};
     for (int s = 0; s < 2; ++s) {
       SCOPED_TRACE(test::kind_name(kind) + ", " + std::to_string(steps[s]) + " s steps");
       const auto& eta = by_step[s] = run_river(grid, steps[s]);
-      // Columns of 5 m, and on the telescoping grid 40 columns of 2.5 m in place of 20.
-      ASSERT_EQ(static_cast<int>(eta.size()), kind == GridKind::cartesian ? kNi : kNi + 20);
+      ASSERT_EQ(static_cast<int>(eta.size()), ncolumns);
       const double x_sea = eta.rbegin()->first;
+      float x_mid = eta.begin()->first;
+      for (const auto& [x, column] : eta)
+        if (std::fabs(x - 602.5f) < std::fabs(x_mid - 602.5f)) x_mid = x;
       double upstream = 1e30;
       int on_curve = 0;  // the columns checked against the curve
       for (const auto& [x, column] : eta) {
-        ASSERT_EQ(column.size(), kind == GridKind::cartesian || x < 700.0f || x > 800.0f ? 3u : 6u)
+        ASSERT_EQ(column.size(),
+                  kind != GridKind::telescoping || x < 700.0f || x > 800.0f ? 3u : 6u)
             << "x = " << x;
-        for (const double level : column)
-          ASSERT_NEAR(level, column.front(), 1e-5) << "across the channel at x = " << x;
-        ASSERT_LT(column.front(), upstream) << "the level rises towards the sea at x = " << x;
-        upstream = column.front();
-        if (x == eta.begin()->first || x == 602.5f) {
-          EXPECT_NEAR(column.front(), backwater_level(eta.rbegin()->second.front(), x_sea - x),
-                      2e-3)
+        double mean = 0.0;
+        for (const double level : column) {
+          ASSERT_NEAR(level, column.front(), across) << "across the channel at x = " << x;
+          mean += level / static_cast<double>(column.size());
+        }
+        ASSERT_LT(mean, upstream) << "the level rises towards the sea at x = " << x;
+        upstream = mean;
+        if (x == eta.begin()->first || x == x_mid) {
+          EXPECT_NEAR(mean, backwater_level(eta.rbegin()->second.front(), x_sea - x), 2e-3)
               << "x = " << x;
           ++on_curve;
         }
