@@ -128,7 +128,8 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
 // outer iteration. The converged state (su = 0) does not depend on the diagonal.
 //
 // plus, with the skewness correction, 0.2 of the deferred skewness terms of the faces of
-// joint and polygon cells (the full term is applied by the correction of the fluxes).
+// joint and polygon cells (the full term is applied by the correction of the fluxes); a mesh
+// of polygons alone, whose predicted fluxes carry no skewness correction, takes none.
 void COEFSOURCESINK_PP() {
   const auto& g = grid_def;
   const auto& r = run_def;

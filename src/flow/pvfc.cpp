@@ -102,8 +102,9 @@ void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
 //   p += pp,   h = max(hmin, p/g - zb),   pp <- (1 - relaxpvfc) pp
 //
 // the kept fraction of pp being the starting value of the next solve of the step. Joint and
-// polygon cells add the full skewness term of the correction to their fluxes. Each face is
-// corrected by its owner, which writes both sides.
+// polygon cells add the full skewness term of the correction to their fluxes, but on a mesh of
+// polygons alone, whose predicted fluxes carry none. Each face is corrected by its owner, which
+// writes both sides.
 void PVFC() {
   const auto& g = grid_def;
   const auto& b = bnd_def;
