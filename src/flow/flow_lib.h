@@ -214,9 +214,17 @@ bool extrapolate_first_guess();
 //   hk(i,k) = max(hmin, pk(i,k) / g - zbk(i,k))
 void flow_face_values();
 
+// The level of computational cell i at the end of the step being attempted if no water crosses
+// its faces: p* = (c1 p1 - c2 p2) / c with three levels (the scheme carries the cell's last
+// change on), p1 with two. The step's volume closure sets a cell without transfers to this
+// level, to the last bit.
+double level_with_no_transfer(int i);
+
 // Wetting front at the start of a step: every dry cell beside a wet cell whose level stands at
 // least hmin above the dry cell's bed takes the level of the drying depth, so that FLOW_WETDRY
-// finds it wet and the water beside it can flow in.
+// finds it wet and the water beside it can flow in. With three levels a dry cell that the
+// scheme's memory of its last change fills to the drying depth within the step starts the step
+// at the level it reaches, and is wet as well.
 void wet_the_front();
 
 // Whether computational cell i was opened by the front of the step being attempted: dry when

@@ -40,6 +40,7 @@
 #include "base/fatal.h"
 #include "boundary/feature.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
@@ -119,12 +120,25 @@ Storage storage_of(int i) {
   const double a = phi * grid_def.areap(i) / (kGrav * run_def.dtime);
   const double p1 = f.p1(i);
   const double p2 = three ? static_cast<double>(f.p2(i)) : 0.0;
-  const double p_star = three ? (hy.ctl1 * p1 - c2 * p2) / c : p1;
+  const double p_star = level_with_no_transfer(i);
   const double p_bed = kGrav * static_cast<double>(grid_def.zb(i));
   const double held = three ? a * (c * p1 - c2 * p2 - p_bed)
                             : a * (1.0 - static_cast<double>(hy.ctl2) / hy.ctl) * (p1 - p_bed);
   return {c * a, p_star, held};
 }
+
+}  // namespace
+
+double level_with_no_transfer(int i) {
+  const auto& f = flow_def;
+  const auto& hy = hydro_def;
+  const double p1 = f.p1(i);
+  if (run_def.ntlev == 1) return p1;
+  return (hy.ctl1 * p1 - static_cast<double>(hy.ctl2) * static_cast<double>(f.p2(i))) /
+         static_cast<double>(hy.ctl);
+}
+
+namespace {
 
 // Outflow of each computational cell through its faces and structures, and its inflow as far
 // as the giving neighbour's share theta lets it come (a ghost cell's share is 1: what a

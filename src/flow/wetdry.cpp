@@ -29,6 +29,7 @@
 #include "physics/feature.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
+#include "util/run_def.h"
 
 namespace zor {
 
@@ -377,6 +378,15 @@ void FLOW_WETDRY() {
 // Every cell is judged on the levels as they stand on entry, so the result does not depend on
 // the order of the visits. Run once per attempt at a step, before FLOW_WETDRY: each call moves
 // the front by one cell.
+//
+// With three levels a dry cell's level goes on changing during a step by the scheme's memory of
+// its last change: the closure sets a cell that no water crosses to p* = (c1 p1 - c2 p2) / c
+// (level_with_no_transfer), above p1 where the cell was filling when it dried. Where p* passes
+// the depth test, the cell would end the step dry while holding the drying depth; it starts the
+// step at p* (or the front's level, if higher) instead, so that the depth test finds it wet and
+// it takes part in the flow with the water the scheme gives it. Its storage term still counts
+// from p1 and p2: the start level is only the first iterate. (Left dry, such cells rose past the
+// drying depth on a shelf draining over a weir, 0.0503 m at a drying depth of 0.05 m.)
 void wet_the_front() {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -405,13 +415,17 @@ void wet_the_front() {
       }
     }
   });
+  const bool three = run_def.ntlev != 1 && f.p2.size() >= nc;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    if (front(i) == 0) continue;
+    const bool dry = !wet(i);
+    const float p_rest = three && dry ? static_cast<float>(level_with_no_transfer(i)) : 0.0f;
+    const bool filled = three && dry && deep_enough(p_rest, g.zb(i), hmin);
+    if (front(i) == 0 && !filled) continue;
     // The level of the drying depth, raised by rounding steps until the depth test passes.
     float p = kGrav * (g.zb(i) + hmin);
     while (!deep_enough(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
-    f.p(i) = p;
+    f.p(i) = filled ? std::max(p, p_rest) : p;
   }
 }
 

@@ -38,6 +38,9 @@ struct StepLook {
   double inflow = 0.0;       // water the flux boundaries brought in (m^3), step by step
   double water_error = 0.0;  // largest |water - (start + inflow)| (m^3)
   std::string dry_full;      // first dry cell holding the drying depth or more
+  int dry_full_steps = 0;    // cell-steps ending dry while holding the drying depth or more
+  std::string wet_empty;     // first wet cell holding no water
+  int wet_empty_steps = 0;   // cell-steps ending wet while holding no water
 };
 
 // The water of the basin, summed from the model's state over every cell, wet or dry (m^3).
@@ -77,14 +80,27 @@ std::vector<float> flow_state() {
   return out;
 }
 
-// Dry cells against the water they hold, after every step.
+// Water a cell holds that counts as none (m): the rounding of its single-precision level. A
+// level of a few metres rounds to 2.4e-7 m (the spacing of floats at 2 m), and a cell the step
+// empties to its bed stands on it or within that rounding above it.
+constexpr float kNoWater = 1e-6f;
+
+// The flags of the step just finished against the water each cell holds: a dry cell holds less
+// than the drying depth, and a wet cell holds water.
 void look_at_flags(StepLook& look) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const float hmin = hydro_def.hmin;
   for (int i = 1; i <= g.ncells; ++i) {
     const float held = held_depth_of(f.p(i), g.zb(i));
-    if (f.iwet(i) == 0 && !(held < hmin) && look.dry_full.empty()) look.dry_full = cell_text(i);
+    if (f.iwet(i) == 0 && !(held < hmin)) {
+      ++look.dry_full_steps;
+      if (look.dry_full.empty()) look.dry_full = cell_text(i);
+    }
+    if (f.iwet(i) == 1 && held < kNoWater) {
+      ++look.wet_empty_steps;
+      if (look.wet_empty.empty()) look.wet_empty = cell_text(i);
+    }
   }
 }
 
@@ -596,67 +612,101 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
 // steps the shelf drains over the weir: no cell of it dries while it holds the drying depth
 // (0.05 m), and none stays wet below it: every record shows the shelf's cells wet while they
 // hold the drying depth and dry once they hold less. On a Cartesian grid and on a telescoping
-// grid whose shelf columns 4-5 are cut into cells of 5 m.
+// grid whose shelf columns 4-5 are cut into cells of 5 m, with both time schemes.
+//
+// With three levels a dry cell's water goes on changing by the scheme's memory of its last
+// change. Around 0.12 h, with the shelf drained below the drying depth, the cells of column 5
+// were still filling from column 4 (0.039 m, then 0.0475 m): dry, they rose to 0.0503 m, past
+// the drying depth. The step now opens such a cell at the level its memory takes it to, and it
+// ends the step wet. Where the sliver rules of the Cartesian and telescoping grids then dry it
+// again (column 5 alone, a strip one cell wide shallower than five drying depths), it ends dry
+// holding 0.0503 m as a sliver holding more than the drying depth does with either scheme:
+// 3 cell-steps on the Cartesian grid, 6 on the telescoping grid. With one-cell-wide channels
+// allowed none is dried so.
+//
+// A wet cell holds water at the end of its step, with three levels. With two levels the shelf's
+// edge cell beside the weir, opened by the front on its bed, passes all that comes in over the
+// weir within the step (the face over the edge carries at least the drying depth) and ends 7 of
+// its steps on its bed, flagged wet: the flags are the step's, which the transports and the
+// restart file keep; every record shows such a cell dry.
 TEST_F(DryingRun, ShelfDrainingOverAWeirDriesCellByCellAsItsWaterFalls) {
-  for (const test::GridKind kind : {test::GridKind::cartesian, test::GridKind::telescoping}) {
-    SCOPED_TRACE(test::kind_name(kind));
-    // The grid's cells (10 m, or 5 m in the refined columns), west to east along each row.
-    std::vector<test::TelCell> cells;
-    std::string weir;
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 24; ++i) {
-        const double x = 10.0 * i + 5.0, y = 10.0 * j + 5.0;
-        if (kind == test::GridKind::telescoping && x > 30.0 && x < 50.0) {
-          for (const double oy : {-2.5, 2.5})
-            for (const double ox : {-2.5, 2.5}) cells.push_back({x + ox, y + oy, 5.0, 5.0});
-          continue;
+  struct Case {
+    const char* name;
+    const char* cards;
+    bool dry_below;  // every dry cell holds less than the drying depth
+    bool wet_holds;  // every wet cell holds water
+  };
+  const Case cases[] = {
+      {"two levels", "", true, false},
+      {"three levels", "TEMPORAL_SCHEME THREE-LEVEL\n", false, true},
+      {"three levels, one-cell-wide channels",
+       "TEMPORAL_SCHEME THREE-LEVEL\nONE_CELL_WIDE_CHANNELS ON\n", true, true},
+  };
+  for (const test::GridKind kind : {test::GridKind::cartesian, test::GridKind::telescoping})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(test::kind_name(kind) + ", " + c.name);
+      // The grid's cells (10 m, or 5 m in the refined columns), west to east along each row.
+      std::vector<test::TelCell> cells;
+      std::string weir;
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 24; ++i) {
+          const double x = 10.0 * i + 5.0, y = 10.0 * j + 5.0;
+          if (kind == test::GridKind::telescoping && x > 30.0 && x < 50.0) {
+            for (const double oy : {-2.5, 2.5})
+              for (const double ox : {-2.5, 2.5}) cells.push_back({x + ox, y + oy, 5.0, 5.0});
+            continue;
+          }
+          cells.push_back({x, y, 10.0, 10.0});
+          if (i == 7) weir += " " + std::to_string(cells.size());
         }
-        cells.push_back({x, y, 10.0, 10.0});
-        if (i == 7) weir += " " + std::to_string(cells.size());
+      std::string grid;
+      std::filesystem::remove(d + "sh.tel");
+      if (kind == test::GridKind::cartesian) {
+        test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.3" : "2.0"; });
+        grid =
+            "GRID_FILE sh_grid.h5\nBATHYMETRY_DATASET sh_grid.h5 \"Grid/Datasets/Depth\"\n"
+            "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
+      } else {
+        std::vector<float> level;
+        for (const auto& cell : cells) level.push_back(cell.x < 70.0 ? 0.5f : 0.0f);
+        ASSERT_EQ(initcond_write_file(d + "sh_init.h5", level), "");
+        test::write_file(d + "sh.tel",
+                         test::telescoping_file(
+                             "shelf", cells, [](double x, double) { return x < 70.0 ? -0.3 : 2.0; },
+                             [](double v) { return std::to_string(v); }));
+        grid = "TELESCOPING sh.tel\n";
       }
-    std::string grid;
-    std::filesystem::remove(d + "sh.tel");
-    if (kind == test::GridKind::cartesian) {
-      test::make_salt_basin_24x3(d, "sh", [](int i) { return i <= 7 ? "-0.3" : "2.0"; });
-      grid =
-          "GRID_FILE sh_grid.h5\nBATHYMETRY_DATASET sh_grid.h5 \"Grid/Datasets/Depth\"\n"
-          "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n";
-    } else {
-      std::vector<float> level;
-      for (const auto& c : cells) level.push_back(c.x < 70.0 ? 0.5f : 0.0f);
-      ASSERT_EQ(initcond_write_file(d + "sh_init.h5", level), "");
-      test::write_file(d + "sh.tel",
-                       test::telescoping_file(
-                           "shelf", cells, [](double x, double) { return x < 70.0 ? -0.3 : 2.0; },
-                           [](double v) { return std::to_string(v); }));
-      grid = "TELESCOPING sh.tel\n";
+      const std::string cards =
+          grid +
+          "INITIAL_CONDITION_FILE sh_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+          "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\nHYDRO_TIMESTEP 60 sec\n"
+          "MANNINGS_N_CONSTANT 0.025\n" +
+          c.cards + "WEIR 1  3 " + weir +
+          "  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n"
+          "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\nTOTAL_DEPTH_OUTPUT ON\n"
+          "END_PARAMETERS\n";
+      std::filesystem::remove(d + "sh_sol.h5");
+      StepLook look;
+      const double start = 21 * 100.0 * 0.2 + 48 * 100.0 * 2.0 + 3 * 100.0 * 1.0;
+      const int status = run("sh", cards, look, [&] {
+        look_at_flags(look);
+        look.water_error = std::max(look.water_error, std::fabs(water_of_state() - start));
+      });
+      ASSERT_EQ(status, 0) << console;
+      if (c.dry_below) {
+        EXPECT_EQ(look.dry_full, "");
+      }
+      if (c.wet_holds) {
+        EXPECT_EQ(look.wet_empty, "");
+      }
+      EXPECT_LE(look.water_error, 1e-6 * start);
+      // The bed: the shelf 0.3 m above the datum, the weir's cells raised to its crest at -1 m,
+      // the rest 2 m deep.
+      std::vector<float> bed;
+      for (const auto& cell : cells)
+        bed.push_back(cell.x < 70.0 ? 0.3f : cell.x < 80.0 ? -1.0f : -2.0f);
+      check_depth_records("sh", bed, 0.05f);
     }
-    const std::string cards =
-        grid +
-        "INITIAL_CONDITION_FILE sh_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
-        "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.5 hrs\nHYDRO_TIMESTEP 60 sec\n"
-        "MANNINGS_N_CONSTANT 0.025\n"
-        "WEIR 1  3 " +
-        weir +
-        "  1.0 1.0 1.0  2 1 0.03 0.03 -1.0 2\n"
-        "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\nTOTAL_DEPTH_OUTPUT ON\n"
-        "END_PARAMETERS\n";
-    std::filesystem::remove(d + "sh_sol.h5");
-    StepLook look;
-    const double start = 21 * 100.0 * 0.2 + 48 * 100.0 * 2.0 + 3 * 100.0 * 1.0;
-    const int status = run("sh", cards, look, [&] {
-      look_at_flags(look);
-      look.water_error = std::max(look.water_error, std::fabs(water_of_state() - start));
-    });
-    ASSERT_EQ(status, 0) << console;
-    EXPECT_EQ(look.dry_full, "");
-    EXPECT_LE(look.water_error, 1e-6 * start);
-    // The bed: the shelf 0.3 m above the datum, the weir's cells raised to its crest at -1 m,
-    // the rest 2 m deep.
-    std::vector<float> bed;
-    for (const auto& c : cells) bed.push_back(c.x < 70.0 ? 0.3f : c.x < 80.0 ? -1.0f : -2.0f);
-    check_depth_records("sh", bed, 0.05f);
-  }
 }
 
 }  // namespace

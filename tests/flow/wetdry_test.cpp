@@ -275,6 +275,55 @@ TEST_F(WetDry, FrontOpensWhereTheWaterStandsHminAboveTheBedOneColumnPerCall) {
   }
 }
 
+// With three levels (c = 1.5, c1 = 2, c2 = 0.5) a dry cell's level goes on during a step by the
+// scheme's memory of its last change: with no water crossing its faces it ends the step at
+//   p* = (c1 p1 - c2 p2) / c.
+// The middle cell of a 3 x 3 basin 2 m deep (water at the datum) has its bed at the datum, so
+// the water beside it opens nothing (hmin = 0.05 m); with p1 at 0.048 m of water and p2 at
+// 0.039 m it fills to (0.096 - 0.0195) / 1.5 = 0.051 m: the step starts it there, wet, with p1
+// and p2 as they were. A cell whose memory keeps it below hmin (draining: p2 at 0.060 m gives
+// 0.044 m; filling slowly: 0.045 and 0.040 m give 0.04667 m), and any cell with two levels,
+// stays dry on its level.
+TEST_F(WetDry, ThreeLevelMemoryFillingADryCellToHminOpensIt) {
+  struct Case {
+    const char* what;
+    bool three_levels;
+    float held1, held2;  // water over the bed at the previous two levels (m)
+    int wet;             // expected flag
+    float start;         // expected start level of the step (m)
+  };
+  const Case cases[] = {
+      {"filling past hmin", true, 0.048f, 0.039f, 1, 0.051f},
+      {"draining", true, 0.048f, 0.060f, 0, 0.048f},
+      {"filling below hmin", true, 0.045f, 0.040f, 0, 0.045f},
+      {"two levels", false, 0.048f, 0.039f, 0, 0.048f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_def.ntlev = c.three_levels ? 2 : 1;  // before the arrays are allocated
+    make_map({"DDD", "DDD", "DDD"}, {{'D', 2.0f}});
+    hydro_def.hmin = 0.05f;
+    hydro_def.narrowchan = true;
+    hydro_def.ctl = 1.5f;
+    hydro_def.ctl1 = 2.0f;
+    hydro_def.ctl2 = 0.5f;
+    auto& f = flow_def;
+    const int mid = test::cart_cell(2, 2);
+    grid_def.zb(mid) = 0.0f;
+    f.p(mid) = f.p1(mid) = 9.81f * c.held1;
+    if (c.three_levels) f.p2(mid) = 9.81f * c.held2;
+    wet_the_front();
+    FLOW_WETDRY();
+    EXPECT_EQ(f.iwet(mid), c.wet);
+    EXPECT_NEAR(f.p(mid) / 9.81f, c.start, 1e-6f);
+    EXPECT_FLOAT_EQ(f.p1(mid), 9.81f * c.held1);
+    if (c.three_levels) {
+      EXPECT_FLOAT_EQ(f.p2(mid), 9.81f * c.held2);
+    }
+    EXPECT_FALSE(opened_by_front(mid)) << "the water beside it stands below its bed plus hmin";
+  }
+}
+
 // Walls keep their ghost cells dry whatever their depth; a string's ghost cell takes the flag
 // of its cell, whatever its own depth.
 TEST_F(WetDry, GhostFlags) {
