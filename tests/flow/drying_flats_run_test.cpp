@@ -51,6 +51,25 @@ double water_of_state() {
   return v;
 }
 
+// The water the time scheme keeps in the basin after a step, summed from the model's state over
+// every cell (m^3): c V - c2 V1, V the water a cell holds and V1 what it held at the level
+// before (two levels: c = 1, c2 = 0, the water itself). Every step's continuity,
+// c V - c1 V1 + c2 V2 = dt (In - Out) with c1 = c + c2, makes it change by what crossed the
+// boundary whatever the step's length. The water itself, V = kept - c2 (V - V1), still holds c2
+// times the last step's change, which depends on the lengths of the last steps: at slack water
+// after a day of the flats' tide, 2.4e-4 of the prism after steps of 300 s, 1.2e-4 after two of
+// 150 s and one of 300 s.
+double kept_water() {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const bool three = run_def.wtsch > 1.0e-4f;
+  const double c = three ? hydro_def.ctl : 1.0, c2 = three ? hydro_def.ctl2 : 0.0;
+  double v = 0.0;
+  for (int i = 1; i <= g.ncells; ++i)
+    v += (c * held_depth_of(f.p(i), g.zb(i)) - c2 * held_depth_of(f.p1(i), g.zb(i))) * g.areap(i);
+  return v;
+}
+
 // What the flux boundaries brought in over the step just finished (m^3): the face fluxes of
 // their cells as the step applied them, times the step.
 double boundary_inflow_of_step() {
@@ -296,7 +315,7 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
     const char* name;
     const char* cards;
     double hours;
-    bool balance;  // the water checked against the boundary's inflow
+    double balance;  // bound of the water kept against the boundary's inflow (of the prism)
   };
   // 4.5 h: past low water on the flats' banks, where cells opened by the front at their bed
   // plus the drying depth stand beside the channel 1.1-1.2 m below them (a continuity that
@@ -313,10 +332,16 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
   // neighbours by 4.5 h, growing to 0.09 m at low water); and with three levels a draining bank
   // cell's outflow was solved against more water than the step's closure lets it give, leaving its
   // deep neighbour to pass on water it never received (0.021 m at 3.3 h).
+  //
+  // The water kept (kept_water) changes by what the boundary brought in from the first step on
+  // (the first step of a three-level run takes two levels: it has no level two back) while the
+  // flats dry, their front cells open and the steps change length: recalculated at half their
+  // length, then doubled back (6 steps of another length than the last with three levels, 32
+  // with two). Measured: 3.9e-8 of the prism with two levels, 3.0e-8 with three; when a step of
+  // another length took two levels, 8.9e-3 with three.
   const Case cases[] = {
-      {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 4.5, true},
-      {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 4.5,
-       false},
+      {"two levels at 300 s", "HYDRO_TIMESTEP 300 sec\n", 4.5, 1e-6},
+      {"three levels at 300 s", "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n", 4.5, 1e-7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,20 +349,21 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
     const std::string cards = flats_cards(c.hours, c.cards);
     StepLook look;
     double start = -1.0;
+    int changed = 0;  // steps whose length differs from the step before
     float gap = 0.0f;
     std::string where;
     const int status = run("fl", cards, look, [&] {
-      if (start < 0.0) start = water_of_state() - look.inflow;
+      if (start < 0.0) start = kept_water() - look.inflow;
       ++look.steps;
+      if (look.steps > 1 && run_def.dtime != run_def.dtime1) ++changed;
       look.water_error =
-          std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
+          std::max(look.water_error, std::fabs(kept_water() - (start + look.inflow)));
       look_at_flags(look);
       look_at_deep_water(gap, where);
     });
     ASSERT_EQ(status, 0) << console;
-    if (c.balance) {
-      EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism);
-    }
+    EXPECT_LE(look.water_error, c.balance * kFlatsPrism);
+    EXPECT_GT(changed, 0) << "no step changed length: the water is not tested across changes";
     EXPECT_LE(gap, 0.01f) << where;
     check_depth_records("fl", bed, 0.01f);
   }
