@@ -15,6 +15,9 @@ inline constexpr std::string_view dernames[8] = {"HYBRID", "CBGG", "CBGGCR",  "C
 // Limiter words, indexed by islopelim (0-8); also the words the SLOPE_LIMITER card accepts.
 inline constexpr std::string_view slopelimnames[9] = {
     "NONE", "MINMOD", "VAN_LEER", "VAN_ALBADA", "MUSCL", "BJ", "BJV", "LCD", "LCDV"};
+// The code of the max-min (Barth-Jespersen) limiter, "BJ".
+inline constexpr int kMaxMinLimiter = 5;
+static_assert(slopelimnames[kMaxMinLimiter] == "BJ");
 
 struct DerDef {
   int ideriv = 2;     // 1 CBGG (Green-Gauss), 2 CBGGCR (Green-Gauss with reconstruction

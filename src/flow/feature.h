@@ -49,12 +49,16 @@ void FLOW_IMP();
 // the plain Green-Gauss sum, and a level surface gives an exactly zero gradient even where the
 // face vectors close only to rounding (triangles), so a lake at rest stays at rest. A head
 // formed by this operator meets the level's gradient term for term: on any cell shape a level
-// p = -phi + c balances it exactly. In the water level's own gradient a face beside a bank on a
-// higher bed rises above the cell's level by no more than the cell's level stands above the
-// bank's bed plus 30 times the bank's water (a channel drawn below a bank feels little push from
-// the film on it); cells whose continuity a structure changes keep their faces whole.
+// p = -phi + c balances it exactly.
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy);
+
+// The water level's own gradient by that operator: p's face values into pk, its gradient into
+// dpx, dpy (the previous gradient on entry). A face beside a bank on a higher bed rises above
+// the cell's level by no more than the cell's level stands above the bank's bed plus 30 times
+// the bank's water (a channel drawn below a bank feels little push from the film on it); cells
+// whose continuity a structure changes keep their faces whole.
+void water_level_gradient();
 
 // Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,
 // dpatmy, as the share the head adds to the level's gradient: the gradient of the driving
@@ -78,9 +82,9 @@ void air_pressure_head_gradient();
 // momentum equations take (s - F) / h out of the stress as they take the head's gradient, and
 // the face fluxes put it back with the driving level's gradient (DrivingLevel), so that the
 // pseudo-velocities carry the whole stress and a face between cells of full and reduced stress
-// drives no flux at rest. On a mesh each face between wet cells gives the part of its share of
-// F that its flux balances over its own depth scaled by h / hk (the cell's own offset part
-// stays over the cell's depth), as the face balances the stress: where the set-up makes the
+// drives no flux at rest. On a mesh each face between wet cells gives what its flux balances of
+// its share of F over its own depth, scaled by h / hk (the share of the cell's own offset stays
+// over the cell's depth), as the face balances the stress: where the set-up makes the
 // depth vary, cell and face then ask the same level of still water. In the Lagrangian frame s
 // is the wind's own part of the drag, kw W / A. Nothing without a wind. Called after the face
 // depths hk are formed.

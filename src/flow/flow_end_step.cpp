@@ -83,7 +83,7 @@ constexpr float kFluxVelocityDepth = 5.0f;
 //   u_i = (1/A) sum_k (F_k / hk_k) r_k,   r_k from the centroid to the midpoint of face k,
 // which gives a uniform velocity back exactly (F_k = ds_k hk_k U . n_k, and over a closed
 // polygon sum_k r_k ds_k n_k^T = A I) and holds no flow into the wall, whose flux is 0. The
-// velocity solved from the cell's momentum equation keeps any part of the driving level's
+// velocity solved from the cell's momentum equation keeps whatever share of the driving level's
 // gradient towards the wall that the cell's operator leaves (the wall face's value comes from
 // that very gradient), and no face can carry or damp it: still water under a steady air
 // pressure kept a slow current into the walls. The outer iterations converge on the solved

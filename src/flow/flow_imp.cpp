@@ -204,35 +204,44 @@ float face_level_rise_limit(int i, int nb) {
          kThinSideRatio * std::max(0.0f, f.p(nb) - kGrav * g.zb(nb));
 }
 
-}  // namespace
-
-void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
-                             Array1<float>& gy) {
-  const auto& f = flow_def;
+// The Green-Gauss sums of the level's operator from the face values phik: each face's value
+// less the cell's own, the rise of the face to neighbour nb above the cell held to
+// rise(i, nb).
+template <typename Rise>
+void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
+                   Array1<float>& gy, Rise rise) {
   const auto& g = grid_def;
-  INTP_CELL2FACE(f.iwet, f.skewcor, phi, 1, phik, gx, gy);
   const int n = g.ncells;
-  // The water level's own gradient keeps a bank's face level off a channel below it
-  // (face_level_rise_limit); the other fields through this operator take their faces whole.
-  const bool level = &phi == &f.p;
-  if (level) {
-    if (struct_cells.size() != g.ncellstot) struct_cells.resize(g.ncellstot, 0);
-    struct_cells.fill(0);
-    struct_mark_continuity_cells(struct_cells);
-  }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     const float phi_i = phi(i);
     float sx = 0.0f, sy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
-      float d = phik(i, k) - phi_i;
-      if (level) d = std::min(d, face_level_rise_limit(i, g.cell2cell(i, k)));
+      const float d = std::min(phik(i, k) - phi_i, rise(i, g.cell2cell(i, k)));
       sx += d * g.dsx(i, k);
       sy += d * g.dsy(i, k);
     }
     gx(i) = sx / g.areap(i);
     gy(i) = sy / g.areap(i);
   }
+}
+
+}  // namespace
+
+void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
+                             Array1<float>& gy) {
+  INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 1, phik, gx, gy);
+  operator_sums(phi, phik, gx, gy, [](int, int) { return std::numeric_limits<float>::infinity(); });
+}
+
+void water_level_gradient() {
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  if (struct_cells.size() != g.ncellstot) struct_cells.resize(g.ncellstot, 0);
+  struct_cells.fill(0);
+  struct_mark_continuity_cells(struct_cells);
+  INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
+  operator_sums(f.p, f.pk, f.dpx, f.dpy, face_level_rise_limit);
 }
 
 void air_pressure_head_gradient() {
@@ -348,7 +357,7 @@ void flow_face_values() {
   const auto& g = grid_def;
   const auto& d = der_def;
   GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
-  level_operator_gradient(f.p, f.pk, f.dpx, f.dpy);
+  water_level_gradient();
   air_pressure_head_gradient();
   const float hmin = hydro_def.hmin;
   const int n_cells = g.ncells;

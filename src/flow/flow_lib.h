@@ -210,7 +210,7 @@ void flow_residual_report(int it, ResidualMoment when);
 bool extrapolate_first_guess();
 
 // Velocity gradients, p at the faces, and from them the face depths and the water-level
-// gradient of the computational cells (level_operator_gradient):
+// gradient of the computational cells (water_level_gradient):
 //   hk(i,k) = max(hmin, pk(i,k) / g - zbk(i,k))
 void flow_face_values();
 

@@ -45,9 +45,6 @@ struct FaceAxis {
   const Array2<float>& fn;        // fnx or fny
 };
 
-// The limiter code of the max-min (Barth-Jespersen) limiter, SLOPE_LIMITER BJ.
-constexpr int kMaxMinLimiter = 5;
-
 // uhat, vhat and dcoef continue unchanged across the boundary (zero gradient): their ghost
 // entries take the values of their cells before any face value or gradient reads them, so the
 // skewness gradients of a cell at an open boundary are not formed against zero.

@@ -384,7 +384,7 @@ void FLOW_WETDRY() {
 // (level_with_no_transfer), above p1 where the cell was filling when it dried. Where p* passes
 // the depth test, the cell would end the step dry while holding the drying depth; it starts the
 // step at p* (or the front's level, if higher) instead, so that the depth test finds it wet and
-// it takes part in the flow with the water the scheme gives it. Its storage term still counts
+// it joins the flow with the water the scheme gives it. Its storage term still counts
 // from p1 and p2: the start level is only the first iterate. (Left dry, such cells rose past the
 // drying depth on a shelf draining over a weir, 0.0503 m at a drying depth of 0.05 m.)
 void wet_the_front() {
@@ -415,7 +415,7 @@ void wet_the_front() {
       }
     }
   });
-  const bool three = run_def.ntlev != 1 && f.p2.size() >= nc;
+  const bool three = run_def.ntlev != 1;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     const bool dry = !wet(i);

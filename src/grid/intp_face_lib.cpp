@@ -30,11 +30,11 @@ inline float within(float v, float phi_i, float phi_n) {
 // . rp(i,k), b = grad phi_n . rp(n,kk)) and to the face centre (ea = grad phi_i . r(i,k),
 // eb = grad phi_n . r(n,kk)):
 //   v = phi_i + f (phi_n - phi_i) + (1 - f) a + f b,
-// which a linear field gives exactly at the face centre (f |r_n| = (1 - f) |r_i|, so the parts
+// which a linear field gives exactly at the face centre (f |r_n| = (1 - f) |r_i|, so the offsets
 // along the normal cancel). Measured from phi_i, a level surface (no gradient, phi_n = phi_i)
 // gives phi_i exactly. v is bounded only against a gross overshoot: by the values the stencil
 // spans (the two cell values and the face values each side extrapolates to, e_i = phi_i + ea,
-// e_n = phi_n + eb), widened by the size of the parts of the correction (|phi_n - phi_i|,
+// e_n = phi_n + eb), widened by the size of the correction's terms (|phi_n - phi_i|,
 // |ea|, |eb| and the sides' disagreement |e_i - e_n|), so that a gradient at odds with its
 // neighbour's cannot carry the face value far past both. A linear field, and a smooth one,
 // lies well inside. Bounded by the two cell values alone, the correction vanished where the
