@@ -298,6 +298,10 @@ void wind_stress_operator_part() {
       w.dwsy0(i) = w.dwsy(i);
     }
   }
+  const bool joints = g.ncellsjnt > 0;
+  const std::pair<float, float> half_min =
+      joints ? half_smallest_cell() : std::pair<float, float>{};
+  const float ex = half_min.first, ey = half_min.second;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     float sx, sy;
@@ -349,6 +353,30 @@ void wind_stress_operator_part() {
       }
       fx /= g.areap(i);
       fy /= g.areap(i);
+    }
+    if (joints && wet) {
+      // A telescoping grid: the level at rest differs across each face k by the stress times
+      // the face's length over depth G_k (face_rest_length; the face fluxes rest there), and the
+      // operator takes the share f_k of it
+      // for the face's value, and nothing towards a ghost or a dry cell, whose face takes the
+      // cell's own level:
+      //   F = (h / A) sum_wet f_k (s . n_k) G_k ds_k n_k
+      // The cell's momentum then balances the stress exactly where the faces do: with the operator
+      // of the coordinates, a cell whose faces take the set-down over different depths (a 20 m cell
+      // over a sloping bed) kept a share of the stress that pushed its current on against the
+      // faces' balance, and drove water round the joints.
+      float sum_x = 0.0f, sum_y = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (nb > ncells || f.iwet(nb) != 1) continue;
+        const bool ew = g.idirface(i, k) == kEast || g.idirface(i, k) == kWest;
+        const float d = intp_lib.fintp(i, k) * (sx * g.fnx(i, k) + sy * g.fny(i, k)) *
+                        face_rest_length(i, k, nb, ew ? ex : ey);
+        sum_x += d * g.dsx(i, k);
+        sum_y += d * g.dsy(i, k);
+      }
+      fx = h * sum_x / g.areap(i);
+      fy = h * sum_y / g.areap(i);
     }
     w.dwsx(i) = wet ? (sx - fx) / h : 0.0f;
     w.dwsy(i) = wet ? (sy - fy) / h : 0.0f;

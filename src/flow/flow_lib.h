@@ -2,9 +2,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "wind/wind_def.h"
@@ -85,6 +89,72 @@ inline float wind_stress_offset(int i, int k, int nb, float fw) {
   const float dn = g.dn(i, k);
   return dsx * ((w.xop(nb) - w.xop(i)) / dn - g.fnx(i, k)) +
          dsy * ((w.yop(nb) - w.yop(i)) / dn - g.fny(i, k));
+}
+
+// The length over depth G of face k of cell i (neighbour nb) on a telescoping grid, a the
+// centre-to-face distances along the normal, e half the smallest cell size along it: the level
+// of still water under a steady stress s differs across the face by (s . n) G.
+//   G = (a_i - e)/h_i + (a_n - e)/h_n + 2 e / hk
+// dn / hk between cells of the smallest size (joint_wind_stress_share says why).
+inline float face_rest_length(int i, int k, int nb, float e) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const bool ew = g.idirface(i, k) == kEast || g.idirface(i, k) == kWest;
+  const float a_i = std::fabs(ew ? g.rnx(i, k) : g.rny(i, k));
+  const int l = g.llec2llec(i, k);
+  const float a_n = std::fabs(ew ? g.rnx(nb, l) : g.rny(nb, l));
+  const float hmin = hydro_def.hmin;
+  return (a_i - e) / std::max(hmin, f.h(i)) + (a_n - e) / std::max(hmin, f.h(nb)) +
+         2.0f * e / f.hk(i, k);
+}
+
+// Half the smallest cell size of the grid along x and along y: found once per grid, on the
+// first call after the grid module was set up (not in every outer iteration).
+inline std::pair<float, float> half_smallest_cell() {
+  auto& g = grid_def;
+  if (!(g.half_cell_x > 0.0f)) {
+    float ex = std::numeric_limits<float>::max(), ey = ex;
+    for (int i = 1; i <= g.ncells; ++i) {
+      ex = std::min(ex, 0.5f * g.dx(i));
+      ey = std::min(ey, 0.5f * g.dy(i));
+    }
+    g.half_cell_x = ex;
+    g.half_cell_y = ey;
+  }
+  return {g.half_cell_x, g.half_cell_y};
+}
+
+// On a telescoping grid, the share of the wind stress that face k of cell i (neighbour nb)
+// carries so that still water under a steady stress rests on every face (velocity, m/s):
+//   (dcoef s . n)_f (hk G / dn - 1),
+//   G = sum over both sides of (a - e)/h_c + e/hk,  a the side's centre-to-face distance along
+//   the normal, e half the smallest cell size along the normal (a = e on the smallest cells)
+// The plain face flux rests where the level's difference across the face is s dn / hk: the
+// stress over the face's depth along the whole line between the centres. Around a loop of faces
+// through a joint (a large cell, its two small neighbours, their neighbours and back) the
+// differences add up to zero only if each stretch of the line is taken over the depth where it
+// lies: a small cell's half over the face's depth, and of a larger cell's half the part next to
+// its centre over the cell's own depth, as the small cells beside it take it across their face
+// at the larger cell's centre. With a sloping bed the plain sums left a difference of the
+// order of the level's curvature, which kept the water circulating. 0 where all cells are of
+// one size (a Cartesian grid) and on faces to ghosts.
+inline float joint_wind_stress_share(int i, int k, int nb, float fw, float e) {
+  const auto& g = grid_def;
+  const auto& w = wind_def;
+  const auto& f = flow_def;
+  if (!w.stress_operator_on() || g.ncellsjnt == 0 || nb > g.ncells) return 0.0f;
+  const bool ew = g.idirface(i, k) == kEast || g.idirface(i, k) == kWest;
+  const float a_i = std::fabs(ew ? g.rnx(i, k) : g.rny(i, k));
+  const int l = g.llec2llec(i, k);
+  const float a_n = std::fabs(ew ? g.rnx(nb, l) : g.rny(nb, l));
+  if (!(a_i > e || a_n > e)) return 0.0f;
+  const float hk = f.hk(i, k);
+  const float G = face_rest_length(i, k, nb, e);
+  const float nx = g.fnx(i, k), ny = g.fny(i, k);
+  const auto& d = f.dcoef;
+  const float ds_n = fw * d(nb) * (w.wsx(nb) * nx + w.wsy(nb) * ny) +
+                     (1.0f - fw) * d(i) * (w.wsx(i) * nx + w.wsy(i) * ny);
+  return ds_n * (hk * G / g.dn(i, k) - 1.0f);
 }
 
 // The coefficient dcoef_f of face k of cell i with the cell nb beyond it. A cell's water
