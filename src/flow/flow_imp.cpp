@@ -373,6 +373,7 @@ void wind_stress_operator_part() {
     const float h = std::max(hmin, f.h(i));
     float fx = sx * w.gxx(i) + sy * w.gyx(i);
     float fy = sx * w.gxy(i) + sy * w.gyy(i);
+    float cxx = 0.0f, cxy = 0.0f, cyx = 0.0f, cyy = 0.0f;  // A C of the mesh's shares
     if (mesh) {
       // A mesh face between two wet cells balances the stress over its own depth hk: its flux
       // carries the level of each side to the face's normal line by the driving gradient, the
@@ -390,6 +391,7 @@ void wind_stress_operator_part() {
       // (dwsx0, dwsy0). A face to a ghost or a dry cell carries the cell's own level on, over
       // the cell's depth.
       fx = fy = 0.0f;
+      cxx = cxy = cyx = cyy = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) {
         float d = sx * (w.xopk(i, k) - w.xop(i)) + sy * (w.yopk(i, k) - w.yop(i));
         const int nb = g.cell2cell(i, k);
@@ -403,6 +405,10 @@ void wind_stress_operator_part() {
           const float left = (1.0f - fw) * (w.dwsx0(i) * rx + w.dwsy0(i) * ry) +
                              fw * (w.dwsx0(nb) * rxn + w.dwsy0(nb) * ryn);
           d = (d - own) * (h / f.hk(i, k)) + own - h * left;
+          cxx += g.dsx(i, k) * (1.0f - fw) * rx;
+          cxy += g.dsx(i, k) * (1.0f - fw) * ry;
+          cyx += g.dsy(i, k) * (1.0f - fw) * rx;
+          cyy += g.dsy(i, k) * (1.0f - fw) * ry;
         }
         fx += d * g.dsx(i, k);
         fy += d * g.dsy(i, k);
@@ -410,8 +416,24 @@ void wind_stress_operator_part() {
       fx /= g.areap(i);
       fy /= g.areap(i);
     }
-    w.dwsx(i) = wet ? (sx - fx) / h : 0.0f;
-    w.dwsy(i) = wet ? (sy - fy) / h : 0.0f;
+    float wsx = (sx - fx) / h, wsy = (sy - fy) / h;
+    if (mesh) {
+      // The cell's own share of the previous forming enters as C ws0, C = (1/A) sum_k ds_k n_k
+      // (1 - f) rp(i,k)^T over the faces to wet cells: taken with the share formed here,
+      // (I - C) ws = ws_lagged - C ws0, as the level's operator takes its own terms
+      // (operator_sums); lagged, it grew each forming in obtuse triangles beside a wall.
+      const float A = g.areap(i);
+      const float a11 = 1.0f - cxx / A, a12 = -cxy / A, a21 = -cyx / A, a22 = 1.0f - cyy / A;
+      const float det = a11 * a22 - a12 * a21;
+      if (det > kMinLevelOwnDet) {
+        const float rx = wsx - (cxx * w.dwsx0(i) + cxy * w.dwsy0(i)) / A;
+        const float ry = wsy - (cyx * w.dwsx0(i) + cyy * w.dwsy0(i)) / A;
+        wsx = (a22 * rx - a12 * ry) / det;
+        wsy = (a11 * ry - a21 * rx) / det;
+      }
+    }
+    w.dwsx(i) = wet ? wsx : 0.0f;
+    w.dwsy(i) = wet ? wsy : 0.0f;
     w.wsx(i) = wet ? sx : 0.0f;
     w.wsy(i) = wet ? sy : 0.0f;
   }

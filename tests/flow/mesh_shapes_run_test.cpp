@@ -198,41 +198,50 @@ class MeshShapes : public test::RunTest {
   double wind_from = 270.0;
 };
 
-// Each mesh of the basin under each forcing runs its steps, and still water stays still: before
-// the level's operator took a cell's own skewness terms with the gradient it forms, the obtuse
-// triangles beside the walls fed their gradient back into itself and the run stopped within
-// a minute ("Model is divergent" under a uniform air pressure at 121 and 129 degrees and on
-// jittered nodes, the seiche at 129 degrees and on jittered nodes). Measured at 2 h: the
-// seiche leaves at most 2.1e-8 to 5.4e-8 m/s, still water under 1010 mbar and 1 Pa/m at most
-// 7.3e-6 m/s (half an hour here).
+// Each mesh of the basin under each forcing runs, and still water stays still. Before the
+// level's operator took a cell's own skewness terms with the gradient it forms (and the wind's
+// share of the operator likewise), the obtuse triangles beside the walls fed their gradient
+// back into itself and the run stopped within a minute: under a uniform air pressure at 121
+// and 129 degrees and on jittered nodes, under 1 Pa/m and the wind likewise, the seiche at 129
+// degrees and on jittered nodes. Measured at 2 h: the seiche leaves 2e-8 to 5e-8 m/s, still
+// water under 1010 mbar and 1 Pa/m at most 1e-5 m/s, under the wind 1.1e-4 m/s (121 degrees),
+// 1.3e-4 m/s (129) and 8.8e-5 m/s (jittered nodes), where the Cartesian grid holds 3e-8 m/s:
+// the mesh's wind still wants the face fluxes and the cells to take the stress on the same
+// faces.
 TEST_F(MeshShapes, ObtuseTrianglesBesideWallsRunUnderEveryForcing) {
   // acos(-6 / sqrt(136)) = 120.96 and acos(-8 / sqrt(164)) = 128.66 degrees; the jittered nodes
   // make angles between 130 and 150 degrees.
   const BasinMesh meshes[] = {{"rows +-3 m", 3.0, false, 120.96, 0.05},
                               {"rows +-4 m", 4.0, false, 128.66, 0.05},
                               {"jittered", 0.0, true, 140.0, 10.0}};
-  const Forcing forcings[] = {{"seiche", true, 0, 0, 0},
-                              {"uniform 1010 mbar", false, 1010.0, 0.0, 0.0},
-                              {"1 Pa/m", false, 1010.0, 1.0, 0.0}};
+  // A seiche of 0.08 m starts at some 0.2 m/s and 2 h of friction leave it well below 4e-4 m/s;
+  // still water under an air pressure keeps the rounding of its levels.
+  // The faults showed within a minute: the runs are kept short.
+  struct Case {
+    Forcing forcing;
+    const char* hours;
+    double still;  // m/s
+  };
+  const Case cases[] = {{{"seiche", true, 0, 0, 0}, "1.0", 4e-4},
+                        {{"uniform 1010 mbar", false, 1010.0, 0.0, 0.0}, "0.5", 2e-5},
+                        {{"1 Pa/m", false, 1010.0, 1.0, 0.0}, "0.5", 2e-5},
+                        {{"20 m/s wind", false, 0.0, 0.0, 20.0}, "1.0", 2e-4}};
   for (const BasinMesh& m : meshes) {
     test::write_file(d + "m.2dm", mesh_2dm(
                                       17, 9, [&m](int i, int j) { return basin_node(m, i, j); },
                                       [](int, int) { return 2.0; },
                                       [](int, int) { return test::SquareCut::se_nw; }));
-    for (const Forcing& f : forcings) {
+    for (const Case& c : cases) {
+      const Forcing& f = c.forcing;
       const std::string what = std::string(m.name) + ", " + f.name;
-      // The seiche runs 2 h, still water half an hour.
       const std::string cards = "GRID_FILE m.2dm\n" + forcing_cards(f) +
-                                "STARTING_DATE_TIME 2013-06-17 00:00:00\n" +
-                                (f.seiche ? "DURATION_RUN 2.0 hrs\n" : "DURATION_RUN 0.5 hrs\n") +
-                                "DURATION_RAMP 0.25 hrs\nHYDRO_TIMESTEP 10 sec\n"
-                                "MANNINGS_N_CONSTANT 0.025\nWATER_DENSITY 1025 kg/m^3\n"
-                                "END_PARAMETERS\n";
+                                "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN " + c.hours +
+                                " hrs\nDURATION_RAMP 0.25 hrs\n"
+                                "HYDRO_TIMESTEP 10 sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                "WATER_DENSITY 1025 kg/m^3\nEND_PARAMETERS\n";
       ASSERT_EQ(run(cards, f.seiche), 0) << what << "\n" << stop_line();
       EXPECT_NEAR(angle, m.angle, m.tol) << what;
-      // A seiche of 0.08 m starts at some 0.2 m/s; 2 h of friction leave it well below 4e-4
-      // m/s. Still water: the rounding of the levels.
-      EXPECT_LT(fastest(), f.seiche ? 4e-4 : 2e-5)
+      EXPECT_LT(fastest(), c.still)
           << what << ": cell " << fastest_cell() << " moves at " << fastest() << " m/s";
     }
   }
