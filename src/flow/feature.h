@@ -49,7 +49,10 @@ void FLOW_IMP();
 // the plain Green-Gauss sum, and a level surface gives an exactly zero gradient even where the
 // face vectors close only to rounding (triangles), so a lake at rest stays at rest. A head
 // formed by this operator meets the level's gradient term for term: on any cell shape a level
-// p = -phi + c balances it exactly.
+// p = -phi + c balances it exactly. On a mesh the face values' skewness terms of the cell's own
+// gradient are taken with the gradient being formed, (I - C) grad phi = sums - C grad_old, so
+// that an obtuse cell does not feed its gradient back into itself from one forming to the next
+// (C the cell's own offsets, as in the reconstruction of the cell gradients).
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy);
 
@@ -85,7 +88,9 @@ void air_pressure_head_gradient();
 // drives no flux at rest. On a mesh each face between wet cells gives what its flux balances of
 // its share of F over its own depth, scaled by h / hk (the share of the cell's own offset stays
 // over the cell's depth), as the face balances the stress: where the set-up makes the
-// depth vary, cell and face then ask the same level of still water. In the Lagrangian frame s
+// depth vary, cell and face then ask the same level of still water; the cell's own share of
+// the previous forming that a face carries along its offset is taken with the share being
+// formed, as the operator takes its own terms. In the Lagrangian frame s
 // is the wind's own part of the drag, kw W / A. Nothing without a wind. Called after the face
 // depths hk are formed.
 void wind_stress_operator_part();

@@ -166,8 +166,14 @@ bool flow_solve(Array1<float>& su, const Array1<float>& sp, Array1<float>& res, 
 
 namespace {
 
-// The ghost of every boundary face carries the cell field on by the cell's gradient, to the
-// mirrored centre: phi_g = phi_i + 2 grad phi_i . r(i,k), r from the centre to the face.
+// The ghost of every boundary face carries the cell field on by the cell's gradient along the
+// face normal n only, to the mirrored centre's projection on the normal line, as the ghosts of
+// a river are carried (PVFC): phi_g = phi_i + 2 (grad phi_i . n)(r . n), r from the centre to
+// the face. Carried along the whole of r, the part along the face fed the cell's gradient back
+// into itself through the ghost's face value: in a corner triangle of a mesh with an open face
+// and a wall, whose third side is its only face to another cell, the air-pressure head's
+// gradient grew by a quarter each step out of the rounding of a uniform field, until the cell's
+// current passed 10 m/s. On rectangular cells r lies along n and both are one.
 void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
                               const Array1<float>& gy) {
   const auto& g = grid_def;
@@ -176,7 +182,10 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
   for (int i = 1; i <= ncells; ++i)
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int gh = g.cell2cell(i, k);
-      if (gh > ncells) phi(gh) = phi(i) + 2.0f * (gx(i) * g.rx(i, k) + gy(i) * g.ry(i, k));
+      if (gh > ncells) {
+        const float nx = g.fnx(i, k), ny = g.fny(i, k);
+        phi(gh) = phi(i) + 2.0f * (gx(i) * nx + gy(i) * ny) * (g.rx(i, k) * nx + g.ry(i, k) * ny);
+      }
     }
 }
 
@@ -211,23 +220,79 @@ bool face_at_own_level(int i, int nb) {
 }
 
 // The Green-Gauss sums of the level's operator from the face values phik: each face's value
-// less the cell's own, nothing where at_own_level(i, nb) holds.
+// less the cell's own, nothing where at_own_level(i, nb) holds:
+//   grad phi_i = (1/A) sum_k (phi_k - phi_i) ds_k n_k.
+// On a mesh the face values carry the skewness correction, formed with the gradients the
+// arrays held (gx, gy on entry): towards a wet neighbour each side's value is carried along its
+// offset rp, the cell's own part (1 - f) grad phi_i . rp(i,k); towards a ghost behind a wall
+// the cell's value is extrapolated by its gradient to the face, grad phi_i . r(i,k). With
+//   C = (1/A) sum_k ds_k n_k c_k^T,   c_k = (1 - f) rp(i,k), r(i,k) or 0 (a face a dry cell
+//                                     closes, or that stands at the cell's own level),
+// the sums are b + C grad phi_old, and the cell's own terms are taken with the new gradient:
+//   (I - C) grad phi = sums - C grad phi_old.
+// A plane is still reproduced exactly and a level surface gives no gradient (both are fixed
+// points of the old form too), but the cell no longer feeds its own gradient back into itself
+// from one forming to the next: in an obtuse triangle near a wall (121 degrees and more) the
+// offsets are long enough that the lagged own terms grew each forming, and still water under
+// a uniform air pressure stopped the run within a minute. As for the reconstruction of the
+// cell gradients (DERCOEF_CELL_RECON), the own terms stay lagged where det(I - C) is below
+// kMinLevelOwnDet (a cell whose faces but one lead to walls, where I - C is near singular).
+// Cartesian and telescoping grids keep the explicit sums.
+constexpr float kMinLevelOwnDet = 0.25f;
+
 template <typename AtOwnLevel>
 void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
                    Array1<float>& gy, AtOwnLevel at_own_level) {
   const auto& g = grid_def;
+  const auto& f = flow_def;
+  const auto& fintp = intp_lib.fintp;
   const int n = g.ncells;
+  const bool own_implicit = g.is_mesh() && f.skewcor;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     const float phi_i = phi(i);
+    const bool wet_i = f.iwet(i) == 1;
     float sx = 0.0f, sy = 0.0f;
+    float cxx = 0.0f, cxy = 0.0f, cyx = 0.0f, cyy = 0.0f;  // A C
     for (int k = 1; k <= g.ncface(i); ++k) {
-      const float d = at_own_level(i, g.cell2cell(i, k)) ? 0.0f : phik(i, k) - phi_i;
+      const int nb = g.cell2cell(i, k);
+      const bool own_level = at_own_level(i, nb);
+      const float d = own_level ? 0.0f : phik(i, k) - phi_i;
       sx += d * g.dsx(i, k);
       sy += d * g.dsy(i, k);
+      if (!own_implicit || !wet_i || own_level) continue;
+      float ox = 0.0f, oy = 0.0f;
+      if (f.iwet(nb) == 1) {
+        const float w = 1.0f - fintp(i, k);
+        ox = w * g.rpx(i, k);
+        oy = w * g.rpy(i, k);
+      } else if (nb > n) {
+        ox = g.rx(i, k);
+        oy = g.ry(i, k);
+      }
+      cxx += g.dsx(i, k) * ox;
+      cxy += g.dsx(i, k) * oy;
+      cyx += g.dsy(i, k) * ox;
+      cyy += g.dsy(i, k) * oy;
     }
-    gx(i) = sx / g.areap(i);
-    gy(i) = sy / g.areap(i);
+    const float A = g.areap(i);
+    float bx = sx / A, by = sy / A;
+    if (own_implicit && wet_i) {
+      cxx /= A;
+      cxy /= A;
+      cyx /= A;
+      cyy /= A;
+      const float a11 = 1.0f - cxx, a12 = -cxy, a21 = -cyx, a22 = 1.0f - cyy;
+      const float det = a11 * a22 - a12 * a21;
+      if (det > kMinLevelOwnDet) {
+        const float rx = bx - (cxx * gx(i) + cxy * gy(i));
+        const float ry = by - (cyx * gx(i) + cyy * gy(i));
+        bx = (a22 * rx - a12 * ry) / det;
+        by = (a11 * ry - a21 * rx) / det;
+      }
+    }
+    gx(i) = bx;
+    gy(i) = by;
   }
 }
 
@@ -317,6 +382,7 @@ void wind_stress_operator_part() {
     const float h = std::max(hmin, f.h(i));
     float fx = sx * w.gxx(i) + sy * w.gyx(i);
     float fy = sx * w.gxy(i) + sy * w.gyy(i);
+    float cxx = 0.0f, cxy = 0.0f, cyx = 0.0f, cyy = 0.0f;  // A C of the mesh's shares
     if (mesh) {
       // A mesh face between two wet cells balances the stress over its own depth hk: its flux
       // carries the level of each side to the face's normal line by the driving gradient, the
@@ -334,6 +400,7 @@ void wind_stress_operator_part() {
       // (dwsx0, dwsy0). A face to a ghost or a dry cell carries the cell's own level on, over
       // the cell's depth.
       fx = fy = 0.0f;
+      cxx = cxy = cyx = cyy = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k) {
         float d = sx * (w.xopk(i, k) - w.xop(i)) + sy * (w.yopk(i, k) - w.yop(i));
         const int nb = g.cell2cell(i, k);
@@ -347,6 +414,10 @@ void wind_stress_operator_part() {
           const float left = (1.0f - fw) * (w.dwsx0(i) * rx + w.dwsy0(i) * ry) +
                              fw * (w.dwsx0(nb) * rxn + w.dwsy0(nb) * ryn);
           d = (d - own) * (h / f.hk(i, k)) + own - h * left;
+          cxx += g.dsx(i, k) * (1.0f - fw) * rx;
+          cxy += g.dsx(i, k) * (1.0f - fw) * ry;
+          cyx += g.dsy(i, k) * (1.0f - fw) * rx;
+          cyy += g.dsy(i, k) * (1.0f - fw) * ry;
         }
         fx += d * g.dsx(i, k);
         fy += d * g.dsy(i, k);
@@ -378,8 +449,24 @@ void wind_stress_operator_part() {
       fx = h * sum_x / g.areap(i);
       fy = h * sum_y / g.areap(i);
     }
-    w.dwsx(i) = wet ? (sx - fx) / h : 0.0f;
-    w.dwsy(i) = wet ? (sy - fy) / h : 0.0f;
+    float wsx = (sx - fx) / h, wsy = (sy - fy) / h;
+    if (mesh) {
+      // The cell's own share of the previous forming enters as C ws0, C = (1/A) sum_k ds_k n_k
+      // (1 - f) rp(i,k)^T over the faces to wet cells: taken with the share formed here,
+      // (I - C) ws = ws_lagged - C ws0, as the level's operator takes its own terms
+      // (operator_sums); lagged, it grew each forming in obtuse triangles beside a wall.
+      const float A = g.areap(i);
+      const float a11 = 1.0f - cxx / A, a12 = -cxy / A, a21 = -cyx / A, a22 = 1.0f - cyy / A;
+      const float det = a11 * a22 - a12 * a21;
+      if (det > kMinLevelOwnDet) {
+        const float rx = wsx - (cxx * w.dwsx0(i) + cxy * w.dwsy0(i)) / A;
+        const float ry = wsy - (cyx * w.dwsx0(i) + cyy * w.dwsy0(i)) / A;
+        wsx = (a22 * rx - a12 * ry) / det;
+        wsy = (a11 * ry - a21 * rx) / det;
+      }
+    }
+    w.dwsx(i) = wet ? wsx : 0.0f;
+    w.dwsy(i) = wet ? wsy : 0.0f;
     w.wsx(i) = wet ? sx : 0.0f;
     w.wsy(i) = wet ? sy : 0.0f;
   }

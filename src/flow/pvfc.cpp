@@ -20,21 +20,14 @@ namespace zor {
 
 namespace {
 
-// Value of a cell field linearly extrapolated across face k of cell i to the mirrored centre of
-// its ghost cell, 2 (rx, ry) away: phi_g = phi_i + 2 (dphi/dx rx + dphi/dy ry).
-inline float mirrored(const Array1<float>& phi, const Array1<float>& dphix,
-                      const Array1<float>& dphiy, int i, int k) {
-  const auto& g = grid_def;
-  return phi(i) + 2.0f * (dphix(i) * g.rx(i, k) + dphiy(i) * g.ry(i, k));
-}
-
-// The same extrapolation along the face normal n only, to the mirrored centre's projection
-// on the normal line: phi_g = phi_i + 2 (dphi/dn)(r . n). Behind a river's face: only the
-// change across the face continues into the river, as its water does. Taken along the whole
-// centre-to-face vector, the part along the face feeds the gradient back into itself: on a
-// triangle whose only interior face is its third side (a corner triangle with a wall and the
-// river), the gradient along that side comes from the two extrapolated ghosts alone and is
-// never damped, and the step diverges. On rectangular cells r lies along n and both are one.
+// Value of a cell field extrapolated across face k of cell i along the face normal n only, to
+// the mirrored centre's projection on the normal line: phi_g = phi_i + 2 (dphi/dn)(r . n).
+// Behind a river's face only the change across the face continues into the river, as its
+// water does; behind a wall the same. Taken along the whole centre-to-face vector, the part along
+// the face feeds the gradient back into itself: on a triangle whose only interior face is its third
+// side (a corner triangle with a wall and the river), the gradient along that side comes from the
+// two extrapolated ghosts alone and is never damped, and the step diverges. On rectangular cells r
+// lies along n and both are one.
 inline float mirrored_along_normal(const Array1<float>& phi, const Array1<float>& dphix,
                                    const Array1<float>& dphiy, int i, int k) {
   const auto& g = grid_def;
@@ -133,15 +126,15 @@ void PVFC() {
   const float hmin = hydro_def.hmin;
   const float keep = 1.0f - run_def.relaxpvfc;
 
-  // Ghost corrections: extrapolated (with the previous gradient) behind walls and, along the
-  // face normal, behind flux boundaries; copied behind the cross-shore faces that take the
+  // Ghost corrections: extrapolated (with the previous gradient) along the face normal behind
+  // walls and flux boundaries; copied behind the cross-shore faces that take the
   // string's current. Behind a
   // cross-shore face that takes the string's level the ghost keeps the correction that fixes
   // it, as behind a level boundary: the face flux and the cell's velocity answer it as the
   // cell's row took it.
   for (int n = 1; n <= b.nwallface; ++n) {
     const int i = b.wallcell(n), k = b.wallface(n);
-    pp(cell2cell(i, k)) = mirrored(pp, dppx, dppy, i, k);
+    pp(cell2cell(i, k)) = mirrored_along_normal(pp, dppx, dppy, i, k);
   }
   for_flux_faces(
       [&](int i, int k) { pp(cell2cell(i, k)) = mirrored_along_normal(pp, dppx, dppy, i, k); });
@@ -205,13 +198,13 @@ void PVFC() {
     }
   }
 
-  // Ghost pressures, with the gradient of p of the previous iterate: extrapolated behind walls
-  // (depth unchanged) and, along the face normal, behind flux boundaries; copied behind the
+  // Ghost pressures, with the gradient of p of the previous iterate: extrapolated along the face
+  // normal behind walls (depth unchanged) and flux boundaries; copied behind the
   // cross-shore faces that take the string's current (behind the others p + pp is the string's
   // level).
   for (int n = 1; n <= b.nwallface; ++n) {
     const int i = b.wallcell(n), k = b.wallface(n);
-    p(cell2cell(i, k)) = mirrored(p, dpx, dpy, i, k);
+    p(cell2cell(i, k)) = mirrored_along_normal(p, dpx, dpy, i, k);
   }
   for_flux_faces([&](int i, int k) {
     const int gh = cell2cell(i, k);

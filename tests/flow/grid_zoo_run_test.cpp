@@ -38,7 +38,7 @@ TEST_F(ZooRun, AUniformAirPressureLeavesTheBasinAtRest) {
 }
 
 TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
-  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows, test::kZooJittered}))
+  for (const ZooKind& kind : test::grid_zoo())
     still_under(kind, {"pressure rising 1 Pa/m", 1010.0, 1.0, 0.0});
 }
 
@@ -47,8 +47,8 @@ TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
     still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
 }
 
-TEST_F(ZooRun, TheBayRunsUnderAWestWindOnTheGridsOfRectangles) {
-  for (const ZooKind& kind : test::zoo_kinds({kRectangles})) bay(kind);
+TEST_F(ZooRun, TheBayRunsUnderAWestWindOnEveryKind) {
+  for (const ZooKind& kind : test::grid_zoo()) bay(kind);
 }
 
 }  // namespace
