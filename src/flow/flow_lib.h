@@ -11,6 +11,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
+#include "util/gravity.h"
 #include "wind/wind_def.h"
 
 namespace zor {
@@ -26,6 +27,10 @@ inline float face_flux_from_velocities(int i, int k, int n) {
   const float un_n = f.u(n) * g.fnx(i, k) + f.v(n) * g.fny(i, k);
   return g.ds(i, k) * f.hk(i, k) * (w * un_n + (1.0f - w) * un_i);
 }
+
+// Whether computational cell i was opened by the front of the step being attempted: dry when
+// the attempt began, it took the level of the drying depth, water it did not hold.
+bool opened_by_front(int i);
 
 // A face is open to flow when the cells on both sides are wet.
 inline bool wet_face(int i, int nb) { return flow_def.iwet(i) * flow_def.iwet(nb) != 0; }
@@ -160,19 +165,24 @@ inline float joint_wind_stress_share(int i, int k, int nb, float fw, float e) {
 // The coefficient dcoef_f of face k of cell i with the cell nb beyond it. A cell's water
 // answers a level gradient with the speed dcoef h |grad q|, where dcoef, about dt/h, grows
 // without bound as the water thins, while dcoef h, about dt over the friction's damping, does
-// not. The face's water of depth hk answers with hk dcoef_f, which is to be the speed the water
-// of its two cells takes, (dcoef h)_f:
+// not. The face's water of depth hk answers with hk dcoef_f. Where the face carries water that
+// a cell does not hold as a column below it, at a step (one level below the other side's bed)
+// or beside a cell the front opened this step (its level set at its bed plus the drying depth),
+// it takes no more than the speed the water of its two cells takes, (dcoef h)_f:
 //   dcoef_f = min(D, (fw dcoef_nb h_nb + (1 - fw) dcoef_i h_i) / hk)
 // with D = fw dcoef_nb + (1 - fw) dcoef_i. The interpolated D alone, half a thin cell's dt/h
 // (a bank opened at a centimetre beside a face of half a metre over the bed midway), has the
-// face carry hk/(2h) times what water of its depth can. Where the two cells hold the face's
-// depth the two are one; elsewhere the mean of 1/h exceeds 1/hk and the speed of the water
-// bounds it. A face to a ghost keeps D.
+// face carry hk/(2h) times what water of its depth can. Elsewhere the face keeps D: still water
+// under a wind rests on a face whose level difference is the stress over the face's depth, which
+// the pseudo-velocities' (dcoef s)_f balance only with D itself. A face to a ghost keeps D.
 inline float face_dcoef(float D, int i, int k, int nb, float fw) {
   if (nb > grid_def.ncells) return D;
   const auto& f = flow_def;
   const float hk = f.hk(i, k);
   if (!(hk > 0.0f && f.h(i) > 0.0f && f.h(nb) > 0.0f)) return D;  // depths not yet set keep D
+  const int d = f.p(i) > f.p(nb) ? i : nb, o = d == i ? nb : i;
+  const bool step = f.p(o) < kGrav * grid_def.zb(d);
+  if (!step && !opened_by_front(i) && !opened_by_front(nb)) return D;
   return std::min(D, (fw * f.dcoef(nb) * f.h(nb) + (1.0f - fw) * f.dcoef(i) * f.h(i)) / hk);
 }
 

@@ -166,9 +166,10 @@ TEST_F(FaceValues, FaceDepthAndDryNeighbour) {
 //   - the bank cell's gradient keeps the midway face: ((-0.495) - 0.015) / 1 = -0.51 in m/m;
 //   - between the two bank cells both levels stand above both beds: the face keeps the midway
 //     depth, 0.015 m.
-// The face coefficient is the interpolated dcoef h over the face's depth where that is less than
-// the interpolated dcoef: cells with dcoef h = 1 give 1 / 0.015 on the bank face (against the
-// interpolated (1/0.02 + 1/0.01) / 2 = 75), and on a face between equal depths the two agree.
+// The step's coefficient is the interpolated dcoef h over the face's depth where that is less
+// than the coefficient D it is given: cells with dcoef h = 1 give 1 / 0.01 = 100 (a D of 200 is
+// cut to it, one of 50.5 kept); faces that are no step, between cells the front did not open,
+// keep D (the bank face's 75, though 1 / 0.015 is less).
 TEST_F(FaceValues, AStepBetweenABankAndAChannelCarriesTheBanksWater) {
   make_grid({1, 1, 1, 1}, {1});
   auto& g = grid_def;
@@ -193,8 +194,9 @@ TEST_F(FaceValues, AStepBetweenABankAndAChannelCarriesTheBanksWater) {
   EXPECT_NEAR(f.hk(3, kEast), 1.0f, 1e-6f);
   EXPECT_NEAR(f.dpx(3) / 9.81f, 0.0f, 1e-6f);
   EXPECT_NEAR(f.dpx(2) / 9.81f, -0.51f, 1e-5f);
-  EXPECT_NEAR(face_dcoef(75.0f, 1, kEast, 2, 0.5f), 1.0f / 0.015f, 1e-3f);
-  EXPECT_NEAR(face_dcoef(1.0f, 3, kEast, 4, 0.5f), 1.0f, 1e-6f);
+  EXPECT_NEAR(face_dcoef(200.0f, 2, kEast, 3, 0.5f), 100.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(face_dcoef(50.5f, 2, kEast, 3, 0.5f), 50.5f);
+  EXPECT_FLOAT_EQ(face_dcoef(75.0f, 1, kEast, 2, 0.5f), 75.0f);
 }
 
 // Fluxes on a row of cells 1, 3 and 1 m wide and 2 m high with face depth 1.5 m: the face value
