@@ -23,9 +23,6 @@
 
 namespace zor {
 
-// The level eta shows for a dry cell (m).
-inline constexpr float kDryLevel = -999.0f;
-
 struct FlowDef {
   // ---- Wet flags, per cell ----
   Array1<int> iwet;      // 1 wet, 0 dry, ghost cells included (initial 1)
@@ -36,7 +33,7 @@ struct FlowDef {
   Array1<float> u, v;  // depth-averaged velocity (m/s), solved by equations 2 and 3
   Array1<float> p;     // 9.81 x water level (m^2/s^2)
   Array1<float> h;     // total depth (m), at least hmin
-  Array1<float> eta;   // water level of the finished step (m), kDryLevel in dry cells
+  Array1<float> eta;   // water level of the finished step (m), kNullValue in dry cells
   Array1<float> uv;    // current speed (m/s)
   Array1<float> pp;    // pressure correction (m^2/s^2), solved by equation 1
 
