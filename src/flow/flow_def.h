@@ -19,6 +19,8 @@
 // initial values given beside them (0 unless said otherwise); HYDRO_DEALLOC releases them.
 #pragma once
 
+#include <vector>
+
 #include "base/array.h"
 
 namespace zor {
@@ -78,6 +80,16 @@ struct FlowDef {
   Array1<float> duhatx, duhaty, dvhatx, dvhaty;
   Array1<float> dcoefx, dcoefy;
   Array2<float> ppskew;  // deferred skewness term per face of the pressure correction
+
+  // ---- Outer-iteration scratch, per cell, sized by HYDRO_ALLOC ----
+  // 1 at a cell whose continuity a structure changes: its faces keep the level whole
+  // (water_level_gradient).
+  Array1<int> structcells;
+  // 1 at a cell whose outflow is given this outer iteration (an intake of a flux boundary, a
+  // structure's cell): the correction keeps its level's storage below its bed.
+  Array1<int> givendraw;
+  // The wet cells whose iterate holds no water, in increasing order (capacity ncells).
+  std::vector<int> unheld;
 
   // ---- Turbulence ----
   Array1<float> vis;    // eddy viscosity (m^2/s)

@@ -192,8 +192,9 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
 // that drove its water away from the bank and drew it down below its deep neighbours by up to
 // 0.09 m at low water.
 // The cells whose continuity a structure changes keep their faces whole: the structure's
-// discharge, set by the levels on both its sides, passes the water there (struct_cells).
-Array1<int> struct_cells;
+// discharge, set by the levels on both its sides, passes the water there (struct_cells, the
+// flow module's structcells).
+Array1<int>& struct_cells = flow_def.structcells;
 float face_level_rise_limit(int i, int nb) {
   const auto& f = flow_def;
   const auto& g = grid_def;
@@ -236,8 +237,6 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
 
 void water_level_gradient() {
   auto& f = flow_def;
-  const auto& g = grid_def;
-  if (struct_cells.size() != g.ncellstot) struct_cells.resize(g.ncellstot, 0);
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);

@@ -1,4 +1,6 @@
 // Creation and release of the flow state arrays.
+#include <algorithm>
+
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "util/run_def.h"
@@ -32,6 +34,10 @@ void HYDRO_ALLOC() {
                   &f.dvhatx, &f.dvhaty, &f.rspp,   &f.rsu,  &f.rsv})
     a->resize(n, 0.0f);
   f.omanbratio.resize(n, 1.0f);
+  f.structcells.resize(n, 0);
+  f.givendraw.resize(n, 0);
+  f.unheld.clear();
+  f.unheld.reserve(static_cast<std::size_t>(std::max(g.ncells, 0)));
 
   // The second previous level exists only with the three-level time scheme.
   if (run_def.ntlev == 2) {
@@ -54,7 +60,8 @@ void HYDRO_ALLOC() {
 
 void HYDRO_DEALLOC() {
   auto& f = flow_def;
-  for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2}) a->clear();
+  for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2, &f.structcells, &f.givendraw}) a->clear();
+  f.unheld = {};
   for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.ppskew, &f.visk, &f.visk0})
     a->clear();
   for (auto* a :

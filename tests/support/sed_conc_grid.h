@@ -53,6 +53,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&f.u, &f.v, &f.vis, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.dpx, &f.dpy, &f.eta})
     a->resize(nt, 0.0f);
   f.iwet.resize(nt, 1);
+  for (auto* a : {&f.structcells, &f.givendraw}) a->resize(nt, 0);
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
   f.iwet1 = f.iwet;  // wet at the previous level as now
 
