@@ -25,6 +25,29 @@
 
 namespace zor {
 
+// Scratch of the wetting and drying (wetdry.cpp), per cell (ncellstot).
+struct WetDryWork {
+  Array1<int> fail;                  // cells that fail a removal rule in the first test
+  Array1<int> inlist;                // 1 while the cell is on the work list
+  Array1<int> mark;                  // connection mark of the ponding fill
+  Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
+  Array1<int> front;                 // dry cells that water beside them reaches this step
+  Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
+};
+
+// Scratch of the step's volume closure (flow_volume.cpp), per cell (ncellstot).
+struct VolumeWork {
+  Array1<double> out, in;  // outflow and inflow of each cell (m^3/s)
+  Array1<float> theta;     // share of its outflow a cell gives (1 for ghost cells)
+  Array1<float> pores;     // share of a cell open to the water (rubble-mound porosity, else 1)
+  // The sweeps in flow order: the cells whose share is below 1, the number of their givers
+  // each still waits for (-1 once visited), the cells ready to visit (capacity ncellstot), and
+  // what the structures bring in and take out at the shares of the sweep before.
+  std::vector<int> limited, ready;
+  Array1<int> waiting;
+  Array1<double> moved_in, moved_out;
+};
+
 struct FlowDef {
   // ---- Wet flags, per cell ----
   Array1<int> iwet;      // 1 wet, 0 dry, ghost cells included (initial 1)
@@ -81,7 +104,9 @@ struct FlowDef {
   Array1<float> dcoefx, dcoefy;
   Array2<float> ppskew;  // deferred skewness term per face of the pressure correction
 
-  // ---- Outer-iteration scratch, per cell, sized by HYDRO_ALLOC ----
+  // ---- Scratch of the step, sized by size_flow_scratch ----
+  WetDryWork wetdrywork;
+  VolumeWork volumework;
   // 1 at a cell whose continuity a structure changes: its faces keep the level whole
   // (water_level_gradient).
   Array1<int> structcells;
