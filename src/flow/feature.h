@@ -57,10 +57,10 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
                              Array1<float>& gy);
 
 // The water level's own gradient by that operator: p's face values into pk, its gradient into
-// dpx, dpy (the previous gradient on entry). A face beside a bank on a higher bed rises above
-// the cell's level by no more than the cell's level stands above the bank's bed plus 30 times
-// the bank's water (a channel drawn below a bank feels little push from the film on it); cells
-// whose continuity a structure changes keep their faces whole.
+// dpx, dpy (the previous gradient on entry). Where the cell's level lies below a wet
+// neighbour's bed, the face stands at the cell's own level: its water column ends below the
+// step, and the film on the bank above presses on none of it. Cells whose continuity a
+// structure changes keep their faces whole.
 void water_level_gradient();
 
 // Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,

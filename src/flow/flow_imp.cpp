@@ -16,7 +16,6 @@
 // and starts the step again.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "base/console.h"
@@ -181,36 +180,42 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
     }
 }
 
-// How far the level of the face to neighbour nb may stand above the level p_i of a wet cell i
-// that holds water, in the cell's own gradient. Beside a wet neighbour on a higher bed whose
-// water is a film over its edge (a bank over a channel drawn below it), the film rests on its
-// own bed and presses on little of the channel's water column: the face rises above p_i by at
-// most p_i - g zb_nb (nothing where the cell's level lies below the bank's bed) plus
-// kThinSideRatio times the film's depth, a bound that leaves a bank holding water of its own
-// as it was. Elsewhere the face's level stands. Taken whole, the level of a 1 cm film running
-// off a bank, half of a metre's drop at the face, was a slope in the channel cell's momentum
-// that drove its water away from the bank and drew it down below its deep neighbours by up to
-// 0.09 m at low water.
-// The cells whose continuity a structure changes keep their faces whole: the structure's
+// The water that stands at a face between two wet cells (the hydrostatic reconstruction of
+// Audusse et al. 2004, SIAM J. Sci. Comput. 25:2050). Where the lower side's level eta_o lies
+// below the bed zb_d of the side that stands higher, the face is the edge of a step: the higher
+// side's water falls over it, and the lower side's water column ends below it.
+//   - The face carries no more than the water above the higher bed on the side that gives,
+//     h_d = eta_d - zb_d (flow_face_values), not the depth of the level midway over the bed
+//     midway, which promised a film of a centimetre on a bank a column of half a metre.
+//   - The lower side's water presses on the step's wall, not on the film above it: in the lower
+//     cell's level gradient the face stands at the cell's own level (face_at_own_level), so
+//     the film over a bank does not drive a channel cell's water away from the bank.
+// Where both sides stand above both beds the face keeps the level midway over the bed midway.
+// A lake at rest has no face of this kind (its level lies above every wet bed), so it stays at
+// rest. The cells whose continuity a structure changes keep their faces whole: the structure's
 // discharge, set by the levels on both its sides, passes the water there (struct_cells, the
 // flow module's structcells).
 Array1<int>& struct_cells = flow_def.structcells;
-float face_level_rise_limit(int i, int nb) {
+
+// Whether the face between wet cells o and d is such a step, o's level below d's bed.
+bool step_below(int o, int d) {
+  return flow_def.p(o) < kGrav * grid_def.zb(d) && struct_cells(o) == 0 && struct_cells(d) == 0;
+}
+
+// Whether the face to neighbour nb stands at the level of wet cell i in i's level gradient:
+// where i's level lies below the wet neighbour's bed (a cell drawn below its own bed keeps its
+// faces).
+bool face_at_own_level(int i, int nb) {
   const auto& f = flow_def;
   const auto& g = grid_def;
-  if (nb > g.ncells || f.iwet(nb) != 1 || !(g.zb(nb) > g.zb(i)) || f.p(i) < kGrav * g.zb(i) ||
-      struct_cells(i) == 1 || struct_cells(nb) == 1)
-    return std::numeric_limits<float>::max();
-  return std::max(0.0f, f.p(i) - kGrav * g.zb(nb)) +
-         kThinSideRatio * std::max(0.0f, f.p(nb) - kGrav * g.zb(nb));
+  return nb <= g.ncells && f.iwet(nb) == 1 && !(f.p(i) < kGrav * g.zb(i)) && step_below(i, nb);
 }
 
 // The Green-Gauss sums of the level's operator from the face values phik: each face's value
-// less the cell's own, the rise of the face to neighbour nb above the cell held to
-// rise(i, nb).
-template <typename Rise>
+// less the cell's own, nothing where at_own_level(i, nb) holds.
+template <typename AtOwnLevel>
 void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
-                   Array1<float>& gy, Rise rise) {
+                   Array1<float>& gy, AtOwnLevel at_own_level) {
   const auto& g = grid_def;
   const int n = g.ncells;
 #pragma omp parallel for schedule(static)
@@ -218,7 +223,7 @@ void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<f
     const float phi_i = phi(i);
     float sx = 0.0f, sy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
-      const float d = std::min(phik(i, k) - phi_i, rise(i, g.cell2cell(i, k)));
+      const float d = at_own_level(i, g.cell2cell(i, k)) ? 0.0f : phik(i, k) - phi_i;
       sx += d * g.dsx(i, k);
       sy += d * g.dsy(i, k);
     }
@@ -232,7 +237,7 @@ void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<f
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy) {
   INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 1, phik, gx, gy);
-  operator_sums(phi, phik, gx, gy, [](int, int) { return std::numeric_limits<float>::infinity(); });
+  operator_sums(phi, phik, gx, gy, [](int, int) { return false; });
 }
 
 void water_level_gradient() {
@@ -240,7 +245,7 @@ void water_level_gradient() {
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
-  operator_sums(f.p, f.pk, f.dpx, f.dpy, face_level_rise_limit);
+  operator_sums(f.p, f.pk, f.dpx, f.dpy, face_at_own_level);
 }
 
 void air_pressure_head_gradient() {
@@ -370,17 +375,11 @@ void flow_face_values() {
       const int n = g.cell2cell(i, k);
       if (n > n_cells && f.iwet(i) == 1 && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
         f.hk(i, k) = std::max(hmin, depth_of(f.p(i), g.zbk(i, k)));
-      // A cell the front opened this step (dry when the step began), standing above a wet
-      // neighbour whose level lies below its bed, gives over their face as water falling over
-      // its edge: the face is no more than kThinSideRatio times deeper than the water on the
-      // cell, not the depth of the level midway over the bed midway. A bank cell opened at its
-      // bed plus the drying depth beside a channel a metre below took a metre for its face and
-      // was asked for tens to hundreds of cubic metres a second.
+      // A step between two wet cells: the face carries the water above the giving side's bed.
       if (n <= n_cells && f.iwet(i) == 1 && f.iwet(n) == 1) {
         const int d = f.p(i) > f.p(n) ? i : n, o = d == i ? n : i;
-        if (opened_by_front(d) && f.p(o) < kGrav * g.zb(d))
-          f.hk(i, k) =
-              std::min(f.hk(i, k), kThinSideRatio * std::max(hmin, depth_of(f.p(d), g.zb(d))));
+        if (step_below(o, d))
+          f.hk(i, k) = std::min(f.hk(i, k), std::max(hmin, depth_of(f.p(d), g.zb(d))));
       }
     }
   wind_stress_operator_part();

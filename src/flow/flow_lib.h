@@ -89,27 +89,22 @@ inline float wind_stress_offset(int i, int k, int nb, float fw) {
          dsy * ((w.yop(nb) - w.yop(i)) / dn - g.fny(i, k));
 }
 
-// The coefficient dcoef_f of a face much deeper than the water of one of its cells. A cell
-// opened by the wetting front holds the drying depth on a bank beside a channel, and the face
-// between them stands over the bed interpolated down the bank, some tenths of a metre deep.
-// A cell's water answers a level gradient with the speed dcoef h |grad q| (dcoef about dt/h),
-// so hk^2 dcoef_f, with dcoef_f about half the thin cell's dt/h, would have the face carry
-// hk/(2h) times what water of its depth can (at a 0.7 m face over 0.01 m of water, some
-// hundreds of cubic metres a second out of a cell holding 100 m^3): the face takes
-// hk (dcoef h)_f, the speed that the water of its two cells takes, where that is the smaller.
-// A face less than kThinSideRatio times deeper than both its cells' water keeps dcoef_f: on
-// the flats 10 and 30 ran alike, and at 30 a dam break onto a dry bed (a 1 m front over cells
-// opened at 0.05 m) keeps its interpolated coefficient.
-constexpr float kThinSideRatio = 30.0f;
-
-// dcoef_f of face k of cell i with the cell nb beyond it, D the interpolated value
-// fw dcoef(nb) + (1 - fw) dcoef(i). A face to a ghost keeps D.
+// The coefficient dcoef_f of face k of cell i with the cell nb beyond it. A cell's water
+// answers a level gradient with the speed dcoef h |grad q|, where dcoef, about dt/h, grows
+// without bound as the water thins, while dcoef h, about dt over the friction's damping, does
+// not. The face's water of depth hk answers with hk dcoef_f, which is to be the speed the water
+// of its two cells takes, (dcoef h)_f:
+//   dcoef_f = min(D, (fw dcoef_nb h_nb + (1 - fw) dcoef_i h_i) / hk)
+// with D = fw dcoef_nb + (1 - fw) dcoef_i. The interpolated D alone, half a thin cell's dt/h
+// (a bank opened at a centimetre beside a face of half a metre over the bed midway), has the
+// face carry hk/(2h) times what water of its depth can. Where the two cells hold the face's
+// depth the two are one; elsewhere the mean of 1/h exceeds 1/hk and the speed of the water
+// bounds it. A face to a ghost keeps D.
 inline float face_dcoef(float D, int i, int k, int nb, float fw) {
   if (nb > grid_def.ncells) return D;
   const auto& f = flow_def;
   const float hk = f.hk(i, k);
-  const float h = std::min(f.h(i), f.h(nb));
-  if (!(h > 0.0f && hk > kThinSideRatio * h)) return D;  // a depth not yet set keeps dcoef_f
+  if (!(hk > 0.0f && f.h(i) > 0.0f && f.h(nb) > 0.0f)) return D;  // depths not yet set keep D
   return std::min(D, (fw * f.dcoef(nb) * f.h(nb) + (1.0f - fw) * f.dcoef(i) * f.h(i)) / hk);
 }
 
@@ -277,9 +272,5 @@ double level_with_no_transfer(int i);
 // scheme's memory of its last change fills to the drying depth within the step starts the step
 // at the level it reaches, and is wet as well.
 void wet_the_front();
-
-// Whether computational cell i was opened by the front of the step being attempted: dry when
-// the attempt began, it took the level of the drying depth, water it did not hold.
-bool opened_by_front(int i);
 
 }  // namespace zor

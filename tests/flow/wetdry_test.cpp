@@ -320,7 +320,6 @@ TEST_F(WetDry, ThreeLevelMemoryFillingADryCellToHminOpensIt) {
     if (c.three_levels) {
       EXPECT_FLOAT_EQ(f.p2(mid), 9.81f * c.held2);
     }
-    EXPECT_FALSE(opened_by_front(mid)) << "the water beside it stands below its bed plus hmin";
   }
 }
 
