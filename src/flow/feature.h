@@ -35,6 +35,9 @@ void HYDRO_PRINT();
 // Creates the flow arrays with their initial values (needs ncellstot, nmaxfaces, ntlev, iturb).
 void HYDRO_ALLOC();
 void HYDRO_DEALLOC();
+// Sizes the flow's scratch of the step (flow_def's wetdrywork, volumework, structcells,
+// givendraw and unheld) to the grid; called by HYDRO_ALLOC. Nothing in a step resizes them.
+void size_flow_scratch();
 
 // ---- The flow step ----
 // One implicit flow step at the time set by the time-step control; returns only with an

@@ -19,12 +19,34 @@
 // initial values given beside them (0 unless said otherwise); HYDRO_DEALLOC releases them.
 #pragma once
 
+#include <vector>
+
 #include "base/array.h"
 
 namespace zor {
 
-// The level eta shows for a dry cell (m).
-inline constexpr float kDryLevel = -999.0f;
+// Scratch of the wetting and drying (wetdry.cpp), per cell (ncellstot).
+struct WetDryWork {
+  Array1<int> fail;                  // cells that fail a removal rule in the first test
+  Array1<int> inlist;                // 1 while the cell is on the work list
+  Array1<int> mark;                  // connection mark of the ponding fill
+  Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
+  Array1<int> front;                 // dry cells that water beside them reaches this step
+  Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
+};
+
+// Scratch of the step's volume closure (flow_volume.cpp), per cell (ncellstot).
+struct VolumeWork {
+  Array1<double> out, in;  // outflow and inflow of each cell (m^3/s)
+  Array1<float> theta;     // share of its outflow a cell gives (1 for ghost cells)
+  Array1<float> pores;     // share of a cell open to the water (rubble-mound porosity, else 1)
+  // The sweeps in flow order: the cells whose share is below 1, the number of their givers
+  // each still waits for (-1 once visited), the cells ready to visit (capacity ncellstot), and
+  // what the structures bring in and take out at the shares of the sweep before.
+  std::vector<int> limited, ready;
+  Array1<int> waiting;
+  Array1<double> moved_in, moved_out;
+};
 
 struct FlowDef {
   // ---- Wet flags, per cell ----
@@ -36,7 +58,7 @@ struct FlowDef {
   Array1<float> u, v;  // depth-averaged velocity (m/s), solved by equations 2 and 3
   Array1<float> p;     // 9.81 x water level (m^2/s^2)
   Array1<float> h;     // total depth (m), at least hmin
-  Array1<float> eta;   // water level of the finished step (m), kDryLevel in dry cells
+  Array1<float> eta;   // water level of the finished step (m), kNullValue in dry cells
   Array1<float> uv;    // current speed (m/s)
   Array1<float> pp;    // pressure correction (m^2/s^2), solved by equation 1
 
@@ -81,6 +103,18 @@ struct FlowDef {
   Array1<float> duhatx, duhaty, dvhatx, dvhaty;
   Array1<float> dcoefx, dcoefy;
   Array2<float> ppskew;  // deferred skewness term per face of the pressure correction
+
+  // ---- Scratch of the step, sized by size_flow_scratch ----
+  WetDryWork wetdrywork;
+  VolumeWork volumework;
+  // 1 at a cell whose continuity a structure changes: its faces keep the level whole
+  // (water_level_gradient).
+  Array1<int> structcells;
+  // 1 at a cell whose outflow is given this outer iteration (an intake of a flux boundary, a
+  // structure's cell): the correction keeps its level's storage below its bed.
+  Array1<int> givendraw;
+  // The wet cells whose iterate holds no water, in increasing order (capacity ncells).
+  std::vector<int> unheld;
 
   // ---- Turbulence ----
   Array1<float> vis;    // eddy viscosity (m^2/s)

@@ -56,7 +56,7 @@ void bound_velocities_and_level() {
     for (int k = 1; k <= g.ncface(i); ++k) f.visk0(i, k) = f.visk(i, k);
     if (f.iwet(i) != 1) {
       f.u(i) = f.v(i) = f.us(i) = f.vs(i) = 0.0f;
-      f.eta(i) = kDryLevel;
+      f.eta(i) = kNullValue;
       continue;
     }
     if (structured) {

@@ -202,8 +202,9 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
 // Where both sides stand above both beds the face keeps the level midway over the bed midway.
 // A lake at rest has no face of this kind (its level lies above every wet bed), so it stays at
 // rest. The cells whose continuity a structure changes keep their faces whole: the structure's
-// discharge, set by the levels on both its sides, passes the water there (struct_cells).
-Array1<int> struct_cells;
+// discharge, set by the levels on both its sides, passes the water there (struct_cells, the
+// flow module's structcells).
+Array1<int>& struct_cells = flow_def.structcells;
 
 // Whether the face between wet cells o and d is such a step, o's level below d's bed.
 bool step_below(int o, int d) {
@@ -306,8 +307,6 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
 
 void water_level_gradient() {
   auto& f = flow_def;
-  const auto& g = grid_def;
-  if (struct_cells.size() != g.ncellstot) struct_cells.resize(g.ncellstot, 0);
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);

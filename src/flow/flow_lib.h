@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
@@ -218,6 +219,55 @@ inline float imp_face_flux(int i, int k, int nb) {
 inline void set_flux(int i, int k, int nb, float F) {
   flow_def.flux(i, k) = F;
   flow_def.flux(nb, grid_def.llec2llec(i, k)) = -F;
+}
+
+// The outflows of the cells that hold nothing, cut to what each can give in the step: the
+// water W_i it holds over its floor (water(i), m^3/s over the step) and what flows in,
+//
+//   sum_k max(F_k, 0) <= G_i = max(0, W_i + sum_k max(-F_k, 0)),
+//
+// each outflow by the same share G_i / Out_i, and the receivers' inflows with them. `cells` lists
+// the cells in increasing order; the set does not depend on the fluxes, so the list stands
+// while they are cut. A cut lowers the inflow of its receivers; one visited before it in the
+// sweep is visited again in the next, and the sweeps go on until one lowers no flux: the fixed
+// point, where no listed cell gives more than it holds and receives.
+//
+// The sweeps end. A cut multiplies positive fluxes by share < 1 and writes the same numbers
+// with opposite signs on the receivers' sides, so no flux ever grows in magnitude or changes
+// its sign. With Out and G normal floats and G < Out, the rounded quotient is at most
+// 1 - 2^-24, and a normal float times it rounds strictly below itself: a cut lowers every
+// outflow it scales (a subnormal one may stay, and is not counted as lowered). A sweep that
+// goes on has lowered a flux, and a float can be lowered only finitely often, so a last sweep
+// lowers none. Without a ring of listed cells passing water round, a cut passes down each
+// chain of them against the numbering by one cell a sweep, so the sweeps number the longest
+// such chain and one to confirm (a few more where the rounding of a cut leaves a cell's sum
+// of outflows a unit in the last place over); on a ring the flow round it falls
+// geometrically, by the share of its leaks, each turn. The sweeps visit the listed cells only.
+// Returns the number of sweeps, the last of which lowered nothing.
+template <class Water>
+int cut_outflows_to_water(const std::vector<int>& cells, Water water) {
+  const auto& g = grid_def;
+  auto& flux = flow_def.flux;
+  for (int sweep = 1;; ++sweep) {
+    bool lowered = false;
+    for (const int i : cells) {
+      float out = 0.0f, in = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k)
+        (flux(i, k) > 0.0f ? out : in) += std::fabs(flux(i, k));
+      const float given = std::max(0.0f, water(i) + in);
+      if (!(out > given)) continue;
+      const float share = given / out;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const float F = flux(i, k);
+        if (!(F > 0.0f)) continue;
+        const float cut = F * share;
+        lowered = lowered || cut != F;
+        flux(i, k) = cut;
+        flux(g.cell2cell(i, k), g.llec2llec(i, k)) = -cut;
+      }
+    }
+    if (!lowered) return sweep;
+  }
 }
 
 // 1 - anbratio of a cell whose momentum row has the neighbour sum S = sum_k a_k, the diagonal

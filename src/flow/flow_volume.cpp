@@ -63,34 +63,11 @@ constexpr double kContinuityRounding = 4.0;
 // than it could, and the run says so.
 constexpr int kShareSweeps = 1000;
 
-// Scratch of the closure, sized to the grid at its first call.
-struct VolumeWork {
-  Array1<double> out, in;  // outflow and inflow of each cell (m^3/s)
-  Array1<float> theta;     // share of its outflow a cell gives (1 for ghost cells)
-  Array1<float> pores;     // share of a cell open to the water (rubble-mound porosity, else 1)
-  // The sweeps in flow order: the cells whose share is below 1, the number of their givers
-  // each still waits for (-1 once visited), the cells ready to visit, and what the structures
-  // bring in and take out at the shares of the sweep before.
-  std::vector<int> limited, ready;
-  Array1<int> waiting;
-  Array1<double> moved_in, moved_out;
-};
-VolumeWork vwork;
+// Scratch of the closure: the flow module's, sized by size_flow_scratch.
+VolumeWork& vwork = flow_def.volumework;
 
-// Sizes the scratch to the grid and takes the rubble mounds' porosity as the structures stand.
-void size_volume_work() {
-  const int n = grid_def.ncellstot;
-  if (vwork.theta.size() != n) {
-    vwork.out.resize(n, 0.0);
-    vwork.in.resize(n, 0.0);
-    vwork.theta.resize(n, 1.0f);
-    vwork.pores.resize(n, 1.0f);
-    vwork.waiting.resize(n, 0);
-    vwork.moved_in.resize(n, 0.0);
-    vwork.moved_out.resize(n, 0.0);
-    vwork.limited.reserve(n);
-    vwork.ready.reserve(n);
-  }
+// Takes the rubble mounds' porosity as the structures stand.
+void take_pore_shares() {
   vwork.pores.fill(1.0f);
   STRUCT_PORE_SHARE(vwork.pores);
 }
@@ -295,7 +272,7 @@ void settle_shares() {
 void close_step_volumes() {
   const auto& g = grid_def;
   auto& f = flow_def;
-  size_volume_work();
+  take_pore_shares();
   auto& theta = vwork.theta;
   const int nc = g.ncells, nt = g.ncellstot;
   // Shares of the outflows: first against the water held and what the boundaries bring in

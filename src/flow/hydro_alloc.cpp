@@ -1,4 +1,6 @@
 // Creation and release of the flow state arrays.
+#include <algorithm>
+
 #include "flow/feature.h"
 #include "grid/grid_def.h"
 #include "util/run_def.h"
@@ -32,6 +34,7 @@ void HYDRO_ALLOC() {
                   &f.dvhatx, &f.dvhaty, &f.rspp,   &f.rsu,  &f.rsv})
     a->resize(n, 0.0f);
   f.omanbratio.resize(n, 1.0f);
+  size_flow_scratch();
 
   // The second previous level exists only with the three-level time scheme.
   if (run_def.ntlev == 2) {
@@ -52,9 +55,34 @@ void HYDRO_ALLOC() {
   if (hydro_def.iturb == 4) f.dwall.resize(n, 1.0e8f);
 }
 
+void size_flow_scratch() {
+  auto& f = flow_def;
+  const int n = std::max(grid_def.ncellstot, 0);
+  const auto capacity = static_cast<std::size_t>(n);
+  auto& wd = f.wetdrywork;
+  for (auto* a : {&wd.fail, &wd.inlist, &wd.mark, &wd.list, &wd.front}) a->resize(n, 0);
+  for (auto* a : {&wd.unew, &wd.vnew, &wd.visnew}) a->resize(n, 0.0f);
+  auto& vw = f.volumework;
+  for (auto* a : {&vw.out, &vw.in, &vw.moved_in, &vw.moved_out}) a->resize(n, 0.0);
+  vw.theta.resize(n, 1.0f);
+  vw.pores.resize(n, 1.0f);
+  vw.waiting.resize(n, 0);
+  for (auto* v : {&vw.limited, &vw.ready}) {
+    v->clear();
+    v->reserve(capacity);
+  }
+  f.structcells.resize(n, 0);
+  f.givendraw.resize(n, 0);
+  f.unheld.clear();
+  f.unheld.reserve(capacity);
+}
+
 void HYDRO_DEALLOC() {
   auto& f = flow_def;
-  for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2}) a->clear();
+  for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2, &f.structcells, &f.givendraw}) a->clear();
+  f.unheld = {};
+  f.wetdrywork = WetDryWork{};
+  f.volumework = VolumeWork{};
   for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.ppskew, &f.visk, &f.visk0})
     a->clear();
   for (auto* a :

@@ -29,24 +29,19 @@ namespace {
 // gave the fewest recalculated steps of 1, 0.3, 0.1, 0.03 and 1e-3.
 constexpr float kStorageBelowBed = 0.1f;
 
-// Sweeps at most of the cut of the outflows of cells that hold nothing (cut_unheld_outflows):
-// on draining flats the cuts end within two sweeps.
-constexpr int kCutSweeps = 8;
-
-// Cells that a flux boundary draws from in this outer iteration (1), by cell. An intake's
-// discharge is given and the correction cannot lower it: a continuity capped at the water such
-// a cell holds could not be met once the intake has emptied it, so the cell keeps the storage
-// of its level below its bed too, and the end of the step cuts the intake to what the cell
-// held (its shortfall). The cells beside a structure keep it as well: the structure's discharge
-// enters their rows after the continuity (STRUCT_COEF) with its slopes to the levels on both
-// sides, and the end of the step limits it to what its givers held (struct_limit_moved).
-Array1<int> given_draw;
-
+// Marks in flow_def.givendraw (1) the cells that a flux boundary draws from in this outer
+// iteration. An intake's discharge is given and the correction cannot lower it: a continuity
+// capped at the water such a cell holds could not be met once the intake has emptied it, so the
+// cell keeps the storage of its level below its bed too, and the end of the step cuts the
+// intake to what the cell held (its shortfall). The cells beside a structure keep it as well: the
+// structure's discharge enters their rows after the continuity (STRUCT_COEF) with its slopes to the
+// levels on both sides, and the end of the step limits it to what its givers held
+// (struct_limit_moved).
 void mark_given_draws() {
-  const auto& g = grid_def;
   const auto& b = bnd_def;
   const auto& flux = flow_def.flux;
-  given_draw.resize(g.ncells, 0);
+  auto& given_draw = flow_def.givendraw;
+  given_draw.fill(0);
   for (int r = 1; r <= b.nfluxbnd; ++r) {
     const auto& s = b.fluxbnd(r);
     for (int k = 1; k <= s.ncells; ++k)
@@ -233,38 +228,23 @@ void COEFSOURCESINK_PP() {
     const float p_bed = kGrav * zb(i);
     return three ? std::max(p_bed, (c2 * p1(i) + p_bed) / c) : p_bed;
   };
+  const auto& given_draw = f.givendraw;
   auto holds_nothing = [&](int i) {
     return iwet(i) == 1 && given_draw(i) == 0 && p(i) < floor_of(i);
   };
   // The predicted outflows of a cell that holds nothing cut to what it can give in the step,
-  // the water it held and what flows in,
-  //   sum_k max(F_k, 0) <= c A (p* - p_floor)/(g dt) + sum_k max(-F_k, 0),
-  // each outflow by the same share, and the receivers' inflows with them: the receivers'
-  // continuity is then assembled with no inflow the giving cell cannot pay. A front cell on
-  // a bank beside a channel asks its deep face for many times its water at the first
-  // iterate; without the cut its level had to be drawn a metre below its bed over many outer
-  // iterations before its outflow fell to what it held, and the step failed. A cut lowers the
-  // inflow of a cell already passed; sweeps repeat until none cuts (kCutSweeps at most).
+  // the water it held over its floor, W = c A (p* - p_floor)/(g dt) (m^3/s), and what flows
+  // in, sweeping until no cut lowers a flux (cut_outflows_to_water): the receivers' continuity is
+  // then assembled with no inflow the giving cell cannot pay. A front cell on a bank beside a
+  // channel asks its deep face for many times its water at the first iterate; without the cut its
+  // level had to be drawn a metre below its bed over many outer iterations before its outflow fell
+  // to what it held, and the step failed.
   auto cut_unheld_outflows = [&]() {
-    for (int sweep = 1; sweep <= kCutSweeps; ++sweep) {
-      bool cut = false;
-      for (int i = 1; i <= ncells; ++i) {
-        if (!holds_nothing(i)) continue;
-        float out = 0.0f, in = 0.0f;
-        for (int k = 1; k <= ncface(i); ++k)
-          (flux(i, k) > 0.0f ? out : in) += std::fabs(flux(i, k));
-        const float given = std::max(0.0f, c * spp0(i) * floor_of(i) + supp0(i) + in);
-        if (!(out > given)) continue;
-        const float share = given / out;
-        for (int k = 1; k <= ncface(i); ++k)
-          if (flux(i, k) > 0.0f) {
-            flux(i, k) *= share;
-            flux(cell2cell(i, k), llec2llec(i, k)) = -flux(i, k);
-          }
-        cut = true;
-      }
-      if (!cut) break;
-    }
+    auto& unheld = f.unheld;
+    unheld.clear();
+    for (int i = 1; i <= ncells; ++i)
+      if (holds_nothing(i)) unheld.push_back(i);
+    cut_outflows_to_water(unheld, [&](int i) { return c * spp0(i) * floor_of(i) + supp0(i); });
   };
   auto continuity = [&](int i) {
     sp(i) = c * spp0(i);

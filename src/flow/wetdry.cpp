@@ -40,23 +40,8 @@ namespace {
 // the last bit.
 inline bool deep_enough(float p, float zb, float hmin) { return !(depth_of(p, zb) < hmin); }
 
-// Scratch of the wetting and drying, sized to the grid at the first call.
-struct WetDryWork {
-  Array1<int> fail;                  // cells that fail a removal rule in the first test
-  Array1<int> inlist;                // 1 while the cell is on the work list
-  Array1<int> mark;                  // connection mark of the ponding fill
-  Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
-  Array1<int> front;                 // dry cells that water beside them reaches this step
-  Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
-};
-WetDryWork work;
-
-void size_work() {
-  const int n = grid_def.ncellstot;
-  if (work.list.size() == n) return;
-  for (auto* a : {&work.fail, &work.inlist, &work.mark, &work.list, &work.front}) a->resize(n, 0);
-  for (auto* a : {&work.unew, &work.vnew, &work.visnew}) a->resize(n, 0.0f);
-}
+// Scratch of the wetting and drying: the flow module's, sized by size_flow_scratch.
+WetDryWork& work = flow_def.wetdrywork;
 
 // ---- Removal rules ----
 
@@ -325,7 +310,6 @@ void FLOW_WETDRY() {
   const auto& hd = hydro_def;
   auto& f = flow_def;
   auto& iwet = f.iwet;
-  size_work();
 
   // Depth test over all cells, ghost cells included; h never falls below hmin.
   const int nt = g.ncellstot;
@@ -390,7 +374,6 @@ void FLOW_WETDRY() {
 void wet_the_front() {
   const auto& g = grid_def;
   auto& f = flow_def;
-  size_work();
   auto& front = work.front;
   const int nc = g.ncells;
   const float hmin = hydro_def.hmin;
@@ -474,9 +457,6 @@ void record_wet_flags(Array1<int>& wet) {
   for (int i = 1; i <= nt; ++i) wet(i) = wet_at_record(i) ? 1 : 0;
 }
 
-void FLOW_POND() {
-  size_work();
-  dry_unconnected();
-}
+void FLOW_POND() { dry_unconnected(); }
 
 }  // namespace zor

@@ -9,7 +9,6 @@
 namespace zor {
 
 namespace {
-constexpr float kNoValue = -999.0f;
 
 // The full grid of a Cartesian or telescoping grid is its cells, active or not; that of a mesh
 // is its nodes (ncellsfull = nnodes), which no cell-to-cell copy can fill: mesh values pass
@@ -47,8 +46,8 @@ void GRID_DEFAULTS() {
 void MAP_TO_FULL(const Array1<int>& iwet, const Array1<float>& src, Array1<float>& dst, int mode) {
   refuse_mesh("MAP_TO_FULL");
   const auto& g = grid_def;
-  dst.resize(g.ncellsfull, kNoValue);
-  dst.fill(kNoValue);
+  dst.resize(g.ncellsfull, kNullValue);
+  dst.fill(kNullValue);
   for (int n = 1; n <= g.ncellsfull; ++n) {
     const int i = g.idactive(n);
     if (i == 0) continue;
@@ -60,8 +59,8 @@ void MAP_TO_FULL_VEC(const Array1<int>& iwet, const Array1<float>& srcx, const A
                      Array2<float>& dst, int mode) {
   refuse_mesh("MAP_TO_FULL_VEC");
   const auto& g = grid_def;
-  dst.resize(g.ncellsfull, 2, kNoValue);
-  dst.fill(kNoValue);
+  dst.resize(g.ncellsfull, 2, kNullValue);
+  dst.fill(kNullValue);
   for (int n = 1; n <= g.ncellsfull; ++n) {
     const int i = g.idactive(n);
     if (i == 0) continue;

@@ -16,6 +16,11 @@
 
 namespace zor {
 
+// The null value: what a dry or inactive cell holds in the model's output datasets (their
+// "nullvalue" property), in the level eta of a dry cell, and in the full-grid and node copies
+// of cell values where no active or wet cell gives one.
+inline constexpr float kNullValue = -999.0f;
+
 // Face directions on Cartesian and telescoping grids (idirface), in the grid frame.
 inline constexpr int kNorth = 1;  // +y
 inline constexpr int kEast = 2;   // +x
@@ -249,7 +254,7 @@ void fill_ghosts_from_cells(Array1<float>& a, More&... more) {
 // the full grid of a mesh is its nodes, reached through the node weights, and the four copies
 // stop the run with an "ERROR: " on a mesh.
 //
-// MAP_TO_FULL: dst is first set to -999.0 everywhere; then dst(n) = src(idactive(n)) for every
+// MAP_TO_FULL: dst is first set to kNullValue everywhere; then dst(n) = src(idactive(n)) for every
 // active full-grid cell n, with mode 1 always and with any other mode only when the cell is
 // wet (iwet(i) = 1, the flow's wet mask). dst is resized to ncellsfull.
 void MAP_TO_FULL(const Array1<int>& iwet, const Array1<float>& src, Array1<float>& dst, int mode);

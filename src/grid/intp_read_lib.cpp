@@ -13,8 +13,6 @@ namespace zor {
 
 namespace {
 
-constexpr float kMissing = -999.0f;
-
 // Whether a source value takes part: not the null value and strictly inside (vmin, vmax).
 inline bool valid(float f, float nullval, float vmin, float vmax) {
   return std::fabs(f - nullval) > 0.001f && f > vmin && f < vmax;
@@ -83,7 +81,7 @@ void cells_to_nodes(const Array1<int>& iwet, const Array2<float>& wnode,
   const bool missing = !has_active || (iopt != 1 && wsum <= 0.001f);
   for (int k = 0; k < NC; ++k) {
     if (missing)
-      out[k] = kMissing;
+      out[k] = kNullValue;
     else
       out[k] = iopt == 1 ? s[k] : s[k] / wsum;
   }

@@ -36,7 +36,6 @@ using hot_msg::path_line;
 
 namespace {
 
-constexpr float kNull = -999.0f;      // value of dry and inactive cells in model output
 constexpr double kZeroTime = 1.0e-6;  // h; a start time below it is a start at 0 h
 // h; a start time given on the card this close to the file's is the file's time (a card's
 // decimal hours and the file's hours from seconds differ in the last bits)
@@ -192,7 +191,7 @@ void read_water_level() {
     if (!read_scalar(name, f.eta, ntimes, time)) continue;
     report({path_line("  Read water level: ", hot_def.initpath + name)});
     for (int i = 1; i <= nt; ++i) {
-      if (f.eta(i) == kNull) f.eta(i) = zb(i);
+      if (f.eta(i) == kNullValue) f.eta(i) = zb(i);
       f.p(i) = kGrav * f.eta(i);
     }
     take_time(time, name);
@@ -207,7 +206,7 @@ void read_water_level() {
     report({path_line("  Read water pressure: ", hot_def.initpath + "Water_Pressure"),
             ff("  -Water level calculated from water pressure")});
     for (int i = 1; i <= nt; ++i) {
-      if (f.p(i) == kNull) {
+      if (f.p(i) == kNullValue) {
         f.eta(i) = zb(i);
         f.p(i) = kGrav * zb(i);
       } else {
@@ -518,7 +517,7 @@ void INITCOND_FINISH() {
     }
     f.iwet1(i) = f.iwet(i);
     f.uv(i) = std::sqrt(f.u(i) * f.u(i) + f.v(i) * f.v(i));
-    f.eta(i) = f.iwet(i) == 1 ? level_of(f.p(i)) : kNull;
+    f.eta(i) = f.iwet(i) == 1 ? level_of(f.p(i)) : kNullValue;
   }
 }
 

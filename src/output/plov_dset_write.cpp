@@ -40,8 +40,6 @@
 namespace zor {
 namespace {
 
-constexpr float kNullValue = -999.0f;
-
 // Disk space a step needs besides its values (twice over, since a compressed chunk may move):
 // a new dataset group with its attributes and the index nodes of its four growing arrays.
 constexpr int64_t kRoomForGroup = 64 * 1024;

@@ -1190,10 +1190,9 @@ void check_wet_flags(const std::string& file, const FlowRead& in) {
   const auto& v = values_of(floats, in.floats, "v");
   const std::size_t nc = static_cast<std::size_t>(std::max(grid_def.ncells, 0));
   if (iwet.size() < nc || eta.size() < nc || u.size() < nc || v.size() < nc) return;
-  constexpr float kNullLevel = -999.0f;
   for (std::size_t e = 0; e < nc; ++e) {
     const bool dry = iwet[e] == 0;
-    if (dry ? eta[e] == kNullLevel && u[e] == 0.0f && v[e] == 0.0f : eta[e] != kNullLevel) continue;
+    if (dry ? eta[e] == kNullValue && u[e] == 0.0f && v[e] == 0.0f : eta[e] != kNullValue) continue;
     stop_read_value(
         iwet[e], static_cast<int>(e) + 1, restart_item(ints[0].name), file,
         dry ? fmt::format("A dry cell is at rest with the null level -999: this one holds the "

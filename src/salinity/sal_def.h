@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/array.h"
 
@@ -59,6 +60,17 @@ struct SalDef {
   // in its cells, where the water fills the pores between the rocks, 1 elsewhere. Empty: 1
   // everywhere (a run without rubble mounds).
   Array1<float> pore_share;
+
+  // Scratch of the step, sized by SAL_INIT:
+  // 1 at each dry cell that holds water and takes water through an open boundary face in the
+  // step (set by BOUND_SAL for the step's solve and closure), indexed by cell (0..ncells).
+  std::vector<char> boundaryfed;
+  // The residual's salt (m^3 ppt) a cell's closure could not put into its water without leaving
+  // the salinities it held and received (ncells).
+  Array1<double> saltbeyond;
+  // The water each wet region's moving beds gave and its salinity, by region (0..regions, at
+  // most ncells + 1).
+  std::vector<double> regiongiven, regionsal;
 
   // Scatter set of measured salinities: (point, 1..4) = x, y (local frame after the set-up),
   // salinity, computational cell holding the point (-1 until found)

@@ -7,6 +7,7 @@
 //   sum_k dsxy(i,k) * (sal(nb_k) - sal(i)) = 0      (wet neighbours nb_k only)
 //
 // whose measured, boundary and dry cells are held at their values.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -182,6 +183,11 @@ void SAL_INIT() {
   s.dsaly = Array1<float>(n, 0.0f);
   s.susal = Array1<float>(n, 0.0f);
   s.ressal = Array1<float>(n, 0.0f);
+  const auto nc = static_cast<std::size_t>(std::max(grid_def.ncells, 0));
+  s.boundaryfed.assign(nc + 1, 0);
+  s.saltbeyond = Array1<double>(grid_def.ncells, 0.0);
+  s.regiongiven.reserve(nc + 1);
+  s.regionsal.reserve(nc + 1);
   s.pore_share = Array1<float>{};
   if (struct_def.nrubmound > 0) {
     s.pore_share = Array1<float>(n, 1.0f);

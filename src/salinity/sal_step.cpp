@@ -55,14 +55,6 @@ const Array1<float>& flow_step_bed() {
   return s.sedtrans && s.zb1.size() >= grid_def.ncells ? s.zb1 : grid_def.zb;
 }
 
-// The water each wet region's moving beds gave and its salinity, by region (scratch of the
-// closure).
-std::vector<double> region_given, region_salinity;
-
-// The residual's salt (m^3 ppt) a cell's closure could not put into its water without leaving
-// the salinities it held and received (scratch of the closure).
-Array1<double> salt_beyond_bound;
-
 // Whether a salinity lies between lo and hi; a few units of the last place beyond them are the
 // roundings of a cell that carries its residual.
 bool within_bounds(double salinity, double lo, double hi) {
@@ -80,7 +72,7 @@ void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& link
   const auto& f = flow_def;
   auto& s = sal_def;
   auto& change = s.susal;
-  auto& beyond = salt_beyond_bound;
+  auto& beyond = s.saltbeyond;
   const auto& bed_now = g.zb;
   const auto water_of = [&](int j) {
     const double a = pores != nullptr ? (*pores)(j)*g.areap(j) : g.areap(j);
@@ -124,15 +116,14 @@ void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& link
   }
 }
 
-// 1 for each dry cell that holds water and takes water through an open boundary face in the
-// step (by cell; set by BOUND_SAL for the step's solve and closure).
-std::vector<char> boundary_fed;
-
+// Marks in sal_def.boundaryfed each dry cell that holds water and takes water through an open
+// boundary face in the step, for the step's solve and closure.
 void mark_boundary_fed_cells() {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& s = sal_def;
   const auto& bed = flow_step_bed();
+  auto& boundary_fed = sal_def.boundaryfed;
   boundary_fed.assign(static_cast<std::size_t>(g.ncells) + 1, 0);
   for (int n = 1; n <= s.nsalbnd; ++n) {
     const auto& b = s.salbnd(n);
@@ -320,6 +311,7 @@ void BOUND_SAL() {
   const auto& bed = flow_step_bed();
   const int ncells = g.ncells;
   mark_boundary_fed_cells();
+  const auto& boundary_fed = s.boundaryfed;
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
@@ -453,10 +445,10 @@ void close_salt_balance(bool uniform) {
   const auto& bed_now = grid_def.zb;
   const auto& sd = sed_def;
   const bool moved = sd.sedtrans && sd.moved_regions > 0 && sd.moved_water.size() == g.ncells;
-  auto& mixed = region_salinity;
+  auto& mixed = s.regionsal;
   if (moved) {
     // S_r of each region, in cell order
-    auto& given = region_given;
+    auto& given = s.regiongiven;
     given.assign(static_cast<std::size_t>(sd.moved_regions) + 1, 0.0);
     mixed.assign(given.size(), 0.0);
     for (int i = 1; i <= g.ncells; ++i) {
@@ -476,8 +468,8 @@ void close_salt_balance(bool uniform) {
   const double rdt = 1.0 / run_def.dtime;
   auto& change = s.susal;  // free once the solve is done: the next step assembles it anew
   const int nc = g.ncells;
-  auto& beyond_bound = salt_beyond_bound;
-  beyond_bound.resize(nc, 0.0);
+  auto& beyond_bound = s.saltbeyond;
+  const auto& boundary_fed = s.boundaryfed;
   for (int i = 1; i <= nc; ++i) beyond_bound(i) = 0.0;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {

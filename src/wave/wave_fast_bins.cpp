@@ -39,6 +39,8 @@
 #include <cmath>
 #include <vector>
 
+#include "util/math_const.h"
+
 namespace zor {
 
 namespace fast_bins {
@@ -92,10 +94,10 @@ struct Problem {
 // and its stresses come within 1.1 %, where the direction kept exactly left them 2.3 % out. An
 // error of one unit weighs as much as moving the whole energy kNearWeight times over from the
 // linear share, so that the errors, not the share, decide.
-constexpr double kDirectionUnit = 0.2 * 3.14159265358979 / 180.0;
+constexpr double kDirectionUnit = 0.2 * kDegToRadD;
 constexpr double kStressUnit = 0.01;
 constexpr double kNearWeight = 1.0e4;
-constexpr double kDirectionLimit = 0.5 * 3.14159265358979 / 180.0;
+constexpr double kDirectionLimit = 0.5 * kDegToRadD;
 
 // The weights mu of the moments g_2 (direction), g_3 (Sxy) and g_4 (Sxx, Syy), from the
 // narrow bins' moments b and the length of their mean vector `length` (energy units): an

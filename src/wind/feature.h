@@ -34,8 +34,6 @@ void WIND_LAGRANGIAN_UPDATE();
 float winddrag_two_param(float a, float b);
 // Value at x of the line through (x1, y1) and (x2, y2), held at y1 before x1 and y2 after x2.
 float linear_ramp(float x, float x1, float y1, float x2, float y2);
-// Gradient of pressatm / rhow into dpatmx, dpatmy as a sum over the cell faces.
-void atm_pressure_gradient_faces();
 
 // Wind and pressure curves: readers (once, at initialisation) and evaluations (per step).
 void WIND_CURVE_READ();

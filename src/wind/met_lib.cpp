@@ -1,6 +1,6 @@
 // Meteorological formulas and readers: the wind drag law and its surface roughness ratio, a
-// two-parameter drag law, a clamped linear ramp, the face-sum gradient of the atmospheric
-// pressure, and the reader of the yearly met-station text files.
+// two-parameter drag law, a clamped linear ramp, and the reader of the yearly met-station text
+// files.
 #include "wind/met_lib.h"
 
 #include <fmt/format.h>
@@ -18,10 +18,6 @@
 #include "base/fatal.h"
 #include "base/input_files.h"
 #include "base/text_input.h"
-#include "boundary/bnd_def.h"
-#include "flow/hydro_def.h"
-#include "grid/grid_def.h"
-#include "grid/intp_face_lib.h"
 #include "util/date_lib.h"
 #include "util/list_read.h"
 #include "util/quantity.h"
@@ -60,61 +56,6 @@ float linear_ramp(float x, float x1, float y1, float x2, float y2) {
   if (x <= x1) return y1;
   if (x >= x2) return y2;
   return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
-}
-
-// Gradient of the atmospheric pressure per unit water density by the divergence theorem:
-//   dpatm/dx = sum_k p_k ds_k nx_k / (A rhow),  dpatm/dy = sum_k p_k ds_k ny_k / (A rhow),
-// the face values p_k linear between the two cells (fintp), and the cell's own value towards a
-// ghost cell. Next to a ghost the face value is thus only an estimate, so a cell of a boundary
-// string takes the mean gradient of its active neighbours that are on no string.
-void atm_pressure_gradient_faces() {
-  const auto& g = grid_def;
-  auto& w = wind_def;
-  const auto& p = w.pressatm;
-  const auto& fintp = intp_lib.fintp;
-  const float rhow = hydro_def.rhow;
-  const int ncells = g.ncells;
-  w.dpatmx.resize(g.ncellstot, 0.0f);
-  w.dpatmy.resize(g.ncellstot, 0.0f);
-  auto& gx = w.dpatmx;
-  auto& gy = w.dpatmy;
-
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) {
-    double sx = 0.0, sy = 0.0;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k);
-      const float pk =
-          nb >= 1 && nb <= ncells ? (1.0f - fintp(i, k)) * p(i) + fintp(i, k) * p(nb) : p(i);
-      sx += static_cast<double>(pk) * g.ds(i, k) * g.fnx(i, k);
-      sy += static_cast<double>(pk) * g.ds(i, k) * g.fny(i, k);
-    }
-    gx(i) = static_cast<float>(sx / (g.areap(i) * rhow));
-    gy(i) = static_cast<float>(sy / (g.areap(i) * rhow));
-  }
-
-  const auto& b = bnd_def;
-  std::vector<char> onstring(static_cast<std::size_t>(g.ncellstot) + 1, 0);
-  for (int s = 1; s <= b.nbndstr; ++s)
-    for (int k = 1; k <= b.bndstr(s).ncells; ++k) onstring[b.bndstr(s).cells(k)] = 1;
-  for (int s = 1; s <= b.nbndstr; ++s) {
-    for (int m = 1; m <= b.bndstr(s).ncells; ++m) {
-      const int i = b.bndstr(s).cells(m);
-      double sx = 0.0, sy = 0.0;
-      int n = 0;
-      for (int k = 1; k <= g.ncface(i); ++k) {
-        const int nb = g.cell2cell(i, k);
-        if (nb < 1 || nb > ncells || onstring[nb]) continue;
-        sx += gx(nb);
-        sy += gy(nb);
-        ++n;
-      }
-      if (n > 0) {
-        gx(i) = static_cast<float>(sx / n);
-        gy(i) = static_cast<float>(sy / n);
-      }
-    }
-  }
 }
 
 namespace {

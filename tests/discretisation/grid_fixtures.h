@@ -17,6 +17,7 @@
 
 #include "discretisation/der_def.h"
 #include "discretisation/der_lib.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
 #include "grid/grid_mesh.h"
@@ -49,6 +50,7 @@ inline void size_flow_state() {
   flow_def.iwet.resize(g.ncellstot, 1);
   flow_def.acoef.resize(g.ncellstot, g.nmaxfaces, 0.0f);
   flow_def.flux.resize(g.ncellstot, g.nmaxfaces, 0.0f);
+  size_flow_scratch();
 }
 
 // A grid of rectangles. nmaxfaces 4 and stencil widths 2 for a Cartesian grid, 6 and 4 for a

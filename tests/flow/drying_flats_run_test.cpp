@@ -217,9 +217,9 @@ class DryingRun : public test::RunTest {
       for (std::size_t c = 0; c < n; ++c) {
         const float h = depth.values[r * n + c], eta = level.values[r * n + c];
         const float held = at->held[c];
-        const bool dry = eta == kDryLevel;
+        const bool dry = eta == kNullValue;
         const bool ok =
-            dry ? h == kDryLevel && (held < hmin || at->computed_wet[c] == 0)
+            dry ? h == kNullValue && (held < hmin || at->computed_wet[c] == 0)
                 : std::fabs(h - (eta - bed[c])) <= 2e-6f && !(held < hmin) && h > hmin - 2e-6f;
         if (!ok && ++wrong <= 3)
           ADD_FAILURE() << "record at " << depth.times[r] << " h, cell " << c + 1 << ": depth " << h

@@ -1027,7 +1027,7 @@ TEST_F(EndOfStep, DryCellAtRestWithNoLevelAndViscosityKeptOnEveryFace) {
   EXPECT_EQ(f.v(c), 0.0f);
   EXPECT_EQ(f.us(c), 0.0f);
   EXPECT_EQ(f.vs(c), 0.0f);
-  EXPECT_EQ(f.eta(c), -999.0f);
+  EXPECT_EQ(f.eta(c), kNullValue);
   for (int i = 1; i <= g.ncells; ++i)
     for (int k = 1; k <= g.ncface(i); ++k) EXPECT_EQ(f.visk0(i, k), f.visk(i, k));
 }

@@ -100,6 +100,7 @@ inline void make_step_grid(GridKind kind) {
   f.omanbratio.resize(nt, 1.0f);
   for (auto* a : {&f.hk, &f.visk, &f.flux, &f.acoef, &f.ppskew}) a->resize(nt, mf, 0.0f);
   f.iwet.resize(nt, 1);
+  size_flow_scratch();
   for (auto* a : {&fric_def.cfrict, &fric_def.uelwc, &fric_def.bfricimp}) a->resize(nt, 0.0f);
   auto& w = wind_def;
   for (auto* a : {&w.wndx, &w.wndy, &w.tauwindx, &w.tauwindy, &w.wdragimp, &w.dpatmx, &w.dpatmy})

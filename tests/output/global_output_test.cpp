@@ -285,7 +285,7 @@ TEST_F(GlobalOutput, ACellHoldingLessThanTheDryingDepthIsDryInTheRecord) {
   zb(4) = -0.001f;
   zb(5) = -0.05f;
   zb(6) = -0.0499f;
-  for (int i = 1; i <= 8; ++i) f.eta(i) = f.iwet(i) == 1 ? 0.0f : kDryLevel;
+  for (int i = 1; i <= 8; ++i) f.eta(i) = f.iwet(i) == 1 ? 0.0f : kNullValue;
   f.uv.fill(0.3f);
   write();
   // Full-grid cells 1..9 are computational 1 2 3 4 . 5 6 7 8.

@@ -19,6 +19,7 @@
 #include "discretisation/grid_fixtures.h"
 #include "flow/feature.h"
 #include "flow/hydro_def.h"
+#include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/initcond_file.h"
 #include "output/stat_def.h"
@@ -574,7 +575,7 @@ TEST_F(HotRead, DatasetThatIsThereButUnreadableStopsTheRun) {
   }
 }
 
-float level_with_dry(int, int n) { return n == 2 ? -999.0f : 0.25f; }
+float level_with_dry(int, int n) { return n == 2 ? kNullValue : 0.25f; }
 
 // Levels and pressures written by the model's output hold -999 in dry cells: the water there
 // stands on the bed, not 999 m below the datum.
@@ -1099,7 +1100,7 @@ TEST_F(HotRead, FinishStopsDryCellsAndCarriesBoundaryCellsIntoTheirGhosts) {
   EXPECT_EQ(f.v(3), 0.0f);
   EXPECT_EQ(f.u1(3), 0.0f);
   EXPECT_EQ(f.uv(3), 0.0f);
-  EXPECT_EQ(f.eta(3), -999.0f);
+  EXPECT_EQ(f.eta(3), kNullValue);
   const int g3 = g.cell2cell(3, 2), g1 = g.cell2cell(1, 3);
   EXPECT_FLOAT_EQ(f.h(3), hmin);
   EXPECT_FLOAT_EQ(f.h(g3), hmin);

@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "boundary/bnd_def.h"
 #include "flow/feature.h"
+#include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
 #include "run/feature.h"
@@ -93,7 +94,7 @@ TEST_F(HotStartRun, NullLevelsStartTheSameRunAsLevelsOnTheBed) {
   std::string grid_cards = test::grid_card_lines("dam_grid.h5");
 
   test::FlowSnapshot on_bed;
-  for (const float east : {-1.0f, -999.0f}) {
+  for (const float east : {-1.0f, kNullValue}) {
     SCOPED_TRACE(east);
     RunTest::SetUp();
     LevelDescription dam;

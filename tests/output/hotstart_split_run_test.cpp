@@ -23,6 +23,7 @@
 
 #include "base/console.h"
 #include "base/input_files.h"
+#include "grid/grid_def.h"
 #include "output/initcond_file.h"
 #include "physics/fric_def.h"
 #include "plov/plov_binding.h"
@@ -1289,7 +1290,7 @@ TEST_P(StartRecord, HoldsTheConcentrationReadAndTheStartsCapacity) {
     ASSERT_GT(largest, 1.0e-3f);
     int wet = 0;
     for (std::size_t i = 0; i < want.size(); ++i) {
-      if (cc[i] == -999.0f) continue;
+      if (cc[i] == kNullValue) continue;
       ++wet;
       ASSERT_EQ(cc[i], want[i]) << "cell " << i + 1;
       ASSERT_NEAR(cc_cap[i], ca[i], 0.01f * ca[i]) << "cell " << i + 1;
@@ -1729,7 +1730,7 @@ TEST_F(HotExample, TwoRunsContinueTheSolutionFiles) {
   const std::size_t last = wse.values.size() - 120;
   double volume = 0.0;
   for (std::size_t i = last; i < wse.values.size(); ++i)
-    if (wse.values[i] > -999.0f) volume += 25.0 * (wse.values[i] + 1.0);
+    if (wse.values[i] != kNullValue) volume += 25.0 * (wse.values[i] + 1.0);
   EXPECT_NEAR(volume, 1500.0, 1500.0 * 0.02);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "grid/grid_def.h"
 #include "output/initcond_file.h"
 #include "output/output_test_util.h"
 #include "support/dambreak_case.h"
@@ -22,8 +23,6 @@ namespace {
 
 using test::read_records;
 using test::Records;
-
-constexpr float kNull = -999.0f;
 
 class StatRun : public test::RunTest {
  protected:
@@ -157,7 +156,7 @@ TEST_P(StatDay, WrittenOnceAtTheEndFromTwentyFiveSamples) {
   for (std::size_t s = 0; s < 25; ++s)
     for (std::size_t k = 0; k < nv; ++k) {
       const float x = vel.values[s * nv + k];
-      sum[k] += x == kNull ? 0.0f : x;  // a dry cell has no flow
+      sum[k] += x == kNullValue ? 0.0f : x;  // a dry cell has no flow
     }
   const Records res = read_records(stat, "Simulation/Current_Residual");
   ASSERT_EQ(res.values.size(), 2 * nv);
@@ -228,7 +227,7 @@ TEST_F(StatDamBreak, WetBedGivesTheLargestAndTheMeanCurrents) {
     for (std::size_t i = 0; i < kCells; ++i) {
       const float u = vel.values[s * 2 * kCells + 2 * i],
                   v = vel.values[s * 2 * kCells + 2 * i + 1];
-      ASSERT_NE(u, kNull) << "cell " << i << " dry at sample " << s;
+      ASSERT_NE(u, kNullValue) << "cell " << i << " dry at sample " << s;
       for (std::size_t c = 0; c < 2; ++c) {
         const float x = c == 0 ? u : v;
         if (std::fabs(x) > std::fabs(cmax[2 * i + c])) cmax[2 * i + c] = x;
@@ -248,7 +247,7 @@ TEST_F(StatDamBreak, DryBedGivesTheShareOfSamplesWet) {
   run_dambreak(-1.0);
   std::vector<float> wet(kCells, 0.0f);
   for (std::size_t s = 0; s < kSamples; ++s)
-    for (std::size_t i = 0; i < kCells; ++i) wet[i] += wse.values[s * kCells + i] != kNull;
+    for (std::size_t i = 0; i < kCells; ++i) wet[i] += wse.values[s * kCells + i] != kNullValue;
   for (float& x : wet) x /= static_cast<float>(kSamples);
   expect_close(statistic("Hydroperiod"), wet, "Hydroperiod");
   // West of the dam always wet, the front east of it wet at some samples.

@@ -35,14 +35,12 @@ using test::h5_numbers;
 using test::h5_text;
 
 constexpr int kStatCells = 8;
-constexpr double kNullStat = -999.0;
-
 // The full-grid order of per-cell values of the 3 x 3 fixture: computational cells 1..4 are
 // full cells 1..4, full cell 5 (the centre) is inactive, cells 5..8 are full cells 6..9.
 std::vector<double> full(const std::function<double(int)>& cell) {
   std::vector<double> v;
   for (int i = 1; i <= 4; ++i) v.push_back(cell(i));
-  v.push_back(kNullStat);
+  v.push_back(kNullValue);
   for (int i = 5; i <= 8; ++i) v.push_back(cell(i));
   return v;
 }

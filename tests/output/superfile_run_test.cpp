@@ -75,7 +75,7 @@ int compare_ascii_step(const std::vector<double>& av, const std::vector<double>&
     const int c = g.idactive(full);
     if (c < 1) continue;
     const std::size_t fp = k * per + static_cast<std::size_t>(full - 1) * comp;
-    if (plov[fp] == -999.0) {
+    if (plov[fp] == kNullValue) {
       ++nulls;
       continue;
     }

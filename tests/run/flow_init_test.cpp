@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "base/fatal.h"
 #include "feature_recorder.h"
+#include "grid/grid_def.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "support/run_fixture.h"
@@ -420,8 +421,8 @@ TEST_F(FlowInit, WaterLevelOfWetAndDryCells) {
   // No boundary string: the wet cell is ponded water, kept by ponding.
   EXPECT_TRUE(hydro_def.ponding);
   EXPECT_NEAR(flow_def.eta(1), 2.0f, 1e-6f);
-  EXPECT_EQ(flow_def.eta(2), -999.0f);
-  EXPECT_EQ(flow_def.eta(3), -999.0f);
+  EXPECT_EQ(flow_def.eta(2), kNullValue);
+  EXPECT_EQ(flow_def.eta(3), kNullValue);
   EXPECT_EQ(flow_def.iwet1(1), 1);
   EXPECT_EQ(flow_def.iwet1(2), 0);
 }

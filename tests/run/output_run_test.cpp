@@ -140,8 +140,8 @@ TEST_F(OutputRun, LakeAtRestLeavesItsDatasetsAndSeries) {
     const int i = (n - 1) % kNi + 1, j = (n - 1) / kNi + 1;
     SCOPED_TRACE(n);
     if (dry_or_inactive(n)) {
-      EXPECT_EQ(eta(k), -999.0f);
-      EXPECT_EQ(h(k), -999.0f);
+      EXPECT_EQ(eta(k), kNullValue);
+      EXPECT_EQ(h(k), kNullValue);
     } else {
       EXPECT_LT(std::fabs(eta(k)), 1e-6f);
       EXPECT_NEAR(h(k), depth_of(i, j), 1e-5);
@@ -159,7 +159,7 @@ TEST_F(OutputRun, LakeAtRestLeavesItsDatasetsAndSeries) {
       for (int n = 1; n <= kNi * kNj; ++n) {
         const double v = all[static_cast<std::size_t>(s * kNi * kNj + n - 1)];
         if (dry_or_inactive(n)) {
-          EXPECT_EQ(v, -999.0) << n;
+          EXPECT_EQ(v, kNullValue) << n;
         } else {
           EXPECT_LT(std::fabs(v), 1e-6) << n;
         }

@@ -98,7 +98,7 @@ TEST_F(SedimentWaves, WavesMoveSandOnshoreInTheSurfZoneAndTheWaveTermConservesIt
     // The water a bed puts out or draws in moves the basin's level; the wave term moves sand
     // between cells and makes none, so what the beds put out adds up to round-off.
     for (int c = 1; c <= 27; ++c) EXPECT_NEAR(eta_at(c, r), 0.0f, 1e-6f) << "column " << c;
-    for (int c = 28; c <= 30; ++c) EXPECT_EQ(eta_at(c, r), -999.0f) << "column " << c;
+    for (int c = 28; c <= 30; ++c) EXPECT_EQ(eta_at(c, r), kNullValue) << "column " << c;
     // In water deeper than three wave heights (columns 1 to 12) the surf-zone terms are tapered
     // out and only the bed load of the wave asymmetry is left, which goes with the waves.
     for (int c = 1; c <= 12; ++c) EXPECT_GT(s.wavsedk(cell(c, r), 1), 0.0f) << "column " << c;

@@ -10,6 +10,7 @@
 #include "boundary/bnd_def.h"
 #include "discretisation/feature.h"
 #include "discretisation/grid_fixtures.h"
+#include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
@@ -53,6 +54,7 @@ inline void conc_state(float depth, double dt, int nsed = 1) {
   for (auto* a : {&f.u, &f.v, &f.vis, &f.dux, &f.duy, &f.dvx, &f.dvy, &f.dpx, &f.dpy, &f.eta})
     a->resize(nt, 0.0f);
   f.iwet.resize(nt, 1);
+  size_flow_scratch();
   for (int i = g.ncells + 1; i <= nt; ++i) f.iwet(i) = 0;
   f.iwet1 = f.iwet;  // wet at the previous level as now
 

@@ -10,10 +10,9 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
-#include "boundary/bnd_def.h"
 #include "discretisation/grid_fixtures.h"
-#include "flow/hydro_def.h"
-#include "grid/intp_face_lib.h"
+#include "flow/flow_def.h"
+#include "grid/grid_def.h"
 #include "support/test_support.h"
 #include "util/date_lib.h"
 #include "util/run_def.h"
@@ -159,40 +158,6 @@ TEST_F(LagrangianDrag, StationWindPerCellAndNoSourceKeepsTheValues) {
   EXPECT_NEAR(w.wdragimp(1), expect(6.0, 0.5), 1e-5 * expect(6.0, 0.5));
   EXPECT_NEAR(w.wdragimp(2), expect(10.0, 0.5), 1e-5 * expect(10.0, 0.5));
   EXPECT_NEAR(w.wdragimp(3), expect(0.0, 0.5), 1e-5 * expect(0.0, 0.5));
-}
-
-TEST(WindPressureGradient, FaceSumOfALinearFieldAndBoundaryStringCells) {
-  // 5 x 4 cells of 10 m; pressure p = 1e5 + 2 x + 3 y (Pa), water density 1000 kg/m^3: the
-  // gradient per unit density is (0.002, 0.003) m/s^2.
-  test::make_cartesian({10, 10, 10, 10, 10}, {10, 10, 10, 10});
-  INTP_FACE_WEIGHTS();
-  hydro_def = HydroDef{};
-  hydro_def.rhow = 1000.0f;
-  WIND_DEFAULTS();
-  auto& w = wind_def;
-  const auto& g = grid_def;
-  w.pressatm.resize(g.ncellstot, 0.0f);
-  for (int i = 1; i <= g.ncells; ++i) w.pressatm(i) = 1.0e5f + 2.0f * g.x(i) + 3.0f * g.y(i);
-  // An open boundary along the whole west column.
-  bnd_def = BndDef{};
-  bnd_def.nbndstr = 1;
-  bnd_def.bndstr.resize(1);
-  auto& s = bnd_def.bndstr(1);
-  s.ncells = 4;
-  s.cells.resize(4);
-  for (int r = 1; r <= 4; ++r) s.cells(r) = test::cart_cell(1, r);
-  atm_pressure_gradient_faces();
-  // Interior cells, and the string cells of rows 2 and 3, which take the gradient of their
-  // interior neighbour (their own west face borders a ghost).
-  for (int c = 1; c <= 4; ++c) {
-    for (int r = 2; r <= 3; ++r) {
-      SCOPED_TRACE(testing::Message() << "column " << c << " row " << r);
-      const int i = test::cart_cell(c, r);
-      EXPECT_NEAR(w.dpatmx(i), 0.002, 1e-6);
-      EXPECT_NEAR(w.dpatmy(i), 0.003, 1e-6);
-    }
-  }
-  bnd_def = BndDef{};
 }
 
 // Station text files of a window across the New Year, written into a private directory.
