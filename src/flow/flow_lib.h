@@ -31,7 +31,10 @@ inline float face_flux_from_velocities(int i, int k, int n) {
 
 // Whether computational cell i was opened by the front of the step being attempted: dry when
 // the attempt began, it took the level of the drying depth, water it did not hold.
-bool opened_by_front(int i);
+inline bool opened_by_front(int i) {
+  const auto& front = flow_def.wetdrywork.front;
+  return i <= front.size() && front(i) == 1;
+}
 
 // A face is open to flow when the cells on both sides are wet.
 inline bool wet_face(int i, int nb) { return flow_def.iwet(i) * flow_def.iwet(nb) != 0; }

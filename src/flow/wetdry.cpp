@@ -412,8 +412,6 @@ void wet_the_front() {
   }
 }
 
-bool opened_by_front(int i) { return i <= work.front.size() && work.front(i) == 1; }
-
 void levels_read_onto_bed(const std::string& file) {
   const auto& zb = grid_def.zb;
   auto& f = flow_def;
