@@ -60,17 +60,7 @@ struct ZooRunEnd {
     return fmt::format("cell {} at x = {:.1f} m moves at {:.3g} m/s", at + 1, x[at], v);
   }
   // Least-squares slope of the level over x.
-  double slope() const {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double n = static_cast<double>(eta.size());
-    for (std::size_t k = 0; k < eta.size(); ++k) {
-      sx += x[k];
-      sy += eta[k];
-      sxx += x[k] * x[k];
-      sxy += x[k] * eta[k];
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  }
+  double slope() const { return test::least_squares_slope(x, eta); }
 };
 
 // The meshes whose rows are shifted to 121 and 129 degrees, and those whose nodes are jittered.

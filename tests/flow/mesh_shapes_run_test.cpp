@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -38,36 +39,14 @@ std::string mesh_2dm(int ni, int nj, const NodeAt& node,
                      const std::function<double(int, int)>& depth,
                      const std::function<test::SquareCut(int, int)>& cut,
                      const std::string& strings = "") {
-  std::string m = "MESH2D\n";
-  for (int j = 0; j < nj; ++j)
-    for (int i = 0; i < ni; ++i) {
-      const auto [x, y] = node(i, j);
-      m += fmt::format("ND {} {:.6f} {:.6f} {:.6f}\n", j * ni + i + 1, x, y, depth(i, j));
-    }
-  int e = 0;
-  const auto el = [&](std::initializer_list<int> nodes) {
-    m += (nodes.size() == 3 ? "E3T " : "E4Q ") + std::to_string(++e);
-    for (const int n : nodes) m += " " + std::to_string(n);
-    m += " 1\n";
+  const auto at = [&node](int i, int j) {
+    const auto [x, y] = node(i, j);
+    return std::array<double, 2>{x, y};
   };
-  for (int j = 0; j + 1 < nj; ++j)
-    for (int i = 0; i + 1 < ni; ++i) {
-      const int n1 = j * ni + i + 1, n2 = n1 + 1, n3 = n2 + ni, n4 = n1 + ni;
-      switch (cut(i, j)) {
-        case test::SquareCut::whole:
-          el({n1, n2, n3, n4});
-          break;
-        case test::SquareCut::sw_ne:
-          el({n1, n2, n3});
-          el({n1, n3, n4});
-          break;
-        case test::SquareCut::se_nw:
-          el({n1, n2, n4});
-          el({n2, n3, n4});
-          break;
-      }
-    }
-  return m + strings;
+  return test::lattice_mesh_2dm(
+             ni, nj, at, [&depth](int i, int j) { return fmt::format("{:.6f}", depth(i, j)); },
+             cut) +
+         strings;
 }
 
 // The basin's node lattice: 17 x 9 nodes 10 m apart; `shift` moves the interior nodes of odd

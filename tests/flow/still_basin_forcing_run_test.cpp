@@ -141,17 +141,7 @@ class StillBasinForcing : public test::RunTest {
   }
 
   // Least-squares slope of the level over x.
-  double slope() const {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double n = static_cast<double>(eta.size());
-    for (std::size_t k = 0; k < eta.size(); ++k) {
-      sx += x[k];
-      sy += eta[k];
-      sxx += x[k] * x[k];
-      sxy += x[k] * eta[k];
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  }
+  double slope() const { return test::least_squares_slope(x, eta); }
 
   std::string d, console;
   std::vector<double> eta, speed, x;

@@ -94,6 +94,18 @@ std::string lattice_mesh_2dm(int ni, int nj, int spacing,
       depth, cut);
 }
 
+double least_squares_slope(const std::vector<double>& x, const std::vector<double>& y) {
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  const double n = static_cast<double>(y.size());
+  for (std::size_t k = 0; k < y.size(); ++k) {
+    sx += x[k];
+    sy += y[k];
+    sxx += x[k] * x[k];
+    sxy += x[k] * y[k];
+  }
+  return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
 std::string lattice_mesh_2dm(int ni, int nj, const NodeAt& at,
                              const std::function<std::string(int, int)>& depth,
                              const std::function<SquareCut(int, int)>& cut) {

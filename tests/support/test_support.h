@@ -61,6 +61,9 @@ std::string lattice_mesh_2dm(int ni, int nj, int spacing,
                              const std::function<SquareCut(int, int)>& cut);
 
 // The same mesh with node (i, j) at the point `at(i, j)` (m) in place of the lattice's.
+// The least-squares slope of y over x (the same number of points in each).
+double least_squares_slope(const std::vector<double>& x, const std::vector<double>& y);
+
 using NodeAt = std::function<std::array<double, 2>(int, int)>;
 std::string lattice_mesh_2dm(int ni, int nj, const NodeAt& at,
                              const std::function<std::string(int, int)>& depth,
