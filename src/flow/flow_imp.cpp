@@ -181,6 +181,15 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
     }
 }
 
+// What the face rules read of cell i, read once for all its faces: its level p, its bed zb,
+// whether it is wet, and whether the faces of its level's gradient may be held
+// (face_level_rise_limit: it holds water, and no structure changes its continuity).
+struct LevelCell {
+  int i;
+  float p, zb;
+  bool wet, holds_faces;
+};
+
 // How far the level of the face to neighbour nb may stand above the level p_i of a wet cell i
 // that holds water, in the cell's own gradient. Beside a wet neighbour on a higher bed whose
 // water is a film over its edge (a bank over a channel drawn below it), the film rests on its
@@ -194,14 +203,53 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
 // The cells whose continuity a structure changes keep their faces whole: the structure's
 // discharge, set by the levels on both its sides, passes the water there (struct_cells).
 Array1<int> struct_cells;
-float face_level_rise_limit(int i, int nb) {
+float face_level_rise_limit(const LevelCell& c, int nb) {
   const auto& f = flow_def;
   const auto& g = grid_def;
-  if (nb > g.ncells || f.iwet(nb) != 1 || !(g.zb(nb) > g.zb(i)) || f.p(i) < kGrav * g.zb(i) ||
-      struct_cells(i) == 1 || struct_cells(nb) == 1)
+  if (nb > g.ncells || f.iwet(nb) != 1 || !(g.zb(nb) > c.zb) || !c.holds_faces ||
+      struct_cells(nb) == 1)
     return std::numeric_limits<float>::max();
-  return std::max(0.0f, f.p(i) - kGrav * g.zb(nb)) +
+  return std::max(0.0f, c.p - kGrav * g.zb(nb)) +
          kThinSideRatio * std::max(0.0f, f.p(nb) - kGrav * g.zb(nb));
+}
+
+// The values of cell i that the face rules read (LevelCell).
+LevelCell level_cell(int i) {
+  const auto& f = flow_def;
+  const float p = f.p(i), zb = grid_def.zb(i);
+  return {i, p, zb, f.iwet(i) == 1, !(p < kGrav * zb) && struct_cells(i) != 1};
+}
+
+// The face depth hk of face k of cell c with the cell n beyond it, from the level pk at the
+// face:
+//   hk = max(hmin, pk / g - zbk)
+// but where a rule below holds (front: whether the front opened any cell in this attempt).
+float face_depth(const LevelCell& c, int k, int n, float pk, float hmin, bool front) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  const int i = c.i;
+  const int n_cells = g.ncells;
+  float hk = std::max(hmin, depth_of(pk, g.zbk(i, k)));
+  // An open boundary whose level has fallen below the face's bed (a tide below a flat's
+  // edge) is dry on the sea side: the face carries the water of the cell, which flows out
+  // over the edge, and not the drying depth that the level midway would give.
+  if (n > n_cells && c.wet && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
+    hk = std::max(hmin, depth_of(c.p, g.zbk(i, k)));
+  // A cell the front opened this step (dry when the step began), standing above a wet
+  // neighbour whose level lies below its bed, gives over their face as water falling over
+  // its edge: the face is no more than kThinSideRatio times deeper than the water on the
+  // cell, not the depth of the level midway over the bed midway. A bank cell opened at its
+  // bed plus the drying depth beside a channel a metre below took a metre for its face and
+  // was asked for tens to hundreds of cubic metres a second.
+  if (front && n <= n_cells && c.wet && f.iwet(n) == 1) {
+    const float p_n = f.p(n);
+    const bool own = c.p > p_n;  // d = i: the cell gives
+    const int d = own ? i : n;
+    const float p_o = own ? p_n : c.p, p_d = own ? c.p : p_n, zb_d = own ? c.zb : g.zb(n);
+    if (p_o < kGrav * zb_d && opened_by_front(d))
+      hk = std::min(hk, kThinSideRatio * std::max(hmin, depth_of(p_d, zb_d)));
+  }
+  return hk;
 }
 
 // The Green-Gauss sums of the level's operator from the face values phik: each face's value
@@ -234,14 +282,33 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
   operator_sums(phi, phik, gx, gy, [](int, int) { return std::numeric_limits<float>::infinity(); });
 }
 
-void water_level_gradient() {
+void water_level_faces() {
   auto& f = flow_def;
   const auto& g = grid_def;
   if (struct_cells.size() != g.ncellstot) struct_cells.resize(g.ncellstot, 0);
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
-  operator_sums(f.p, f.pk, f.dpx, f.dpy, face_level_rise_limit);
+  // The sums of operator_sums, each face's rise held by face_level_rise_limit, and the face
+  // depths, in one pass over the faces.
+  const float hmin = hydro_def.hmin;
+  const bool front = front_opened_cells();
+  const int n_cells = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n_cells; ++i) {
+    const LevelCell c = level_cell(i);
+    float sx = 0.0f, sy = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      const float pk = f.pk(i, k);
+      const float d = std::min(pk - c.p, face_level_rise_limit(c, nb));
+      f.hk(i, k) = face_depth(c, k, nb, pk, hmin, front);
+      sx += d * g.dsx(i, k);
+      sy += d * g.dsy(i, k);
+    }
+    f.dpx(i) = sx / g.areap(i);
+    f.dpy(i) = sy / g.areap(i);
+  }
 }
 
 void air_pressure_head_gradient() {
@@ -354,36 +421,10 @@ void wind_stress_operator_part() {
 
 void flow_face_values() {
   auto& f = flow_def;
-  const auto& g = grid_def;
   const auto& d = der_def;
   GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
-  water_level_gradient();
+  water_level_faces();
   air_pressure_head_gradient();
-  const float hmin = hydro_def.hmin;
-  const int n_cells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n_cells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      f.hk(i, k) = std::max(hmin, depth_of(f.pk(i, k), g.zbk(i, k)));
-      // An open boundary whose level has fallen below the face's bed (a tide below a flat's
-      // edge) is dry on the sea side: the face carries the water of the cell, which flows out
-      // over the edge, and not the drying depth that the level midway would give.
-      const int n = g.cell2cell(i, k);
-      if (n > n_cells && f.iwet(i) == 1 && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
-        f.hk(i, k) = std::max(hmin, depth_of(f.p(i), g.zbk(i, k)));
-      // A cell the front opened this step (dry when the step began), standing above a wet
-      // neighbour whose level lies below its bed, gives over their face as water falling over
-      // its edge: the face is no more than kThinSideRatio times deeper than the water on the
-      // cell, not the depth of the level midway over the bed midway. A bank cell opened at its
-      // bed plus the drying depth beside a channel a metre below took a metre for its face and
-      // was asked for tens to hundreds of cubic metres a second.
-      if (n <= n_cells && f.iwet(i) == 1 && f.iwet(n) == 1) {
-        const int d = f.p(i) > f.p(n) ? i : n, o = d == i ? n : i;
-        if (opened_by_front(d) && f.p(o) < kGrav * g.zb(d))
-          f.hk(i, k) =
-              std::min(f.hk(i, k), kThinSideRatio * std::max(hmin, depth_of(f.p(d), g.zb(d))));
-      }
-    }
   wind_stress_operator_part();
 }
 
