@@ -55,10 +55,10 @@ void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Arra
 
 // The water level at the faces: p's face values into pk, its own gradient by that operator into
 // dpx, dpy (the previous gradient on entry), and the face depths hk of the computational cells,
-// in one pass over the faces. A face beside a bank on a higher bed rises above the cell's
-// level by no more than the cell's level stands above the bank's bed plus 30 times the bank's
-// water (a channel drawn below a bank feels little push from the film on it); cells whose
-// continuity a structure changes keep their faces whole.
+// in one pass over the faces. Where the cell's level lies below a wet neighbour's bed, the face
+// stands at the cell's own level: its water column ends below the step, and the film on the
+// bank above presses on none of it. Cells whose continuity a structure changes keep their faces
+// whole.
 void water_level_faces();
 
 // Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,

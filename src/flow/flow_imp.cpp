@@ -16,7 +16,6 @@
 // and starts the step again.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "base/console.h"
@@ -181,50 +180,55 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
     }
 }
 
+// The water that stands at a face between two wet cells (the hydrostatic reconstruction of
+// Audusse et al. 2004, SIAM J. Sci. Comput. 25:2050). Where the lower side's level eta_o lies
+// below the bed zb_d of the side that stands higher, the face is the edge of a step: the higher
+// side's water falls over it, and the lower side's water column ends below it.
+//   - The face carries no more than the water above the higher bed on the side that gives,
+//     h_d = eta_d - zb_d (flow_face_values), not the depth of the level midway over the bed
+//     midway, which promised a film of a centimetre on a bank a column of half a metre.
+//   - The lower side's water presses on the step's wall, not on the film above it: in the lower
+//     cell's level gradient the face stands at the cell's own level (face_at_own_level), so
+//     the film over a bank does not drive a channel cell's water away from the bank.
+// Where both sides stand above both beds the face keeps the level midway over the bed midway.
+// A lake at rest has no face of this kind (its level lies above every wet bed), so it stays at
+// rest. The cells whose continuity a structure changes keep their faces whole: the structure's
+// discharge, set by the levels on both its sides, passes the water there (struct_cells).
+Array1<int> struct_cells;
+
+// Whether the face between wet cells o and d is such a step, o's level below d's bed.
+bool step_below(int o, int d) {
+  return flow_def.p(o) < kGrav * grid_def.zb(d) && struct_cells(o) == 0 && struct_cells(d) == 0;
+}
+
 // What the face rules read of cell i, read once for all its faces: its level p, its bed zb,
-// whether it is wet, and whether the faces of its level's gradient may be held
-// (face_level_rise_limit: it holds water, and no structure changes its continuity).
+// whether it is wet, and whether it holds water (its level not below its bed).
 struct LevelCell {
   int i;
   float p, zb;
-  bool wet, holds_faces;
+  bool wet, holds_water;
 };
 
-// How far the level of the face to neighbour nb may stand above the level p_i of a wet cell i
-// that holds water, in the cell's own gradient. Beside a wet neighbour on a higher bed whose
-// water is a film over its edge (a bank over a channel drawn below it), the film rests on its
-// own bed and presses on little of the channel's water column: the face rises above p_i by at
-// most p_i - g zb_nb (nothing where the cell's level lies below the bank's bed) plus
-// kThinSideRatio times the film's depth, a bound that leaves a bank holding water of its own
-// as it was. Elsewhere the face's level stands. Taken whole, the level of a 1 cm film running
-// off a bank, half of a metre's drop at the face, was a slope in the channel cell's momentum
-// that drove its water away from the bank and drew it down below its deep neighbours by up to
-// 0.09 m at low water.
-// The cells whose continuity a structure changes keep their faces whole: the structure's
-// discharge, set by the levels on both its sides, passes the water there (struct_cells).
-Array1<int> struct_cells;
-float face_level_rise_limit(const LevelCell& c, int nb) {
-  const auto& f = flow_def;
-  const auto& g = grid_def;
-  if (nb > g.ncells || f.iwet(nb) != 1 || !(g.zb(nb) > c.zb) || !c.holds_faces ||
-      struct_cells(nb) == 1)
-    return std::numeric_limits<float>::max();
-  return std::max(0.0f, c.p - kGrav * g.zb(nb)) +
-         kThinSideRatio * std::max(0.0f, f.p(nb) - kGrav * g.zb(nb));
-}
-
-// The values of cell i that the face rules read (LevelCell).
 LevelCell level_cell(int i) {
   const auto& f = flow_def;
   const float p = f.p(i), zb = grid_def.zb(i);
-  return {i, p, zb, f.iwet(i) == 1, !(p < kGrav * zb) && struct_cells(i) != 1};
+  return {i, p, zb, f.iwet(i) == 1, !(p < kGrav * zb)};
+}
+
+// Whether the face to neighbour nb stands at the level of wet cell c in c's level gradient:
+// where c's level lies below the wet neighbour's bed (a cell drawn below its own bed keeps its
+// faces).
+bool face_at_own_level(const LevelCell& c, int nb) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  return nb <= g.ncells && f.iwet(nb) == 1 && c.holds_water && step_below(c.i, nb);
 }
 
 // The face depth hk of face k of cell c with the cell n beyond it, from the level pk at the
 // face:
 //   hk = max(hmin, pk / g - zbk)
-// but where a rule below holds (front: whether the front opened any cell in this attempt).
-float face_depth(const LevelCell& c, int k, int n, float pk, float hmin, bool front) {
+// but where a rule below holds.
+float face_depth(const LevelCell& c, int k, int n, float pk, float hmin) {
   const auto& f = flow_def;
   const auto& g = grid_def;
   const int i = c.i;
@@ -235,29 +239,22 @@ float face_depth(const LevelCell& c, int k, int n, float pk, float hmin, bool fr
   // over the edge, and not the drying depth that the level midway would give.
   if (n > n_cells && c.wet && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
     hk = std::max(hmin, depth_of(c.p, g.zbk(i, k)));
-  // A cell the front opened this step (dry when the step began), standing above a wet
-  // neighbour whose level lies below its bed, gives over their face as water falling over
-  // its edge: the face is no more than kThinSideRatio times deeper than the water on the
-  // cell, not the depth of the level midway over the bed midway. A bank cell opened at its
-  // bed plus the drying depth beside a channel a metre below took a metre for its face and
-  // was asked for tens to hundreds of cubic metres a second.
-  if (front && n <= n_cells && c.wet && f.iwet(n) == 1) {
+  // A step between two wet cells: the face carries the water above the giving side's bed.
+  if (n <= n_cells && c.wet && f.iwet(n) == 1) {
     const float p_n = f.p(n);
     const bool own = c.p > p_n;  // d = i: the cell gives
-    const int d = own ? i : n;
-    const float p_o = own ? p_n : c.p, p_d = own ? c.p : p_n, zb_d = own ? c.zb : g.zb(n);
-    if (p_o < kGrav * zb_d && opened_by_front(d))
-      hk = std::min(hk, kThinSideRatio * std::max(hmin, depth_of(p_d, zb_d)));
+    const int d = own ? i : n, o = own ? n : i;
+    const float p_d = own ? c.p : p_n, zb_d = own ? c.zb : g.zb(n);
+    if (step_below(o, d)) hk = std::min(hk, std::max(hmin, depth_of(p_d, zb_d)));
   }
   return hk;
 }
 
 // The Green-Gauss sums of the level's operator from the face values phik: each face's value
-// less the cell's own, the rise of the face to neighbour nb above the cell held to
-// rise(i, nb).
-template <typename Rise>
+// less the cell's own, nothing where at_own_level(i, nb) holds.
+template <typename AtOwnLevel>
 void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
-                   Array1<float>& gy, Rise rise) {
+                   Array1<float>& gy, AtOwnLevel at_own_level) {
   const auto& g = grid_def;
   const int n = g.ncells;
 #pragma omp parallel for schedule(static)
@@ -265,7 +262,7 @@ void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<f
     const float phi_i = phi(i);
     float sx = 0.0f, sy = 0.0f;
     for (int k = 1; k <= g.ncface(i); ++k) {
-      const float d = std::min(phik(i, k) - phi_i, rise(i, g.cell2cell(i, k)));
+      const float d = at_own_level(i, g.cell2cell(i, k)) ? 0.0f : phik(i, k) - phi_i;
       sx += d * g.dsx(i, k);
       sy += d * g.dsy(i, k);
     }
@@ -279,7 +276,7 @@ void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<f
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy) {
   INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 1, phik, gx, gy);
-  operator_sums(phi, phik, gx, gy, [](int, int) { return std::numeric_limits<float>::infinity(); });
+  operator_sums(phi, phik, gx, gy, [](int, int) { return false; });
 }
 
 void water_level_faces() {
@@ -289,10 +286,9 @@ void water_level_faces() {
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
-  // The sums of operator_sums, each face's rise held by face_level_rise_limit, and the face
-  // depths, in one pass over the faces.
+  // The sums of operator_sums, nothing on a face at the cell's own level (face_at_own_level),
+  // and the face depths, in one pass over the faces.
   const float hmin = hydro_def.hmin;
-  const bool front = front_opened_cells();
   const int n_cells = g.ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n_cells; ++i) {
@@ -301,8 +297,8 @@ void water_level_faces() {
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int nb = g.cell2cell(i, k);
       const float pk = f.pk(i, k);
-      const float d = std::min(pk - c.p, face_level_rise_limit(c, nb));
-      f.hk(i, k) = face_depth(c, k, nb, pk, hmin, front);
+      const float d = face_at_own_level(c, nb) ? 0.0f : pk - c.p;
+      f.hk(i, k) = face_depth(c, k, nb, pk, hmin);
       sx += d * g.dsx(i, k);
       sy += d * g.dsy(i, k);
     }
@@ -360,6 +356,10 @@ void wind_stress_operator_part() {
       w.dwsy0(i) = w.dwsy(i);
     }
   }
+  const bool joints = g.ncellsjnt > 0;
+  const std::pair<float, float> half_min =
+      joints ? half_smallest_cell() : std::pair<float, float>{};
+  const float ex = half_min.first, ey = half_min.second;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     float sx, sy;
@@ -411,6 +411,30 @@ void wind_stress_operator_part() {
       }
       fx /= g.areap(i);
       fy /= g.areap(i);
+    }
+    if (joints && wet) {
+      // A telescoping grid: the level at rest differs across each face k by the stress times
+      // the face's length over depth G_k (face_rest_length; the face fluxes rest there), and the
+      // operator takes the share f_k of it
+      // for the face's value, and nothing towards a ghost or a dry cell, whose face takes the
+      // cell's own level:
+      //   F = (h / A) sum_wet f_k (s . n_k) G_k ds_k n_k
+      // The cell's momentum then balances the stress exactly where the faces do: with the operator
+      // of the coordinates, a cell whose faces take the set-down over different depths (a 20 m cell
+      // over a sloping bed) kept a share of the stress that pushed its current on against the
+      // faces' balance, and drove water round the joints.
+      float sum_x = 0.0f, sum_y = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (nb > ncells || f.iwet(nb) != 1) continue;
+        const bool ew = g.idirface(i, k) == kEast || g.idirface(i, k) == kWest;
+        const float d = intp_lib.fintp(i, k) * (sx * g.fnx(i, k) + sy * g.fny(i, k)) *
+                        face_rest_length(i, k, nb, ew ? ex : ey);
+        sum_x += d * g.dsx(i, k);
+        sum_y += d * g.dsy(i, k);
+      }
+      fx = h * sum_x / g.areap(i);
+      fy = h * sum_y / g.areap(i);
     }
     w.dwsx(i) = wet ? (sx - fx) / h : 0.0f;
     w.dwsy(i) = wet ? (sy - fy) / h : 0.0f;

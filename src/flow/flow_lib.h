@@ -2,9 +2,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "wind/wind_def.h"
@@ -87,27 +91,88 @@ inline float wind_stress_offset(int i, int k, int nb, float fw) {
          dsy * ((w.yop(nb) - w.yop(i)) / dn - g.fny(i, k));
 }
 
-// The coefficient dcoef_f of a face much deeper than the water of one of its cells. A cell
-// opened by the wetting front holds the drying depth on a bank beside a channel, and the face
-// between them stands over the bed interpolated down the bank, some tenths of a metre deep.
-// A cell's water answers a level gradient with the speed dcoef h |grad q| (dcoef about dt/h),
-// so hk^2 dcoef_f, with dcoef_f about half the thin cell's dt/h, would have the face carry
-// hk/(2h) times what water of its depth can (at a 0.7 m face over 0.01 m of water, some
-// hundreds of cubic metres a second out of a cell holding 100 m^3): the face takes
-// hk (dcoef h)_f, the speed that the water of its two cells takes, where that is the smaller.
-// A face less than kThinSideRatio times deeper than both its cells' water keeps dcoef_f: on
-// the flats 10 and 30 ran alike, and at 30 a dam break onto a dry bed (a 1 m front over cells
-// opened at 0.05 m) keeps its interpolated coefficient.
-constexpr float kThinSideRatio = 30.0f;
+// The length over depth G of face k of cell i (neighbour nb) on a telescoping grid, a the
+// centre-to-face distances along the normal, e half the smallest cell size along it: the level
+// of still water under a steady stress s differs across the face by (s . n) G.
+//   G = (a_i - e)/h_i + (a_n - e)/h_n + 2 e / hk
+// dn / hk between cells of the smallest size (joint_wind_stress_share says why).
+inline float face_rest_length(int i, int k, int nb, float e) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const bool ew = g.idirface(i, k) == kEast || g.idirface(i, k) == kWest;
+  const float a_i = std::fabs(ew ? g.rnx(i, k) : g.rny(i, k));
+  const int l = g.llec2llec(i, k);
+  const float a_n = std::fabs(ew ? g.rnx(nb, l) : g.rny(nb, l));
+  const float hmin = hydro_def.hmin;
+  return (a_i - e) / std::max(hmin, f.h(i)) + (a_n - e) / std::max(hmin, f.h(nb)) +
+         2.0f * e / f.hk(i, k);
+}
 
-// dcoef_f of face k of cell i with the cell nb beyond it, D the interpolated value
-// fw dcoef(nb) + (1 - fw) dcoef(i). A face to a ghost keeps D.
+// Half the smallest cell size of the grid along x and along y: found once per grid, on the
+// first call after the grid module was set up (not in every outer iteration).
+inline std::pair<float, float> half_smallest_cell() {
+  auto& g = grid_def;
+  if (!(g.half_cell_x > 0.0f)) {
+    float ex = std::numeric_limits<float>::max(), ey = ex;
+    for (int i = 1; i <= g.ncells; ++i) {
+      ex = std::min(ex, 0.5f * g.dx(i));
+      ey = std::min(ey, 0.5f * g.dy(i));
+    }
+    g.half_cell_x = ex;
+    g.half_cell_y = ey;
+  }
+  return {g.half_cell_x, g.half_cell_y};
+}
+
+// On a telescoping grid, the share of the wind stress that face k of cell i (neighbour nb)
+// carries so that still water under a steady stress rests on every face (velocity, m/s):
+//   (dcoef s . n)_f (hk G / dn - 1),
+//   G = sum over both sides of (a - e)/h_c + e/hk,  a the side's centre-to-face distance along
+//   the normal, e half the smallest cell size along the normal (a = e on the smallest cells)
+// The plain face flux rests where the level's difference across the face is s dn / hk: the
+// stress over the face's depth along the whole line between the centres. Around a loop of faces
+// through a joint (a large cell, its two small neighbours, their neighbours and back) the
+// differences add up to zero only if each stretch of the line is taken over the depth where it
+// lies: a small cell's half over the face's depth, and of a larger cell's half the part next to
+// its centre over the cell's own depth, as the small cells beside it take it across their face
+// at the larger cell's centre. With a sloping bed the plain sums left a difference of the
+// order of the level's curvature, which kept the water circulating. 0 where all cells are of
+// one size (a Cartesian grid) and on faces to ghosts.
+inline float joint_wind_stress_share(int i, int k, int nb, float fw, float e) {
+  const auto& g = grid_def;
+  const auto& w = wind_def;
+  const auto& f = flow_def;
+  if (!w.stress_operator_on() || g.ncellsjnt == 0 || nb > g.ncells) return 0.0f;
+  const bool ew = g.idirface(i, k) == kEast || g.idirface(i, k) == kWest;
+  const float a_i = std::fabs(ew ? g.rnx(i, k) : g.rny(i, k));
+  const int l = g.llec2llec(i, k);
+  const float a_n = std::fabs(ew ? g.rnx(nb, l) : g.rny(nb, l));
+  if (!(a_i > e || a_n > e)) return 0.0f;
+  const float hk = f.hk(i, k);
+  const float G = face_rest_length(i, k, nb, e);
+  const float nx = g.fnx(i, k), ny = g.fny(i, k);
+  const auto& d = f.dcoef;
+  const float ds_n = fw * d(nb) * (w.wsx(nb) * nx + w.wsy(nb) * ny) +
+                     (1.0f - fw) * d(i) * (w.wsx(i) * nx + w.wsy(i) * ny);
+  return ds_n * (hk * G / g.dn(i, k) - 1.0f);
+}
+
+// The coefficient dcoef_f of face k of cell i with the cell nb beyond it. A cell's water
+// answers a level gradient with the speed dcoef h |grad q|, where dcoef, about dt/h, grows
+// without bound as the water thins, while dcoef h, about dt over the friction's damping, does
+// not. The face's water of depth hk answers with hk dcoef_f, which is to be the speed the water
+// of its two cells takes, (dcoef h)_f:
+//   dcoef_f = min(D, (fw dcoef_nb h_nb + (1 - fw) dcoef_i h_i) / hk)
+// with D = fw dcoef_nb + (1 - fw) dcoef_i. The interpolated D alone, half a thin cell's dt/h
+// (a bank opened at a centimetre beside a face of half a metre over the bed midway), has the
+// face carry hk/(2h) times what water of its depth can. Where the two cells hold the face's
+// depth the two are one; elsewhere the mean of 1/h exceeds 1/hk and the speed of the water
+// bounds it. A face to a ghost keeps D.
 inline float face_dcoef(float D, int i, int k, int nb, float fw) {
   if (nb > grid_def.ncells) return D;
   const auto& f = flow_def;
   const float hk = f.hk(i, k);
-  const float h = std::min(f.h(i), f.h(nb));
-  if (!(h > 0.0f && hk > kThinSideRatio * h)) return D;  // a depth not yet set keeps dcoef_f
+  if (!(hk > 0.0f && f.h(i) > 0.0f && f.h(nb) > 0.0f)) return D;  // depths not yet set keep D
   return std::min(D, (fw * f.dcoef(nb) * f.h(nb) + (1.0f - fw) * f.dcoef(i) * f.h(i)) / hk);
 }
 
@@ -246,12 +311,5 @@ double level_with_no_transfer(int i);
 // scheme's memory of its last change fills to the drying depth within the step starts the step
 // at the level it reaches, and is wet as well.
 void wet_the_front();
-
-// Whether computational cell i was opened by the front of the step being attempted: dry when
-// the attempt began, it took the level of the drying depth, water it did not hold. It only
-// reads (pure), so that a face loop that asks it keeps its arrays' places across the call.
-[[gnu::pure]] bool opened_by_front(int i);
-// Whether the front of the step being attempted opened any cell (opened_by_front).
-bool front_opened_cells();
 
 }  // namespace zor

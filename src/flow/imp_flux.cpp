@@ -16,7 +16,9 @@
 // between a wet and a dry cell; the owner of a face writes F on its side and -F on the
 // neighbour's.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "boundary/feature.h"
 #include "discretisation/der_def.h"
@@ -43,6 +45,7 @@ struct FaceAxis {
   const Array2<float>& rp;        // tangential offset of the cell at the face: rpy or rpx
   const Array1<float>& size;      // cell size along the face: dy or dx
   const Array2<float>& fn;        // fnx or fny
+  float e;                        // half the smallest cell size along the normal (dx or dy)
 };
 
 // uhat, vhat and dcoef continue unchanged across the boundary (zero gradient): their ghost
@@ -70,7 +73,8 @@ void regular_fluxes(int i, const FaceAxis& ax) {
       const float hk = f.hk(i, k);
       const float U = face_value(ax.uhat, i, nb, fw);
       const float D = face_dcoef(face_value(f.dcoef, i, nb, fw), i, k, nb, fw);
-      F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
+      const float ws = joint_wind_stress_share(i, k, nb, fw, ax.e);
+      F = g.ds(i, k) * hk * (U * ax.fn(i, k) + ws - hk * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
     }
     set_flux(i, k, nb, F);
   }
@@ -100,7 +104,7 @@ void joint_fluxes(int i, const FaceAxis& ax) {
       const float fw = fintp(i, k);
       const float hk = f.hk(i, k);
       const float dn = g.dn(i, k);
-      float dp, D, U;
+      float dp, D, U, ws = 0.0f;
       if (nb > ncells) {
         dp = (p(nb) - p(i)) / dn;
         D = dcoef(i);
@@ -124,8 +128,9 @@ void joint_fluxes(int i, const FaceAxis& ax) {
           U = fw * uhat(nb) + (1.0f - fw) * uhat(i);
         }
         D = face_dcoef(D, i, k, nb, fw);
+        ws = joint_wind_stress_share(i, k, nb, fw, ax.e);
       }
-      F = g.ds(i, k) * hk * (U * ax.fn(i, k) - hk * D * dp);
+      F = g.ds(i, k) * hk * (U * ax.fn(i, k) + ws - hk * D * dp);
     }
     set_flux(i, k, nb, F);
   }
@@ -204,8 +209,10 @@ void FLOW_IMP_FLUX_SKEW() {
     GRADXY(f.iwet, f.dcoef, 1, dd.ideriv, dd.islopelim == 0 ? kMaxMinLimiter : dd.islopelim,
            f.dcoefx, f.dcoefy);
   }
-  const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, true, g.rpy, g.dy, g.fnx};
-  const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, false, g.rpx, g.dx, g.fny};
+  // Half the smallest cell size along each axis, for the wind's share at the joints.
+  const auto [ex, ey] = g.ncellsjnt > 0 ? half_smallest_cell() : std::pair<float, float>{0, 0};
+  const FaceAxis xaxis{g.kxface, g.nxface, uhat, f.duhaty, f.dcoefy, true, g.rpy, g.dy, g.fnx, ex};
+  const FaceAxis yaxis{g.kyface, g.nyface, vhat, f.dvhatx, f.dcoefx, false, g.rpx, g.dx, g.fny, ey};
   // A mesh lists no east/west and north/south faces: all its cells are polygon cells.
   const bool structured = !g.is_mesh();
 #pragma omp parallel

@@ -47,7 +47,6 @@ struct WetDryWork {
   Array1<int> mark;                  // connection mark of the ponding fill
   Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
   Array1<int> front;                 // dry cells that water beside them reaches this step
-  int nfront = 0;                    // how many
   Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
 };
 WetDryWork work;
@@ -56,7 +55,6 @@ void size_work() {
   const int n = grid_def.ncellstot;
   if (work.list.size() == n) return;
   for (auto* a : {&work.fail, &work.inlist, &work.mark, &work.list, &work.front}) a->resize(n, 0);
-  work.nfront = 0;
   for (auto* a : {&work.unew, &work.vnew, &work.visnew}) a->resize(n, 0.0f);
 }
 
@@ -418,10 +416,8 @@ void wet_the_front() {
     }
   });
   const bool three = run_def.ntlev != 1;
-  int nfront = 0;
-#pragma omp parallel for schedule(static) reduction(+ : nfront)
+#pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
-    nfront += front(i);
     const bool dry = !wet(i);
     const float p_rest = three && dry ? static_cast<float>(level_with_no_transfer(i)) : 0.0f;
     const bool filled = three && dry && deep_enough(p_rest, g.zb(i), hmin);
@@ -431,12 +427,7 @@ void wet_the_front() {
     while (!deep_enough(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
     f.p(i) = filled ? std::max(p, p_rest) : p;
   }
-  work.nfront = nfront;
 }
-
-bool opened_by_front(int i) { return i <= work.front.size() && work.front(i) == 1; }
-
-bool front_opened_cells() { return work.nfront > 0; }
 
 void levels_read_onto_bed(const std::string& file) {
   const auto& zb = grid_def.zb;

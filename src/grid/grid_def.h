@@ -118,6 +118,8 @@ struct GridDef {
                                    // origin are coarse in single precision: take distances
                                    // between cells from dcc, rx, ry rather than from x, y
   Array1<float> dx, dy;            // cell size (m) along x and y (Cartesian, telescoping)
+  float half_cell_x = 0.0f;        // half the smallest dx and dy, once the flow first asks
+  float half_cell_y = 0.0f;        // (half_smallest_cell); 0 until then
   Array1<float> areap;             // cell area (m^2)
   Array1<float> xglobal, yglobal;  // cell centre in the global projection
   Array1<float> zb;                // bed elevation (m, positive up) = -depth

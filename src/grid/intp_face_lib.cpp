@@ -297,24 +297,42 @@ void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, 
     return dry_closes && (iwet(i) == 1) != (iwet(n) == 1) && n <= g.ncells;
   };
 
-  // Joint cells: the linear value lies on the line between the two centres, offset along
-  // the face from the face point; shift each side's share by its gradient along the face:
-  //   north/south face:  v' = v + (1 - f) dphi/dx(i) rpx(i,k) + f dphi/dx(n) rpx(n,kk)
-  //   east/west face:    v' = v + (1 - f) dphi/dy(i) rpy(i,k) + f dphi/dy(n) rpy(n,kk)
-  // bounded by the two cell values. A face the dry cell closes is not shifted: by the dry
-  // cell's gradient (the step from its own level to the wet ones around it) the face would
-  // stand off a flat wet level and push a lake at rest beside a dry bank.
+  // Joint cells: the linear value lies on the line between the two centres, at
+  //   t_L = t_i + f (t_n - t_i)
+  // along the face (t = x on north/south faces, y on east/west faces), while the face centre
+  // lies straight across from the centre of the smaller cell, which spans the whole face. The
+  // larger cell's share is carried there by its gradient along the face (skew_side; its offset
+  // rp runs to that point), as the face fluxes carry its values:
+  //   larger cell i:  v' = v + (1 - f) dphi/dt(i) rp(i,k),  rp(i,k) = t_n - t_i
+  //   larger cell n:  v' = v + f dphi/dt(n) rp(n,kk),        rp(n,kk) = t_i - t_n
+  // which a linear field gives exactly at the face centre. The smaller cell's offset rp runs to
+  // the point across from the larger centre, away from the face centre: carried by it too, a
+  // face between a 20 m and a 10 m cell stood a third of the small cell off its centre, and
+  // over a sloping bed the faces' bed (and with it their depth) was off by that much slope,
+  // which kept still water under a steady wind circulating across the joints.
+  // The value is bounded by the two cell values. A face the dry cell closes is not shifted: by
+  // the dry cell's gradient (the step from its own level to the wet ones around it) the face
+  // would stand off a flat wet level and push a lake at rest beside a dry bank.
 #pragma omp parallel for schedule(static)
   for (int m = 1; m <= g.ncellsjnt; ++m) {
     const int i = g.idjnt(m);
     for_owned_faces(i, [&](int k, int n, int kk) {
       if (closed_by_dry(i, n)) return;
       const float f = fintp(i, k);
+      const bool along_x = face_axis(g.fnx(i, k), g.fny(i, k)) != NormalAxis::x;
+      const auto& rp = along_x ? g.rpx : g.rpy;
+      const auto& gt = along_x ? gx : gy;
       float v = phik(i, k);
-      if (face_axis(g.fnx(i, k), g.fny(i, k)) != NormalAxis::x)
-        v += (1.0f - f) * gx(i) * g.rpx(i, k) + f * gx(n) * g.rpx(n, kk);
-      else
-        v += (1.0f - f) * gy(i) * g.rpy(i, k) + f * gy(n) * g.rpy(n, kk);
+      switch (skew_side(i, k, n, kk, rp, along_x ? g.dx : g.dy)) {
+        case SkewSide::own:
+          v += (1.0f - f) * gt(i) * rp(i, k);
+          break;
+        case SkewSide::neighbour:
+          v += f * gt(n) * rp(n, kk);
+          break;
+        case SkewSide::none:
+          break;
+      }
       phik(i, k) = phik(n, kk) = within(v, phi(i), phi(n));
     });
   }

@@ -8,6 +8,7 @@
 #include "discretisation/feature.h"
 #include "discretisation/grid_fixtures.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "util/run_def.h"
@@ -152,6 +153,48 @@ TEST_F(FaceValues, FaceDepthAndDryNeighbour) {
   EXPECT_FLOAT_EQ(f.hk(1, kWest), 1.5f);
   EXPECT_FLOAT_EQ(f.pk(2, kEast), 9.81f * 0.5f);  // wet side's value
   EXPECT_FLOAT_EQ(f.hk(2, kEast), 1.5f);
+}
+
+// A bank of two cells (bed at the datum, films of 0.02 and 0.01 m) beside a channel of two
+// cells (bed 2 m down, level 1 m down), cells 1 m wide: the channel's level lies below the
+// bank's bed, so the face between cells 2 and 3 is the edge of a step. Worked by hand:
+//   - its depth is the water on the bank cell that gives over it, 0.01 m, not the level midway
+//     over the bed midway, (0.01 - 1)/2 - (0 - 2)/2 = 0.505 m;
+//   - the channel cell's water column ends below the step, so in its level gradient the face
+//     stands at its own level: with its other neighbour at the same level its gradient is 0
+//     (the midway face at -0.495 m would tilt it by (-1 - (-0.495)) / 1 = -0.505);
+//   - the bank cell's gradient keeps the midway face: ((-0.495) - 0.015) / 1 = -0.51 in m/m;
+//   - between the two bank cells both levels stand above both beds: the face keeps the midway
+//     depth, 0.015 m.
+// The face coefficient is the interpolated dcoef h over the face's depth where that is less than
+// the interpolated dcoef: cells with dcoef h = 1 give 1 / 0.015 on the bank face (against the
+// interpolated (1/0.02 + 1/0.01) / 2 = 75), and on a face between equal depths the two agree.
+TEST_F(FaceValues, AStepBetweenABankAndAChannelCarriesTheBanksWater) {
+  make_grid({1, 1, 1, 1}, {1});
+  auto& g = grid_def;
+  auto& f = flow_def;
+  const float bed[] = {0.0f, 0.0f, -2.0f, -2.0f}, level[] = {0.02f, 0.01f, -1.0f, -1.0f};
+  for (int i = 1; i <= 4; ++i) {
+    g.zb(i) = bed[i - 1];
+    f.p(i) = 9.81f * level[i - 1];
+    f.h(i) = level[i - 1] - bed[i - 1];
+    f.dcoef(i) = 1.0f / f.h(i);
+  }
+  for (int i = 1; i <= 4; ++i)
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      g.zbk(i, k) = n <= 4 ? 0.5f * (g.zb(i) + g.zb(n)) : g.zb(i);
+    }
+  hydro_def.hmin = 0.001f;
+  FLOW_GRAD_INTERP();
+  EXPECT_NEAR(f.hk(2, kEast), 0.01f, 1e-6f);
+  EXPECT_NEAR(f.hk(3, kWest), 0.01f, 1e-6f);
+  EXPECT_NEAR(f.hk(1, kEast), 0.015f, 1e-6f);
+  EXPECT_NEAR(f.hk(3, kEast), 1.0f, 1e-6f);
+  EXPECT_NEAR(f.dpx(3) / 9.81f, 0.0f, 1e-6f);
+  EXPECT_NEAR(f.dpx(2) / 9.81f, -0.51f, 1e-5f);
+  EXPECT_NEAR(face_dcoef(75.0f, 1, kEast, 2, 0.5f), 1.0f / 0.015f, 1e-3f);
+  EXPECT_NEAR(face_dcoef(1.0f, 3, kEast, 4, 0.5f), 1.0f, 1e-6f);
 }
 
 // Fluxes on a row of cells 1, 3 and 1 m wide and 2 m high with face depth 1.5 m: the face value

@@ -18,8 +18,10 @@
 #include "flow/flow_def.h"
 #include "flow/step_fixture.h"
 #include "grid/grid_def.h"
+#include "grid/grid_make.h"
 #include "output/initcond_file.h"
 #include "run/feature_table.h"
+#include "support/cart_grid.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
 #include "util/gravity.h"
@@ -89,13 +91,12 @@ class StillBasinForcing : public test::RunTest {
   // The forcing's file and cards. The pressure is given on a wind grid of 3 rows (y = 100, 50,
   // 0) and 5 columns (x = -20, 30, ..., 180 m), over which a field linear in x interpolates
   // exactly.
-  std::string write_forcing(const Forcing& f) {
+  std::string write_forcing(const Forcing& f, double from_deg = 270.0) {
     if (f.wind > 0.0) {
       test::write_file(d + "wind.tsd",
-                       "\"Wind\"  \"Buoy\"  3  2  \"06/17/2013 00:00:00\"\n"
-                       "0.0 " +
-                           std::to_string(f.wind) + " 270.0\n36000.0 " + std::to_string(f.wind) +
-                           " 270.0\n");
+                       fmt::format("\"Wind\"  \"Buoy\"  3  2  \"06/17/2013 00:00:00\"\n"
+                                   "0.0 {0} {1}\n36000.0 {0} {1}\n",
+                                   f.wind, from_deg));
       return "WIND_INPUT_CURVE wind.tsd\n";
     }
     std::string s;
@@ -111,14 +112,16 @@ class StillBasinForcing : public test::RunTest {
            "WIND_TIME_INCREMENT 20 hrs\n";
   }
 
-  // Runs the basin under the forcing; the level (m) and speed of every cell at the end, and
-  // their centres' x.
-  int run_basin(const std::string& grid_cards, const std::string& forcing_cards) {
-    test::write_file(d + "b.zrcards", grid_cards + forcing_cards +
-                                          "STARTING_DATE_TIME 2013-06-17 00:00:00\n" +
-                                          "DURATION_RUN 1.0 hrs\nDURATION_RAMP 0.25 hrs\n" +
-                                          "HYDRO_TIMESTEP 20 sec\nMANNINGS_N_CONSTANT 0.025\n"
-                                          "WATER_DENSITY 1025 kg/m^3\nEND_PARAMETERS\n");
+  // Runs the basin under the forcing for `hours` with steps of `step` s; the level (m) and
+  // speed of every cell at the end, and their centres' x.
+  int run_basin(const std::string& grid_cards, const std::string& forcing_cards, double hours = 1.0,
+                double step = 20.0) {
+    test::write_file(d + "b.zrcards",
+                     grid_cards + forcing_cards + "STARTING_DATE_TIME 2013-06-17 00:00:00\n" +
+                         fmt::format("DURATION_RUN {} hrs\nDURATION_RAMP 0.25 hrs\n"
+                                     "HYDRO_TIMESTEP {} sec\n",
+                                     hours, step) +
+                         "MANNINGS_N_CONSTANT 0.025\nWATER_DENSITY 1025 kg/m^3\nEND_PARAMETERS\n");
     return test::run_program_with(d + "b.zrcards", console, [&](FeatureTable& t) {
       t.flow_dealloc = FeatureCall{"the end state", [&] {
                                      const auto& f = flow_def;
@@ -126,10 +129,12 @@ class StillBasinForcing : public test::RunTest {
                                      eta.clear();
                                      speed.clear();
                                      x.clear();
+                                     wet.clear();
                                      for (int i = 1; i <= g.ncells; ++i) {
                                        eta.push_back(f.p(i) / kGravD);
                                        speed.push_back(std::hypot(f.u(i), f.v(i)));
                                        x.push_back(g.x(i));
+                                       wet.push_back(f.iwet(i) == 1);
                                      }
                                    }};
     });
@@ -150,6 +155,7 @@ class StillBasinForcing : public test::RunTest {
 
   std::string d, console;
   std::vector<double> eta, speed, x;
+  std::vector<bool> wet;
 };
 
 // An hour with a quarter-hour ramp shows the fault and the cure: before the air-pressure head
@@ -239,6 +245,118 @@ TEST_F(StillBasinForcing, SteadyWindOverABedFollowingItsSetUpLeavesTheMeshAtRest
   EXPECT_LT(*fastest, 1.5e-5) << "cell " << at + 1 << " at x = " << x[at] << " m moves at "
                               << *fastest << " m/s";
   EXPECT_NEAR(slope() / a, 1.0, 0.005) << slope() << ", " << a;
+}
+
+// A closed basin of 400 x 100 m, 2 m deep to x = 200 m, its bed rising from there to `bed_end`
+// m above the datum at x = 400 m (the depth at the cells' centres), under a wind of 20 m/s from
+// the east, off the shallow end, for 3 h in steps of 60 s (a minute steps the fault through as
+// 20 s do; each run takes about a second). At rest the level slopes as the stress over the
+// local depth,
+//   d(eta)/dx = -t / (d(x) + eta),   t = tau / (rho g),
+// and no current runs. The Cartesian grid has 10 m cells; the telescoping grid 20 m cells with
+// those whose centres lie in 220 < x < 320, 20 < y < 80 cut into 10 m cells, a block on the
+// slope whose joints the set-down crosses. Before the stress met the level's operator on the
+// telescoping grid's faces (its faces taking the set-down over their own depth alone, its
+// cells' momentum the stress through the operator of the coordinates, and a joint face's value
+// carried by the small cell's offset too), the telescoping grid kept 5.4e-3 m/s all wet and
+// tilted 0.3 % short; now 3e-5 m/s and within 0.1 %.
+//
+// The block stays clear of the foot of the slope, x = 200 m: there the 20 m and the 10 m
+// cells sample a different bed (the face at x = 200 m stands over 1.96 m of water between 20 m
+// cells, 1.98 m between 10 m cells), a bed that differs between the rows, over which a wind
+// drives a current (2.8e-3 m/s with the block across it). The drying bed on the telescoping
+// grid is not yet at rest: 1.3e-3 m/s at the shore (9.5e-3 m/s before), its tilt 1.8 % too
+// far by the measure below.
+struct SlopingBasin {
+  const char* name;
+  double bed_end;  // the bed at x = 400 m, above the datum (m)
+  double still;    // the fastest cell allowed at 3 h (m/s)
+};
+
+double sloping_basin_depth(double x, double bed_end) {
+  return x <= 200.0 ? kDepth : kDepth - (kDepth + bed_end) * (x - 200.0) / 200.0;
+}
+
+std::vector<test::TelCell> sloping_basin_tel_cells() {
+  std::vector<test::TelCell> c;
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 20; ++i) {
+      const double x = 20.0 * i + 10.0, y = 20.0 * j + 10.0;
+      if (x > 220.0 && x < 320.0 && y > 20.0 && y < 80.0) {
+        for (const double oy : {-5.0, 5.0})
+          for (const double ox : {-5.0, 5.0}) c.push_back({x + ox, y + oy, 10.0, 10.0});
+      } else {
+        c.push_back({x, y, 20.0, 20.0});
+      }
+    }
+  return c;
+}
+
+TEST_F(StillBasinForcing, SteadyWindOffASlopingBedLeavesTheBasinAtRest) {
+  const Forcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
+  const SlopingBasin all_wet{"all wet (bed to 0.5 m below the datum)", -0.5, 1e-4};
+  const SlopingBasin drying{"drying (bed to 0.5 m above the datum)", 0.5, 1e-3};
+  const struct {
+    SlopingBasin b;
+    GridKind kind;
+  } rows[] = {
+      {all_wet, GridKind::cartesian},
+      {all_wet, GridKind::telescoping},
+      {drying, GridKind::cartesian},
+  };
+  const double t = wind_stress_over_rho(wind.wind) / kGravD;
+  for (const auto& [b, kind] : rows) {
+    const std::string what = test::kind_name(kind) + ", " + b.name;
+    const auto depth = [&b](double xc) { return sloping_basin_depth(xc, b.bed_end); };
+    std::string grid;
+    std::filesystem::remove(d + "b.tel");
+    if (kind == GridKind::cartesian) {
+      CartGridDescription cart = test::square_cell_grid(40, 10, 10.0, 0.0f);
+      for (std::size_t c = 0; c < cart.depth.size(); ++c)
+        cart.depth[c] = static_cast<float>(depth(10.0 * static_cast<double>(c % 40) + 5.0));
+      ASSERT_EQ(grid_write_cart_file(d + "b_grid.h5", cart), "");
+      grid = test::grid_card_lines("b_grid.h5");
+    } else {
+      test::write_file(d + "b.tel", test::telescoping_file(
+                                        "sloping basin", sloping_basin_tel_cells(),
+                                        [&](double xc, double) { return depth(xc); },
+                                        [](double v) { return fmt::format("{:.9g}", v); }));
+      grid = "TELESCOPING b.tel\n";
+    }
+    ASSERT_EQ(run_basin(grid, write_forcing(wind, 90.0), 3.0, 60.0), 0) << what << console;
+    const auto fastest = std::max_element(speed.begin(), speed.end());
+    const auto at = static_cast<std::size_t>(fastest - speed.begin());
+    EXPECT_LT(*fastest, b.still) << what << ": cell " << at + 1 << " at x = " << x[at]
+                                 << " m moves at " << *fastest << " m/s";
+    // The theory's level E(x) + c, E integrated from x = 0 in steps of 0.1 m (the midpoint
+    // rule), c the mean of the wet cells' eta - E; then the wet cells' eta fitted by least
+    // squares as c' + s E: s is the tilt over the theory's.
+    double c = 0.0, s = 0.0;
+    for (int pass = 0; pass < 3; ++pass) {
+      const auto E = [&](double xc) {
+        double e = 0.0;
+        const int n = static_cast<int>(std::lround(xc / 0.1));
+        for (int m = 0; m < n; ++m) {
+          const double xm = (m + 0.5) * 0.1;
+          e += -0.1 * t / (depth(xm) + e + c);
+        }
+        return e;
+      };
+      double n = 0, se = 0, sy = 0, see = 0, sey = 0;
+      for (std::size_t k = 0; k < eta.size(); ++k) {
+        if (!wet[k]) continue;
+        const double e = E(x[k]);
+        n += 1;
+        se += e;
+        sy += eta[k];
+        see += e * e;
+        sey += e * eta[k];
+      }
+      s = (n * sey - se * sy) / (n * see - se * se);
+      c = (sy - s * se) / n;
+    }
+    EXPECT_NEAR(s, 1.0, 0.005) << what << ": tilt " << s << " of the theory's";
+  }
 }
 
 }  // namespace

@@ -262,9 +262,6 @@ TEST_F(WetDry, FrontOpensWhereTheWaterStandsHminAboveTheBedOneColumnPerCall) {
     FLOW_WETDRY();
     EXPECT_EQ(pattern(), std::vector<std::string>(2, before)) << "level " << c.level;
     wet_the_front();
-    // The count the face depths consult (front_opened_cells) follows the cells the front opened.
-    EXPECT_EQ(front_opened_cells(), c.after[1] == '#') << "level " << c.level << " bed " << c.bed;
-    EXPECT_EQ(opened_by_front(test::cart_cell(2, 1)), c.after[1] == '#');
     FLOW_WETDRY();
     EXPECT_EQ(pattern(), std::vector<std::string>(2, c.after))
         << "level " << c.level << " bed " << c.bed;
@@ -323,8 +320,6 @@ TEST_F(WetDry, ThreeLevelMemoryFillingADryCellToHminOpensIt) {
     if (c.three_levels) {
       EXPECT_FLOAT_EQ(f.p2(mid), 9.81f * c.held2);
     }
-    EXPECT_FALSE(opened_by_front(mid)) << "the water beside it stands below its bed plus hmin";
-    EXPECT_FALSE(front_opened_cells()) << "a cell its memory fills is not the front's";
   }
 }
 

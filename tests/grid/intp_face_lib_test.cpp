@@ -184,12 +184,30 @@ TEST(SkewCorrection, JointFaceOfATelescopingGrid) {
   INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 0, corr, gx, gy);
 
   // East face of the coarse cell (centre (5, 3), phi 9) to the unit cell at (6.5, 3.5),
-  // phi 12.5: f = 2/3, L = 9/3 + 25/3 = 34/3; rpy = +0.5 on the coarse side, -0.5 on the
-  // small side; v' = L + (1/3)(-2)(0.5) + (2/3)(-2)(-0.5) = 34/3 + 1/3 = 35/3.
+  // phi 12.5: f = 2/3, L = 9/3 + 25/3 = 34/3, the value at (6, 10/3) on the line between the
+  // centres. The face centre (6, 3.5) lies across from the small cell's centre; the coarse cell
+  // is carried there by rpy = +0.5: v' = L + (1/3)(-2)(0.5) = 33/3 = 3 * 6 - 2 * 3.5. (Carried
+  // by the small side's rpy = -0.5 as well, to the point across from the coarse centre, the
+  // face stood at 35/3.)
   const int k_ne = north_east_face(coarse);
   ASSERT_GT(k_ne, 0);
   EXPECT_NEAR(plain(coarse, k_ne), 34.0f / 3, 1e-5f);
-  EXPECT_NEAR(corr(coarse, k_ne), 35.0f / 3, 1e-5f);
+  EXPECT_NEAR(corr(coarse, k_ne), 11.0f, 1e-5f);
+  // Every joint face of the linear field takes its value at the face centre: the centre of
+  // the smaller cell's side (of either side where both are alike) moved to the face line.
+  for (int m = 1; m <= g.ncellsjnt; ++m) {
+    const int i = g.idjnt(m);
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      if (n > g.ncells) continue;
+      const bool ew = g.idirface(i, k) == kEast || g.idirface(i, k) == kWest;
+      const int small = (ew ? g.dy(n) < g.dy(i) : g.dx(n) < g.dx(i)) ? n : i;
+      const double xc = ew ? g.x(i) + g.rnx(i, k) : g.x(small);
+      const double yc = ew ? g.y(small) : g.y(i) + g.rny(i, k);
+      EXPECT_NEAR(corr(i, k), 3 * xc - 2 * yc, 1e-5) << "cell " << i << " face " << k << " to " << n
+                                                     << ", centre (" << xc << ", " << yc << ")";
+    }
+  }
 
   // Every corrected face of a joint cell stays within its two cell values; faces between
   // regular cells are not touched.
@@ -222,11 +240,11 @@ TEST(SkewCorrection, UnknownOptionKeepsValuesButStillCorrectsJointFaces) {
   Array1<float> gx(g.ncellstot, 3.0f), gy(g.ncellstot, -2.0f);
   Array2<float> phik(g.ncellstot, g.nmaxfaces, 10.0f);
   INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 7, phik, gx, gy);
-  // North-east face of the coarse cell (phi 9 | 12.5, f = 2/3, rpy +0.5 | -0.5): the kept
-  // value 10 is shifted by (1/3)(-2)(0.5) + (2/3)(-2)(-0.5) = 1/3.
+  // North-east face of the coarse cell (phi 9 | 12.5, f = 2/3, the coarse side's rpy +0.5):
+  // the kept value 10 is shifted by (1/3)(-2)(0.5) = -1/3.
   const int k_ne = north_east_face(coarse);
   ASSERT_GT(k_ne, 0);
-  EXPECT_NEAR(phik(coarse, k_ne), 10.0f + 1.0f / 3, 1e-5f);
+  EXPECT_NEAR(phik(coarse, k_ne), 10.0f - 1.0f / 3, 1e-5f);
   // Only faces of joint cells change; the others keep the value they had.
   std::vector<bool> joint(g.ncellstot + 1, false);
   for (int m = 1; m <= g.ncellsjnt; ++m) joint[g.idjnt(m)] = true;

@@ -607,9 +607,11 @@ TEST_F(SedStep, BedAndDepthUpdate) {
 // water stays 60 m^3. The flow's face levels are then those of the new levels and the face
 // depths those of the new bed: on this grid a face's level and bed are the means of those of
 // the two cells it parts, so the faces of the third cell stand at (0.075 + 0.02) / 2 = 0.0475 m
-// over a bed at -0.0125 m, 0.06 m deep, and every other face between two cells holds the
-// 0.12 m both cells hold. (The faces start at 1 m, the depth they had before, which no face may
-// keep.) Before, the emptied cell kept its water as a column 0.175 m above its neighbours'.
+// over a bed at -0.0125 m; but the neighbours' level lies below the third cell's bed, so those
+// faces are the edge of a step and carry no more than the water on the third cell, nothing over
+// its bed: the drying depth, 0.05 m. Every other face between two cells holds the 0.12 m both
+// cells hold. (The faces start at 1 m, the depth they had before, which no face may keep.)
+// Before, the emptied cell kept its water as a column 0.175 m above its neighbours'.
 TEST_F(SedStep, ABedRisingThroughItsWaterPutsItOutAndTheFlowFacesFollow) {
   const int n = 6;
   test::conc_grid(std::vector<double>(n, 10.0), {10}, 1.0f, 100.0);
@@ -640,7 +642,7 @@ TEST_F(SedStep, ABedRisingThroughItsWaterPutsItOutAndTheFlowFacesFollow) {
       const bool third = i == 3 || nb == 3;
       EXPECT_NEAR(f.pk(i, k) / test::kG, third ? 0.0475 : 0.02, 1e-6);
       EXPECT_NEAR(g.zbk(i, k), third ? -0.0125 : -0.1, 1e-6);
-      EXPECT_NEAR(f.hk(i, k), third ? 0.06f : 0.12f, 1e-6f);
+      EXPECT_NEAR(f.hk(i, k), third ? hydro_def.hmin : 0.12f, 1e-6f);
     }
   }
 }

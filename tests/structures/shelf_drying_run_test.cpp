@@ -162,10 +162,11 @@ TEST_F(ShelfDrying, BasinKeepsItsWaterAndSaltWhereTheShelfDrainsThroughEveryStru
         // A step keeps the water to the rounding of its solve: a two-level level whose
         // continuity closes within the rounding of its single-precision fluxes keeps its solved
         // value, and at 60 and 120 s steps (which the continuity of the water held lets
-        // succeed where they were recalculated down to a few seconds) that leaves up to 2.9e-8
-        // of the basin in a step (no structure and the wetting gate at 60 s), of changing sign
-        // over the hour.
-        EXPECT_LT(worst_step, three ? 1e-8 : 4e-8) << what << ": a step changed the basin's water";
+        // succeed where they were recalculated down to a few seconds) that leaves up to 4.7e-8
+        // of the basin in a step (the rubble mound at 60 s; 2.9e-8 while a face's coefficient
+        // was the interpolated one wherever the face was less than 30 times deeper than its
+        // thinner cell's water), of changing sign over the hour.
+        EXPECT_LT(worst_step, three ? 1e-8 : 6e-8) << what << ": a step changed the basin's water";
         EXPECT_NEAR(last.salt / salt0, 1.0, 1e-5)
             << what << ": the basin's salt went from " << salt0 << " to " << last.salt;
         EXPECT_GE(last.least_depth, -1e-6) << what << ": a cell ends below its bed";

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,11 +86,24 @@ std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& de
 std::string lattice_mesh_2dm(int ni, int nj, int spacing,
                              const std::function<std::string(int, int)>& depth,
                              const std::function<SquareCut(int, int)>& cut) {
+  return lattice_mesh_2dm(
+      ni, nj,
+      [spacing](int i, int j) {
+        return std::array<double, 2>{1.0 * spacing * i, 1.0 * spacing * j};
+      },
+      depth, cut);
+}
+
+std::string lattice_mesh_2dm(int ni, int nj, const NodeAt& at,
+                             const std::function<std::string(int, int)>& depth,
+                             const std::function<SquareCut(int, int)>& cut) {
   std::string m = "MESH2D\n";
   for (int j = 0; j < nj; ++j)
-    for (int i = 0; i < ni; ++i)
-      m += "ND " + std::to_string(j * ni + i + 1) + " " + std::to_string(spacing * i) + " " +
-           std::to_string(spacing * j) + " " + depth(i, j) + "\n";
+    for (int i = 0; i < ni; ++i) {
+      // Shortest text that reads back as the same double: whole metres stay whole numbers.
+      const auto [x, y] = at(i, j);
+      m += fmt::format("ND {} {} {} {}\n", j * ni + i + 1, x, y, depth(i, j));
+    }
   int e = 0;
   const auto el = [&](std::initializer_list<int> nodes) {
     m += (nodes.size() == 3 ? "E3T " : "E4Q ") + std::to_string(++e);

@@ -2,6 +2,7 @@
 // writers for fixtures.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,6 +57,12 @@ enum class SquareCut { whole, sw_ne, se_nw };
 // square with lower-left node (i, j) made into elements as `cut(i, j)` says; elements row by
 // row from the south-west, their nodes anticlockwise.
 std::string lattice_mesh_2dm(int ni, int nj, int spacing,
+                             const std::function<std::string(int, int)>& depth,
+                             const std::function<SquareCut(int, int)>& cut);
+
+// The same mesh with node (i, j) at the point `at(i, j)` (m) in place of the lattice's.
+using NodeAt = std::function<std::array<double, 2>(int, int)>;
+std::string lattice_mesh_2dm(int ni, int nj, const NodeAt& at,
                              const std::function<std::string(int, int)>& depth,
                              const std::function<SquareCut(int, int)>& cut);
 

@@ -1,0 +1,55 @@
+// The flow's invariants on the grid zoo (support/grid_zoo.h), each a table over its kinds: a
+// lake at rest stays at rest, a seiche dies down without stopping the run, a steady air pressure
+// or wind leaves the closed basin at rest, tilted as the theory says, and a bay open along its
+// west side runs through under a wind.
+//
+// A kind left out of a table here has that case in grid_zoo_faults_run_test.cpp, where it fails
+// today; it moves here when its fault is mended.
+#include "flow/grid_zoo_run.h"
+
+#include <gtest/gtest.h>
+
+namespace zor {
+namespace {
+
+using test::ZooKind;
+using test::ZooRun;
+
+// The grids whose cells are rectangles.
+const std::vector<std::string> kRectangles = {"cartesian", "telescoping", "quadrilaterals",
+                                              "cartesian turned 90", "telescoping turned 180"};
+
+TEST_F(ZooRun, ALakeAtRestStaysAtRestOnEveryKind) {
+  // Flat, and over a bed rising eastwards from 2 m deep to 0.5 m above the datum, its last
+  // fifth a dry bank.
+  const test::ZooBasin basins[] = {basin(),
+                                   basin([](double x, double) { return 2.0 - 2.5 * x / 160.0; })};
+  for (const test::ZooBasin& b : basins)
+    for (const ZooKind& kind : test::grid_zoo()) lake_at_rest(kind, b);
+}
+
+TEST_F(ZooRun, ASeicheDiesDownOnTheGridsOfRectangles) {
+  for (const ZooKind& kind : test::zoo_kinds({kRectangles})) seiche(kind);
+}
+
+TEST_F(ZooRun, AUniformAirPressureLeavesTheBasinAtRest) {
+  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows, test::kZooJittered}))
+    still_under(kind, {"uniform 1010 mbar", 1010.0, 0.0, 0.0});
+}
+
+TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
+  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows, test::kZooJittered}))
+    still_under(kind, {"pressure rising 1 Pa/m", 1010.0, 1.0, 0.0});
+}
+
+TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
+  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows}))
+    still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
+}
+
+TEST_F(ZooRun, TheBayRunsUnderAWestWindOnTheGridsOfRectangles) {
+  for (const ZooKind& kind : test::zoo_kinds({kRectangles})) bay(kind);
+}
+
+}  // namespace
+}  // namespace zor
