@@ -196,8 +196,9 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
 // discharge, set by the levels on both its sides, passes the water there (struct_cells).
 Array1<int> struct_cells;
 
-// Whether the face between wet cells o and d is such a step, o's level below d's bed.
-bool step_below(int o, int d) {
+// Whether the face between wet cells o and d is such a step, o's level below d's bed. Compiled
+// into the face loop that asks it (always_inline).
+[[gnu::always_inline]] inline bool step_below(int o, int d) {
   return flow_def.p(o) < kGrav * grid_def.zb(d) && struct_cells(o) == 0 && struct_cells(d) == 0;
 }
 
