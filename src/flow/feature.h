@@ -59,12 +59,13 @@ void FLOW_IMP();
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy);
 
-// The water level's own gradient by that operator: p's face values into pk, its gradient into
-// dpx, dpy (the previous gradient on entry). Where the cell's level lies below a wet
-// neighbour's bed, the face stands at the cell's own level: its water column ends below the
-// step, and the film on the bank above presses on none of it. Cells whose continuity a
-// structure changes keep their faces whole.
-void water_level_gradient();
+// The water level at the faces: p's face values into pk, its own gradient by that operator into
+// dpx, dpy (the previous gradient on entry), and the face depths hk of the computational cells,
+// in one pass over the faces. Where the cell's level lies below a wet neighbour's bed, the face
+// stands at the cell's own level: its water column ends below the step, and the film on the
+// bank above presses on none of it. Cells whose continuity a structure changes keep their faces
+// whole.
+void water_level_faces();
 
 // Under an air-pressure field, the gradient of the air-pressure head pahead into dpatmx,
 // dpatmy, as the share the head adds to the level's gradient: the gradient of the driving

@@ -206,22 +206,63 @@ void carry_ghosts_by_gradient(Array1<float>& phi, const Array1<float>& gx,
 // flow module's structcells).
 Array1<int>& struct_cells = flow_def.structcells;
 
-// Whether the face between wet cells o and d is such a step, o's level below d's bed.
-bool step_below(int o, int d) {
+// Whether the face between wet cells o and d is such a step, o's level below d's bed. Compiled
+// into the face loop that asks it (always_inline).
+[[gnu::always_inline]] inline bool step_below(int o, int d) {
   return flow_def.p(o) < kGrav * grid_def.zb(d) && struct_cells(o) == 0 && struct_cells(d) == 0;
 }
 
-// Whether the face to neighbour nb stands at the level of wet cell i in i's level gradient:
-// where i's level lies below the wet neighbour's bed (a cell drawn below its own bed keeps its
+// What the face rules read of cell i, read once for all its faces: its level p, its bed zb,
+// whether it is wet, and whether it holds water (its level not below its bed).
+struct LevelCell {
+  int i;
+  float p, zb;
+  bool wet, holds_water;
+};
+
+LevelCell level_cell(int i) {
+  const auto& f = flow_def;
+  const float p = f.p(i), zb = grid_def.zb(i);
+  return {i, p, zb, f.iwet(i) == 1, !(p < kGrav * zb)};
+}
+
+// Whether the face to neighbour nb stands at the level of wet cell c in c's level gradient:
+// where c's level lies below the wet neighbour's bed (a cell drawn below its own bed keeps its
 // faces).
-bool face_at_own_level(int i, int nb) {
+bool face_at_own_level(const LevelCell& c, int nb) {
   const auto& f = flow_def;
   const auto& g = grid_def;
-  return nb <= g.ncells && f.iwet(nb) == 1 && !(f.p(i) < kGrav * g.zb(i)) && step_below(i, nb);
+  return nb <= g.ncells && f.iwet(nb) == 1 && c.holds_water && step_below(c.i, nb);
+}
+
+// The face depth hk of face k of cell c with the cell n beyond it, from the level pk at the
+// face:
+//   hk = max(hmin, pk / g - zbk)
+// but where a rule below holds.
+float face_depth(const LevelCell& c, int k, int n, float pk, float hmin) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  const int i = c.i;
+  const int n_cells = g.ncells;
+  float hk = std::max(hmin, depth_of(pk, g.zbk(i, k)));
+  // An open boundary whose level has fallen below the face's bed (a tide below a flat's
+  // edge) is dry on the sea side: the face carries the water of the cell, which flows out
+  // over the edge, and not the drying depth that the level midway would give.
+  if (n > n_cells && c.wet && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
+    hk = std::max(hmin, depth_of(c.p, g.zbk(i, k)));
+  // A step between two wet cells: the face carries the water above the giving side's bed.
+  if (n <= n_cells && c.wet && f.iwet(n) == 1) {
+    const float p_n = f.p(n);
+    const bool own = c.p > p_n;  // d = i: the cell gives
+    const int d = own ? i : n, o = own ? n : i;
+    const float p_d = own ? c.p : p_n, zb_d = own ? c.zb : g.zb(n);
+    if (step_below(o, d)) hk = std::min(hk, std::max(hmin, depth_of(p_d, zb_d)));
+  }
+  return hk;
 }
 
 // The Green-Gauss sums of the level's operator from the face values phik: each face's value
-// less the cell's own, nothing where at_own_level(i, nb) holds:
+// less the cell's own, nothing on a face that the cell's rule puts at its own level:
 //   grad phi_i = (1/A) sum_k (phi_k - phi_i) ds_k n_k.
 // On a mesh the face values carry the skewness correction, formed with the gradients the
 // arrays held (gx, gy on entry): towards a wet neighbour each side's value is carried along its
@@ -241,9 +282,11 @@ bool face_at_own_level(int i, int nb) {
 // Cartesian and telescoping grids keep the explicit sums.
 constexpr float kMinLevelOwnDet = 0.25f;
 
-template <typename AtOwnLevel>
+// cell_rule(i) gives the rule of cell i's faces: own_level(nb), whether the face to nb stands
+// at the cell's own level, and face(k, nb, phik), what else the face loop does with the face.
+template <typename CellRule>
 void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
-                   Array1<float>& gy, AtOwnLevel at_own_level) {
+                   Array1<float>& gy, CellRule cell_rule) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
@@ -255,10 +298,13 @@ void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<f
     const bool wet_i = f.iwet(i) == 1;
     float sx = 0.0f, sy = 0.0f;
     float cxx = 0.0f, cxy = 0.0f, cyx = 0.0f, cyy = 0.0f;  // A C
+    const auto rule = cell_rule(i);
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int nb = g.cell2cell(i, k);
-      const bool own_level = at_own_level(i, nb);
-      const float d = own_level ? 0.0f : phik(i, k) - phi_i;
+      const bool own_level = rule.own_level(nb);
+      const float face_value = phik(i, k);
+      rule.face(k, nb, face_value);
+      const float d = own_level ? 0.0f : face_value - phi_i;
       sx += d * g.dsx(i, k);
       sy += d * g.dsy(i, k);
       if (!own_implicit || !wet_i || own_level) continue;
@@ -297,20 +343,38 @@ void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<f
   }
 }
 
+// Every face whole, nothing else done with it: the operator of any field.
+struct WholeFaces {
+  bool own_level(int) const { return false; }
+  void face(int, int, float) const {}
+};
+
+// The water level's faces: a face at a step stands at the cell's own level (face_at_own_level),
+// and the face depths are set from the face levels (face_depth) in the same pass, each cell's
+// level, bed and flag read once.
+struct LevelFaces {
+  LevelCell c;
+  float hmin;
+  bool own_level(int nb) const { return face_at_own_level(c, nb); }
+  void face(int k, int nb, float pk) const { flow_def.hk(c.i, k) = face_depth(c, k, nb, pk, hmin); }
+};
+
 }  // namespace
 
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy) {
   INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 1, phik, gx, gy);
-  operator_sums(phi, phik, gx, gy, [](int, int) { return false; });
+  operator_sums(phi, phik, gx, gy, [](int) { return WholeFaces{}; });
 }
 
-void water_level_gradient() {
+void water_level_faces() {
   auto& f = flow_def;
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
-  operator_sums(f.p, f.pk, f.dpx, f.dpy, face_at_own_level);
+  // The level's operator and the face depths in one pass over the faces.
+  const float hmin = hydro_def.hmin;
+  operator_sums(f.p, f.pk, f.dpx, f.dpy, [hmin](int i) { return LevelFaces{level_cell(i), hmin}; });
 }
 
 void air_pressure_head_gradient() {
@@ -473,30 +537,10 @@ void wind_stress_operator_part() {
 
 void flow_face_values() {
   auto& f = flow_def;
-  const auto& g = grid_def;
   const auto& d = der_def;
   GRADXYVEC(f.iwet, f.u, f.v, 1, d.ideriv, d.islopelim, f.dux, f.duy, f.dvx, f.dvy);
-  water_level_gradient();
+  water_level_faces();
   air_pressure_head_gradient();
-  const float hmin = hydro_def.hmin;
-  const int n_cells = g.ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n_cells; ++i)
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      f.hk(i, k) = std::max(hmin, depth_of(f.pk(i, k), g.zbk(i, k)));
-      // An open boundary whose level has fallen below the face's bed (a tide below a flat's
-      // edge) is dry on the sea side: the face carries the water of the cell, which flows out
-      // over the edge, and not the drying depth that the level midway would give.
-      const int n = g.cell2cell(i, k);
-      if (n > n_cells && f.iwet(i) == 1 && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
-        f.hk(i, k) = std::max(hmin, depth_of(f.p(i), g.zbk(i, k)));
-      // A step between two wet cells: the face carries the water above the giving side's bed.
-      if (n <= n_cells && f.iwet(i) == 1 && f.iwet(n) == 1) {
-        const int d = f.p(i) > f.p(n) ? i : n, o = d == i ? n : i;
-        if (step_below(o, d))
-          f.hk(i, k) = std::min(f.hk(i, k), std::max(hmin, depth_of(f.p(d), g.zb(d))));
-      }
-    }
   wind_stress_operator_part();
 }
 

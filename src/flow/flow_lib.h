@@ -200,22 +200,42 @@ inline float face_dcoef(float D, int i, int k, int nb, float fw) {
 // vanishes.
 inline int skewed_polygon_cells() { return grid_def.ncellsreg >= 1 ? grid_def.ncellspoly : 0; }
 
+// What the predicted face fluxes take besides each face's own values, the same for every face
+// of an assembly: the driving level, and whether the wind's stress along the centres' line
+// acts (a mesh under a wind, wind_stress_offset).
+struct ImpFluxTerms {
+  DrivingLevel q;
+  bool wind_offset;
+};
+
+inline ImpFluxTerms imp_flux_terms() {
+  return {driving_level(), wind_def.stress_operator_on() && grid_def.is_mesh()};
+}
+
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
 // momentum interpolation of the pseudo-velocities (their ghosts holding their cells' values):
 //   F = ds hk (uhat_f fnx + vhat_f fny + ws - hk dcoef_f (q_nb - q_i)/dn)
 // with q the driving level and ws the wind stress along the centres' line (wind_stress_offset).
-inline float imp_face_flux(int i, int k, int nb) {
+// D is dcoef_f as face_dcoef gives it, with the face weight fw = fintp(i, k). Compiled into
+// each face loop that calls it (always_inline), where the face's places in its arrays are at
+// hand already.
+[[gnu::always_inline]] inline float imp_face_flux(int i, int k, int nb, float fw, float D,
+                                                  const ImpFluxTerms& t) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& hk = f.hk;
-  const DrivingLevel q = driving_level();
-  const float fw = intp_lib.fintp(i, k);
   const float U = face_value(f.uhat, i, nb, fw);
   const float V = face_value(f.vhat, i, nb, fw);
-  const float D = face_dcoef(face_value(f.dcoef, i, nb, fw), i, k, nb, fw);
+  const float ws = t.wind_offset ? wind_stress_offset(i, k, nb, fw) : 0.0f;
   return g.ds(i, k) * hk(i, k) *
-         (U * g.fnx(i, k) + V * g.fny(i, k) + wind_stress_offset(i, k, nb, fw) -
-          hk(i, k) * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
+         (U * g.fnx(i, k) + V * g.fny(i, k) + ws -
+          hk(i, k) * D * (t.q.at(nb) - t.q.at(i)) / g.dn(i, k));
+}
+
+// dcoef_f of face k of cell i (neighbour nb) as the predicted flux takes it, from the cells'
+// dcoef by the face weight fw.
+inline float imp_face_dcoef(int i, int k, int nb, float fw) {
+  return face_dcoef(face_value(flow_def.dcoef, i, nb, fw), i, k, nb, fw);
 }
 
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.
@@ -338,7 +358,7 @@ void flow_residual_report(int it, ResidualMoment when);
 bool extrapolate_first_guess();
 
 // Velocity gradients, p at the faces, and from them the face depths and the water-level
-// gradient of the computational cells (water_level_gradient):
+// gradient of the computational cells (water_level_faces):
 //   hk(i,k) = max(hmin, pk(i,k) / g - zbk(i,k))
 void flow_face_values();
 

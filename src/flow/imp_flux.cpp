@@ -260,7 +260,11 @@ void owned_face_fluxes(FaceFlux face_flux) {
 // with the face values interpolated by the face weight (the ghosts hold their cells' values).
 void FLOW_IMP_FLUX_NOSKEW() {
   pseudo_velocity_ghosts();
-  owned_face_fluxes(imp_face_flux);
+  const ImpFluxTerms t = imp_flux_terms();
+  owned_face_fluxes([&t](int i, int k, int nb) {
+    const float fw = intp_lib.fintp(i, k);
+    return imp_face_flux(i, k, nb, fw, imp_face_dcoef(i, k, nb, fw), t);
+  });
 }
 
 // From the cell velocities and the cell pressure gradients instead of the pseudo-velocities:

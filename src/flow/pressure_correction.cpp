@@ -186,25 +186,29 @@ void COEFSOURCESINK_PP() {
     }
   };
   // Face coefficients, by the owner of each face, on both sides; without the skewness
-  // correction the predicted face fluxes in the same loop.
+  // correction the predicted face fluxes in the same loop, with the face's dcoef_f (D) of its
+  // coefficient.
+  const ImpFluxTerms terms = imp_flux_terms();
   auto face_coefficients = [&](int i) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
       const int nb = cell2cell(i, k);
-      float a = 0.0f;
-      if (wet_face(i, nb)) {
+      const bool wet = wet_face(i, nb);
+      const float fw = fintp(i, k);
+      float a = 0.0f, D = 0.0f;
+      if (wet) {
         const float geo = hk(i, k) * hk(i, k) * ds(i, k);
         if (nb > ncells) {
           a = geo * dcoef(i) / omanbratio(i) / dn(i, k);
+          if (plain) D = imp_face_dcoef(i, k, nb, fw);
         } else {
-          const float fw = fintp(i, k);
-          a = geo * face_dcoef(fw * dcoef(nb) + (1.0f - fw) * dcoef(i), i, k, nb, fw) /
-              (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
+          D = imp_face_dcoef(i, k, nb, fw);
+          a = geo * D / (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
         }
       }
       acoef(i, k) = a;
       acoef(nb, llec2llec(i, k)) = a;
-      if (plain) set_flux(i, k, nb, wet_face(i, nb) ? imp_face_flux(i, k, nb) : 0.0f);
+      if (plain) set_flux(i, k, nb, wet ? imp_face_flux(i, k, nb, fw, D, terms) : 0.0f);
     }
   };
 
@@ -229,9 +233,12 @@ void COEFSOURCESINK_PP() {
     return three ? std::max(p_bed, (c2 * p1(i) + p_bed) / c) : p_bed;
   };
   const auto& given_draw = f.givendraw;
-  auto holds_nothing = [&](int i) {
-    return iwet(i) == 1 && given_draw(i) == 0 && p(i) < floor_of(i);
-  };
+  // Wet cells whose iterate lies below the floor, counted beside the cells' coefficients. None
+  // where the water stands above every bed: then no cell holds nothing, whatever the intakes
+  // draw, and neither the intakes' cells nor the cut (a serial sweep) are sought.
+  auto below_floor = [&](int i) { return iwet(i) == 1 && p(i) < floor_of(i); };
+  int below = 0;
+  auto holds_nothing = [&](int i) { return below > 0 && given_draw(i) == 0 && below_floor(i); };
   // The predicted outflows of a cell that holds nothing cut to what it can give in the step,
   // the water it held over its floor, W = c A (p* - p_floor)/(g dt) (m^3/s), and what flows
   // in, sweeping until no cut lowers a flux (cut_outflows_to_water): the receivers' continuity is
@@ -246,13 +253,17 @@ void COEFSOURCESINK_PP() {
       if (holds_nothing(i)) unheld.push_back(i);
     cut_outflows_to_water(unheld, [&](int i) { return c * spp0(i) * floor_of(i) + supp0(i); });
   };
-  auto continuity = [&](int i) {
-    sp(i) = c * spp0(i);
-    float out = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
-    const bool held = holds_nothing(i);
-    su(i) = sp(i) * (held ? floor_of(i) : p(i)) + supp0(i) - out;
-    if (held) sp(i) *= kStorageBelowBed;
+  // The continuity sources of every computational cell, shared among the team that calls it.
+  auto continuity_sources = [&]() {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      sp(i) = c * spp0(i);
+      float out = 0.0f;
+      for (int k = 1; k <= ncface(i); ++k) out += flux(i, k);
+      const bool held = holds_nothing(i);
+      su(i) = sp(i) * (held ? floor_of(i) : p(i)) + supp0(i) - out;
+      if (held) sp(i) *= kStorageBelowBed;
+    }
   };
 
   if (plain) {
@@ -260,26 +271,33 @@ void COEFSOURCESINK_PP() {
     // between the face fluxes and the continuity sources.
 #pragma omp parallel
     {
-#pragma omp for schedule(static)
-      for (int i = 1; i <= ncells; ++i) cell_coefficients(i);
+#pragma omp for schedule(static) reduction(+ : below)
+      for (int i = 1; i <= ncells; ++i) {
+        cell_coefficients(i);
+        below += below_floor(i) ? 1 : 0;
+      }
 #pragma omp for schedule(static)
       for (int i = 1; i <= ncells; ++i) face_coefficients(i);
 #pragma omp single
       {
         FLUXBND_FACEFLUX();
-        mark_given_draws();
-        cut_unheld_outflows();
+        if (below > 0) {
+          mark_given_draws();
+          cut_unheld_outflows();
+        }
       }
-#pragma omp for schedule(static)
-      for (int i = 1; i <= ncells; ++i) continuity(i);
+      continuity_sources();
     }
     return;
   }
 
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
-    for (int i = 1; i <= ncells; ++i) cell_coefficients(i);
+#pragma omp for schedule(static) reduction(+ : below)
+    for (int i = 1; i <= ncells; ++i) {
+      cell_coefficients(i);
+      below += below_floor(i) ? 1 : 0;
+    }
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) face_coefficients(i);
   }
@@ -292,19 +310,20 @@ void COEFSOURCESINK_PP() {
   else
     FLOW_IMP_FLUX_NOSKEW();
   FLUXBND_FACEFLUX();
-  mark_given_draws();
-  cut_unheld_outflows();
+  if (below > 0) {
+    mark_given_draws();
+    cut_unheld_outflows();
+  }
 
   // The continuity sources, and the skewness term of each face of the joint and polygon cells.
   auto& ppskew = f.ppskew;
   const int nskewpoly = skewed_polygon_cells();
 #pragma omp parallel
   {
-#pragma omp for schedule(static)
-    for (int i = 1; i <= ncells; ++i) continuity(i);
-      // Deferred skewness terms of joint and polygon cells from the previous correction's
-      // gradient and the correction's face coefficients acoef assembled above; a face owned by
-      // a regular cell contributes none.
+    continuity_sources();
+    // Deferred skewness terms of joint and polygon cells from the previous correction's
+    // gradient and the correction's face coefficients acoef assembled above; a face owned by
+    // a regular cell contributes none.
 #pragma omp for schedule(static)
     for (int m = 1; m <= g.ncellsjnt; ++m) {
       const int i = g.idjnt(m);

@@ -243,20 +243,47 @@ inline bool option_value(const Array1<int>& iwet, int iopt, int i, int k, int n,
   }
 }
 
-void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, int iopt,
-               Array2<float>& phik, const Array1<float>* dphix, const Array1<float>* dphiy) {
+// The value of option Opt (option_value) on every owned face, written on both sides. The option
+// is a template argument so that the face loop holds its own rule alone.
+template <int Opt>
+void option_faces(const Array1<int>& iwet, const Array1<float>& phi, Array2<float>& phik,
+                  const Array1<float>* dphix, const Array1<float>* dphiy) {
   const auto& g = grid_def;
   const auto& fintp = intp_lib.fintp;
-  // Extrapolation needs the gradients; without them option -1 computes nothing.
-  if (iopt == -1 && dphix == nullptr) iopt = -2;
-
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= g.ncells; ++i) {
     for_owned_faces(i, [&](int k, int n, int kk) {
       float v;
-      if (option_value(iwet, iopt, i, k, n, kk, fintp(i, k), phi, dphix, dphiy, v))
+      if (option_value(iwet, Opt, i, k, n, kk, fintp(i, k), phi, dphix, dphiy, v))
         phik(i, k) = phik(n, kk) = v;
     });
+  }
+}
+
+void cell2face(const Array1<int>& iwet, bool skewcor, const Array1<float>& phi, int iopt,
+               Array2<float>& phik, const Array1<float>* dphix, const Array1<float>* dphiy) {
+  const auto& g = grid_def;
+  const auto& fintp = intp_lib.fintp;
+  // Extrapolation needs the gradients; without them option -1 computes nothing (nor does an
+  // option option_value does not know).
+  switch (iopt) {
+    case 0:
+      option_faces<0>(iwet, phi, phik, dphix, dphiy);
+      break;
+    case 1:
+      option_faces<1>(iwet, phi, phik, dphix, dphiy);
+      break;
+    case 2:
+      option_faces<2>(iwet, phi, phik, dphix, dphiy);
+      break;
+    case 3:
+      option_faces<3>(iwet, phi, phik, dphix, dphiy);
+      break;
+    case -1:
+      if (dphix != nullptr) option_faces<-1>(iwet, phi, phik, dphix, dphiy);
+      break;
+    default:
+      break;
   }
 
   if (!skewcor || dphix == nullptr) return;
