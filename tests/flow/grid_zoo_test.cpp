@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,6 +22,16 @@ namespace zor {
 namespace {
 
 class GridZoo : public test::RunTest {};
+
+// Sets the program up on the zoo grid g, as a run of an hour at 10 s steps would start.
+void set_up_zoo_run(const std::filesystem::path& dir, const test::ZooGrid& g) {
+  test::write_file(dir / "zoo.zrcards", g.cards +
+                                            "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                                            "DURATION_RUN 1 hrs\nHYDRO_TIMESTEP 10 sec\n"
+                                            "END_PARAMETERS\n");
+  ConsoleCapture quiet;
+  test::set_up_program((dir / "zoo.zrcards").string());
+}
 
 TEST_F(GridZoo, EveryKindCoversTheBasinWithTheCellsItDraws) {
   // 16 x 8 squares of 10 m. The telescoping grid: 8 x 4 squares of 20 m, of which the 4 x 2 in
@@ -58,14 +69,7 @@ TEST_F(GridZoo, EveryKindCoversTheBasinWithTheCellsItDraws) {
   for (const test::ZooKind& kind : test::grid_zoo()) {
     SCOPED_TRACE(kind.name);
     const test::ZooGrid g = test::write_zoo_grid(dir.path(), kind, basin);
-    test::write_file(dir / "zoo.zrcards", g.cards +
-                                              "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-                                              "DURATION_RUN 1 hrs\nHYDRO_TIMESTEP 10 sec\n"
-                                              "END_PARAMETERS\n");
-    {
-      ConsoleCapture quiet;
-      test::set_up_program((dir / "zoo.zrcards").string());
-    }
+    set_up_zoo_run(dir.path(), g);
     const auto& gd = grid_def;
     const auto want_cells = lookup(cells, kind.name);
     ASSERT_NE(want_cells, cells.end());
@@ -129,14 +133,7 @@ TEST_F(GridZoo, TheWestStringNamesTheCellsAlongTheWestSide) {
     half = tel ? 10.0 : 5.0;
     EXPECT_EQ(lines[1], tel ? "4" : "8");
     ASSERT_EQ(ids.size(), tel ? 4u : 8u);
-    test::write_file(dir / "zoo.zrcards", g.cards +
-                                              "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-                                              "DURATION_RUN 1 hrs\nHYDRO_TIMESTEP 10 sec\n"
-                                              "END_PARAMETERS\n");
-    {
-      ConsoleCapture quiet;
-      test::set_up_program((dir / "zoo.zrcards").string());
-    }
+    set_up_zoo_run(dir.path(), g);
     for (const int id : ids) {
       const test::Point p = g.basin({grid_def.x(id), grid_def.y(id)});
       EXPECT_NEAR(p[0], half, 1e-4) << "cell " << id;
