@@ -91,6 +91,7 @@ void build(int n) {
   s.saltrans = true;
   for (auto* a : {&s.sal, &s.sal1, &s.sal2, &s.susal, &s.dsalx, &s.dsaly, &s.ressal})
     a->resize(nt, 0.0f);
+  size_sal_scratch();
   for (int i = 1; i <= nt; ++i)
     s.sal(i) = s.sal1(i) = 20.0f + 10.0f * std::sin(g.x(i) / 700.0f) * std::cos(g.y(i) / 900.0f);
 }

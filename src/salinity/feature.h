@@ -37,6 +37,9 @@ void SALBND_UPDATE();
 
 // Boundary table, state arrays and the initial salinity field.
 void SAL_INIT();
+// Sizes the salinity step's scratch for the grid's cells (SAL_INIT calls it; so does a caller
+// that sets the salinity up by hand).
+void size_sal_scratch();
 // Initial field from a scatter set of measured salinities, spread over the wet cells.
 void SAL_IC_SCATTER();
 // Holds the dry, boundary and measured cells of the spreading system at their values.

@@ -173,6 +173,15 @@ void first_guess() {
 
 }  // namespace
 
+void size_sal_scratch() {
+  auto& s = sal_def;
+  const auto nc = static_cast<std::size_t>(std::max(grid_def.ncells, 0));
+  s.boundaryfed.assign(nc + 1, 0);
+  s.saltbeyond = Array1<double>(grid_def.ncells, 0.0);
+  s.regiongiven.reserve(nc + 1);
+  s.regionsal.reserve(nc + 1);
+}
+
 void SAL_INIT() {
   auto& s = sal_def;
   const int n = grid_def.ncellstot;
@@ -183,11 +192,7 @@ void SAL_INIT() {
   s.dsaly = Array1<float>(n, 0.0f);
   s.susal = Array1<float>(n, 0.0f);
   s.ressal = Array1<float>(n, 0.0f);
-  const auto nc = static_cast<std::size_t>(std::max(grid_def.ncells, 0));
-  s.boundaryfed.assign(nc + 1, 0);
-  s.saltbeyond = Array1<double>(grid_def.ncells, 0.0);
-  s.regiongiven.reserve(nc + 1);
-  s.regionsal.reserve(nc + 1);
+  size_sal_scratch();
   s.pore_share = Array1<float>{};
   if (struct_def.nrubmound > 0) {
     s.pore_share = Array1<float>(n, 1.0f);
