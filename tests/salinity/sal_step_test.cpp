@@ -77,8 +77,7 @@ void basin(const std::vector<double>& widths, const std::vector<double>& heights
   s.saltrans = true;
   for (auto* a : {&s.sal, &s.sal1, &s.sal2}) a->resize(nt, sal0);
   for (auto* a : {&s.susal, &s.dsalx, &s.dsaly, &s.ressal}) a->resize(nt, 0.0f);
-  s.boundaryfed.assign(static_cast<std::size_t>(g.ncells) + 1, 0);
-  s.saltbeyond.resize(g.ncells, 0.0);
+  size_sal_scratch();
   s.nsalbnd = 0;
   s.salbnd.resize(0);
 }
