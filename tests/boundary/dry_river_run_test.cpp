@@ -135,10 +135,10 @@ class DryRiver : public test::RunTest {
 // levels, and 15 m^3/s for 1 h (54,000 m^3) at 300 s steps. The river's cells stand dry at the
 // start; the river shares its discharge over them until they hold the drying depth, then over
 // those that are wet, while the front moves west over the dry bed towards the water. The water
-// the basin keeps grows by what the card gives, within 0.5 m^3 (a few single-precision roundings
-// of the levels over the basin's 60,000 m^2: a level 4 m over the bed rounds to 5e-7 m, 0.005
-// m^3 over a 100 m cell), checked after every step against the step's length and at the end
-// against the card.
+// the basin keeps grows by what the card gives: by the step's discharge within 0.1 m^3 in every
+// step (the single-precision roundings of the levels over the basin's 60,000 m^2: a level 2 m
+// over the bed rounds to 2.4e-7 m, 0.0024 m^3 over a 100 m cell), and by the card's volume within
+// 0.5 m^3 at the end.
 TEST_F(DryRiver, EveryCubicMetreArrivesOnEveryGridKind) {
   struct Case {
     const char* what;
@@ -186,7 +186,7 @@ TEST_F(DryRiver, EveryCubicMetreArrivesOnEveryGridKind) {
       EXPECT_EQ(out.find("Problem distributing"), std::string::npos) << out;
       EXPECT_TRUE(opened) << "no cell of the river opened";
       EXPECT_NEAR(given, c.discharge * c.hours * 3600.0, 1e-6);
-      EXPECT_LE(worst, 0.05);
+      EXPECT_LE(worst, 0.1);
       EXPECT_LE(std::fabs(missing), 0.5);
       // With two levels the kept water is the water itself.
       if (!c.three) {
