@@ -530,12 +530,14 @@ TEST_F(DryingRun, FlatsEbbingOnAMeshKeepTheirWaterWithTwoLevels) {
 //
 // The flats of the low-water case on every grid kind, with both schemes, at a drying depth of
 // 0.01 m and at the default: run A goes from 0 to 1 h, run B from 0 to 0.5 h writing its
-// hot-start file at 0.5 h, and run C continues B's files from that file to 1 h. The flats' lowest cells
-// empty onto the deep water and the front moves through the whole split, so the step carries
-// dry cells, front cells and working depths at the drying depth across it. C repeats A: every
-// record from 0.5 h on bit for bit, and the file's levels (on a mesh interpolated to the nodes,
-// where the flats' bed stands above the levels of the dry cells beside them) raise no warning of
-// levels below the bed, since C takes its state from the restart arrays.
+// hot-start file at 0.5 h, and run C continues B's files from that file to 1 h. The flats'
+// lowest cells empty onto the deep water and the front moves through the whole split, so the
+// step carries dry cells, front cells and working depths at the drying depth across it. C
+// repeats A: every record from 0.5 h on bit for bit. On a mesh the file's datasets hold node
+// values, whose means over a dry bank cell's nodes stand below its bed: a C that completed its
+// start state from them (and formed the bed's face elevations with the wet flags they gave) warned
+// of 141-148 cells "below their bed" and departed from A by up to 0.057 m, with cells wet in one
+// run only. C takes its state from the restart arrays and warns of no level below the bed.
 TEST_F(DryingRun, HotStartWhileTheFlatsDrainRepeatsTheUninterruptedRun) {
   struct Case {
     test::GridKind kind;
