@@ -33,6 +33,11 @@ void restart_group_write(const std::string& file);
 // At a hot start from a file holding a restart group of this grid: restores it after the
 // start state is complete, so the continued run repeats the uninterrupted one exactly.
 void restart_group_restore();
+// At a hot start from a file holding a restart group usable on this grid and time step, once
+// the datasets are read: the levels and velocities of every cell become the group's, so that
+// the start state is completed from the state the group restores (on a mesh the datasets hold
+// node values). Nothing when the group cannot continue the run.
+void restart_group_start_state();
 // True at a hot start from a file holding a restart group usable on this grid and time step:
 // the start state is then the group's, complete once restart_group_restore has put it back.
 bool restart_group_continues();

@@ -359,6 +359,17 @@ void read_moved_bed() {
   for (int i = 1; i <= n; ++i) zb(i) = -depth(i);
 }
 
+// The card's start time is the run's: a step the file saved at another time does not continue
+// it, and the run starts from the file's datasets at the card's time.
+void note_card_time() {
+  auto& hd = hot_def;
+  if (hd.stepunused.empty() && hd.inittime >= 0.0 && std::isfinite(hd.filetime) &&
+      std::fabs(hd.inittime - hd.filetime) > kCardTimeTol)
+    hd.stepunused =
+        fmt::format("it was written at {:g} h, and INITIAL_CONDITION_TIME starts the run at {:g} h",
+                    hd.filetime, hd.inittime);
+}
+
 // Start time: the card's time when given; else the time of the datasets read. A run that
 // starts at 0 h continues nothing: it runs from 0 h whatever an earlier run in the folder
 // wrote, and its output files were made anew when the outputs were set up (a re-run gives the
@@ -400,13 +411,6 @@ void set_start_time() {
   r.timestart = r.timesec = 3600.0 * r.timehrs;
   hd.hotstarttime = r.timehrs;
   if (!hd.freshstart) hd.hottime = last_kept_output_time(written, r.timehrs);
-  // The card's start time is the run's: a step the file saved at another time does not
-  // continue it, and the run starts from the file's datasets at the card's time.
-  if (hd.stepunused.empty() && hd.inittime >= 0.0 && std::isfinite(hd.filetime) &&
-      std::fabs(hd.inittime - hd.filetime) > kCardTimeTol)
-    hd.stepunused =
-        fmt::format("it was written at {:g} h, and INITIAL_CONDITION_TIME starts the run at {:g} h",
-                    hd.filetime, hd.inittime);
   if (hd.inittime < 0.0) {
     const auto warn = hotstart_time_after_start(r.timehrs);
     if (!warn.empty()) report(warn);
@@ -445,6 +449,12 @@ void HOTSTART_READ() {
   report({"", ff("*** Reading Hot Start File ***")});
   read_water_level();
   read_velocity();
+  note_card_time();
+  // A restart group that continues the written step holds the cells' own levels and velocities;
+  // on a mesh the datasets hold them interpolated to the nodes, and their means over a cell's
+  // nodes are not its state (a dry cell on a bank takes the level of the water below it). The
+  // start state is completed from the group's values.
+  restart_group_start_state();
   set_boundary_start_values();
   if (sed_def.sedtrans)
     hotstart_read_sediment();

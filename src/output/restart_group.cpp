@@ -7,7 +7,9 @@
 // uninterrupted one bit for bit.
 //
 // The group is written before the level shift at the end of a step and restored as the state
-// at the start of the next step: the restore performs that shift itself.
+// at the start of the next step: the restore performs that shift itself. Its levels and
+// velocities are also the state the start is completed from (restart_group_start_state), in
+// place of the datasets' values, which on a mesh are node values.
 //
 // With sediment it also keeps the concentrations, their previous level and gradients, the
 // capacities of the last step (for the outputs of the hot-start time), the bed with its slopes and
@@ -218,9 +220,14 @@ std::vector<FloatArray> sediment_statistics_inputs() {
   return {entry("qtx", s.qtx), entry("qty", s.qty), entry("resCtkmax", s.resCtkmax)};
 }
 
-// A run without sediment continued from the group of a run with sediment: the bed that run
-// moved, with its slopes and face elevations, is the bed the restored levels and depths stand
-// on. Taken back whole when the group holds it; otherwise the bed stays as the start made it.
+// The bed of a run without sediment, with its slopes and face elevations: written by every
+// run without sediment, restored by every run without it. The slopes and face elevations are
+// formed once, at the start of a run, with the wet flags of that start (on a mesh the
+// reconstruction of the gradients takes the wet neighbours only), so a continued run takes them
+// from the run it continues, not from its own start on the state the group holds. A run
+// continued from the group of a run with sediment takes the bed that run moved, the bed the
+// restored levels and depths stand on. Taken back whole when the group holds it; otherwise the
+// bed stays as the start made it.
 std::vector<FloatArray> moved_bed_arrays() {
   if (sed_def.sedtrans) return {};  // the sediment state brings the bed back
   auto& g = grid_def;
@@ -1006,6 +1013,8 @@ void restart_group_write(const std::string& file) {
   for (const auto& list : {sediment_arrays(), sediment_capacities()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
+  for (const auto& a : moved_bed_arrays())
+    if (a.size > 0) put_float(a.name, a.size, a.data);
   Array3<double> fractions;
   for (const auto& a : sediment_doubles(fractions))
     if (a.size > 0) put_double(a.name, a.size, a.data);
@@ -1511,6 +1520,26 @@ void restart_group_check_grid() {
         "water levels and currents of its datasets are laid on this run's bed",
         i, w, bed(i));
     return;
+  }
+}
+
+void restart_group_start_state() {
+  const std::string& file = hot_def.initfile;
+  Handles h;
+  const GroupCheck c = check_group(file, h);
+  if (!c.present || !c.unusable.empty()) return;
+  auto& f = flow_def;
+  const int nt = grid_def.ncellstot;
+  GroupReader g{file, h.props, {}};
+  std::vector<float> p, u, v;
+  for (auto [name, values] : {std::pair{"p", &p}, {"u", &u}, {"v", &v}})
+    if (g.length(name) != nt || !g.read(name, nt, *values)) return;
+  for (int i = 1; i <= nt; ++i) {
+    const auto e = static_cast<std::size_t>(i - 1);
+    f.p(i) = p[e];
+    f.eta(i) = level_of(p[e]);
+    f.u(i) = u[e];
+    f.v(i) = v[e];
   }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -284,15 +285,14 @@ std::vector<float> write_flats(const std::string& d, double level, double phase)
 
 // The flats' card lines for a run of `hours` with `cards` added, on the grid that `grid` reads
 // with the west boundary's cells given by `west` (a CELLSTRING or NODESTRING line).
-std::string flats_cards_on(const std::string& grid, const std::string& west, double hours,
-                           const std::string& cards) {
-  return grid +
-         "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
-         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN " +
+// `start` names the file the run starts from (and its time), `drying` the drying-depth card
+// (empty: the default drying depth).
+std::string flats_cards_from(const std::string& grid, const std::string& west, double hours,
+                             const std::string& cards, const std::string& start,
+                             const std::string& drying) {
+  return grid + start + "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN " +
          std::to_string(hours) + " hrs\n" + cards +
-         "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\n"
-         "DRYING_DEPTH 0.01\n"
-         "TIME_LIST_1 1 0 " +
+         "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\n" + drying + "TIME_LIST_1 1 0 " +
          std::to_string(hours) +
          " 0.25\nWSE_OUT_TIMES_LIST 1\n"
          "TOTAL_DEPTH_OUTPUT ON\n"
@@ -301,6 +301,13 @@ std::string flats_cards_on(const std::string& grid, const std::string& west, dou
          " FLUX_BEGIN\n"
          "  FLUX_CURVE tide.xys\n  FLUX_UNITS m^3/s\n FLUX_END\n"
          "BOUNDARY_END\nEND_PARAMETERS\n";
+}
+
+std::string flats_cards_on(const std::string& grid, const std::string& west, double hours,
+                           const std::string& cards) {
+  return flats_cards_from(grid, west, hours, cards,
+                          "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n",
+                          "DRYING_DEPTH 0.01\n");
 }
 
 // The flats' card lines for a run of `hours` with `cards` added, on the Cartesian grid.
@@ -517,6 +524,87 @@ TEST_F(DryingRun, FlatsEbbingOnAMeshKeepTheirWaterWithTwoLevels) {
       });
   ASSERT_EQ(status, 0) << console;
   EXPECT_LE(look.water_error, 5e-8 * kFlatsPrism);
+}
+
+// ---- A hot start while the flats drain ----
+//
+// The flats of the low-water case on every grid kind, with both schemes, at a drying depth of
+// 0.01 m and at the default: run A goes from 0 to 1 h, run B from 0 to 0.5 h writing its
+// hot-start file at 0.5 h, and run C continues B's files from that file to 1 h. The flats'
+// lowest cells empty onto the deep water and the front moves through the whole split, so the
+// step carries dry cells, front cells and working depths at the drying depth across it. C
+// repeats A: every record from 0.5 h on bit for bit. On a mesh the file's datasets hold node
+// values, whose means over a dry bank cell's nodes stand below its bed: a C that completed its
+// start state from them (and formed the bed's face elevations with the wet flags they gave) warned
+// of 141-148 cells "below their bed" and departed from A by up to 0.057 m, with cells wet in one
+// run only. C takes its state from the restart arrays and warns of no level below the bed.
+TEST_F(DryingRun, HotStartWhileTheFlatsDrainRepeatsTheUninterruptedRun) {
+  struct Case {
+    test::GridKind kind;
+    const char* scheme;
+    const char* drying;
+  };
+  std::vector<Case> cases;
+  for (const auto kind :
+       {test::GridKind::cartesian, test::GridKind::telescoping, test::GridKind::mesh})
+    for (const char* scheme : {"", "TEMPORAL_SCHEME THREE-LEVEL\n"})
+      for (const char* drying : {"DRYING_DEPTH 0.01\n", ""})
+        cases.push_back({kind, scheme, drying});
+  const std::string top = d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::kind_name(c.kind) + (*c.scheme == 0 ? ", two levels" : ", three levels") +
+                 (*c.drying == 0 ? ", default drying depth" : ", drying depth 0.01 m"));
+    const std::string a = top + "a/", b = top + "b/";
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
+    std::string grid, west;
+    for (const std::string& folder : {a, b}) {
+      std::filesystem::create_directories(folder);
+      if (c.kind == test::GridKind::cartesian) {
+        write_flats(folder, -0.3, 10.5);
+        grid = test::grid_card_lines("fl_grid.h5");
+        west = " CELLSTRING west.bid 1\n";
+      } else {
+        std::tie(grid, west) = write_flats_on(c.kind, folder, -0.3, 10.5);
+      }
+    }
+    const std::string cards =
+        std::string("HYDRO_TIMESTEP 300 sec\nHOT_START_INTERVAL 0.5\n") + c.scheme;
+    const std::string cold = "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n";
+    StepLook look;
+    const auto nothing = [] {};
+    d = a;
+    ASSERT_EQ(run("fl", flats_cards_from(grid, west, 1.0, cards, cold, c.drying), look, nothing), 0)
+        << console;
+    d = b;
+    ASSERT_EQ(run("fl", flats_cards_from(grid, west, 0.5, cards, cold, c.drying), look, nothing), 0)
+        << console;
+    ASSERT_EQ(run("fl",
+                  flats_cards_from(grid, west, 1.0, cards, "INITIAL_CONDITION_FILE Hot_Start.h5\n",
+                                   c.drying),
+                  look, nothing),
+              0)
+        << console;
+    d = top;
+    EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+    EXPECT_EQ(console.find("below"), std::string::npos) << console;
+    // The flats are draining across the split: some cells of the record at 0.5 h are dry.
+    const test::Records level = test::read_records(a + "fl_sol.h5", "Simulation/Water_Elevation");
+    ASSERT_EQ(level.error, "");
+    ASSERT_EQ(level.times.size(), 5u);
+    const std::size_t n = level.values.size() / level.times.size();
+    EXPECT_GT(std::count(level.values.begin() + 2 * n, level.values.begin() + 3 * n, kNullValue),
+              0);
+    // Every record, bit for bit; the largest difference of the levels for the message.
+    const test::Records other = test::read_records(b + "fl_sol.h5", "Simulation/Water_Elevation");
+    ASSERT_EQ(other.values.size(), level.values.size());
+    float largest = 0.0f;
+    for (std::size_t k = 0; k < n * level.times.size(); ++k)
+      largest = std::max(largest, std::fabs(other.values[k] - level.values[k]));
+    EXPECT_EQ(largest, 0.0f);
+    test::expect_same_records({{"fl_sol.h5", test::read_all_records(a + "fl_sol.h5")}},
+                              {{"fl_sol.h5", test::read_all_records(b + "fl_sol.h5")}});
+  }
 }
 
 // ---- An intake that empties its cells ----
