@@ -61,7 +61,7 @@ struct Comp {
 //   c = a ((phi'_i - phi_i) - (phi'_n - phi_n)) + F (phi_f - phi_C),
 // the skewness of the diffusive part kept (S less its convected part), that of the convected
 // part replaced by phi_f.
-// A linear field gives x = 1/2 and the face values of the unbounded form.
+// A linear field with its exact gradient gives x = 1/2, as in the unbounded form.
 template <Conv kConv, bool kBounded>
 inline float face_correction(Cls cls, bool ew, PsiFunction psi, const Comp& c,
                              const Array1<int>& iwet, int i, int k, int n, int kk, float F, float a,
