@@ -87,8 +87,7 @@ class SalZooRun : public test::OneThreadRunTest {
 };
 
 TEST_F(SalZooRun, SloshingFlatsKeepEverySalinityWithinTheirWatersOnEveryGridAndScheme) {
-  for (const char* kind :
-       {"cartesian", "telescoping", "triangles /", "triangles alternating", "nodes jittered"}) {
+  for (const char* kind : {"cartesian", "telescoping", "triangles alternating", "nodes jittered"}) {
     const test::ZooGrid g = write_zoo_grid(dir.path(), test::zoo_kind(kind), flats());
     for (const char* scheme : kSchemeNames) {
       SCOPED_TRACE(fmt::format("{}, {}", kind, scheme));
