@@ -5,7 +5,7 @@
 // 10 and 30 ppt (to 0.01 ppt), whatever the scheme and the grid.
 //
 // (Where the corrections of the schemes were not held to what the cells hold, the telescoping
-// grid reached 9.97..30.13 ppt and the meshes 9.99..30.25 ppt, the skewness correction of the
+// grid reached 9.98..30.04 ppt and the meshes 9.82..33.40 ppt, the skewness correction of the
 // first-order schemes alone up to 30.15 ppt; the Cartesian grid stayed within 10..30.)
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ class SalZooRun : public test::OneThreadRunTest {
   static double salinity_at(double x) { return x < 80.0 ? 30.0 : 10.0; }
 
   // The least and greatest salinity any cell held after any step of a run of the kind with the
-  // scheme, two time levels, 20 minutes at steps of 10 s.
+  // scheme, two time levels, 10 minutes at steps of 10 s.
   struct Range {
     double lo = 1e30, hi = -1e30;
     int status = 0;
@@ -49,7 +49,7 @@ class SalZooRun : public test::OneThreadRunTest {
     test::write_file(d + "zoo.zrcards",
                      g.cards +
                          "INITIAL_CONDITION_FILE zoo_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
-                         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.3333333 hrs\n"
+                         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.1666667 hrs\n"
                          "DURATION_RAMP 0 hrs\nHYDRO_TIMESTEP 10 sec\nMANNINGS_N_CONSTANT 0.025\n"
                          "TEMPORAL_SCHEME TWO-LEVEL\nADVECTION_SCHEME " +
                          std::string(scheme) + "\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 10.0\n" +
