@@ -41,11 +41,11 @@ void gradients_to_grid(float& gx, float& gy) {
 
 // gradx dx + grady dy of each string cell from the middle cell.
 void gradient_term(const bnd_string_fields& r, float gx, float gy, Array1<float>& term) {
-  const auto& g = grid_def;
   const int m = r.cells(middle(r.ncells));
   for (int j = 1; j <= r.ncells; ++j) {
     const int c = r.cells(j);
-    term(j) = gx * (g.x(c) - g.x(m)) + gy * (g.y(c) - g.y(m));
+    term(j) = gx * static_cast<float>(centre_x(c) - centre_x(m)) +
+              gy * static_cast<float>(centre_y(c) - centre_y(m));
   }
 }
 
@@ -173,7 +173,7 @@ void BND_TIDAL_SETUP(tidal_bnd_type& r) {
   const double celerity = std::sqrt(kGravD * hbar);
   for (int j = 1; j <= n; ++j) {
     const int c = r.cells(j);
-    const double dx = g.x(c) - g.x(m), dy = g.y(c) - g.y(m);
+    const double dx = centre_x(c) - centre_x(m), dy = centre_y(c) - centre_y(m);
     const double s = (dx * std::cos(theta) + dy * std::sin(theta)) / celerity / 3600.0;
     for (int k = 1; k <= r.ncons; ++k) r.lag(j, k) += r.speed(k) * s;
   }

@@ -136,8 +136,10 @@ void BND_WSE_INTEGRATE(int n, const Array1<int>& cells, const Array1<int>& faces
   // Entry k from its known neighbour kn.
   auto step = [&](int k, int kn) {
     const int i = cells(k), in = cells(kn), j = faces(k);
-    const float x_term = setup_step(Fx(k), Fx(kn), g.x(i) - g.x(in), h(i), h(in));
-    const float y_term = setup_step(Fy(k), Fy(kn), g.y(i) - g.y(in), h(i), h(in));
+    const float x_term =
+        setup_step(Fx(k), Fx(kn), static_cast<float>(centre_x(i) - centre_x(in)), h(i), h(in));
+    const float y_term =
+        setup_step(Fy(k), Fy(kn), static_cast<float>(centre_y(i) - centre_y(in)), h(i), h(in));
     const NormalAxis axis = face_axis(g.fnx(i, j), g.fny(i, j));
     if (axis == NormalAxis::y)
       d(k) = d(kn) + x_term;

@@ -46,13 +46,31 @@ struct Comp {
 //   for 0 < x < 1:  HLPA   Delta = F (phi'_D - phi'_C) x
 //                   NVD    Delta = F psi(x) (phi_L - phi'_C),  phi_L = (1 - w) phi'_i + w phi'_n
 // c = S + Delta.
-template <Conv kConv>
-inline float face_correction(Cls cls, bool ew, PsiFunction psi, const Comp& c, int i, int k, int n,
-                             int kk, float F, float a, float w) {
+//
+// Bounded (a transported concentration, kBounded): the convected face value phi_f stays within
+// what the cells hold, as it does on a uniform grid, where U, C and D are cells. The skewness
+// corrected values are extrapolations and the far-upwind value above is made up, so on a mesh
+// a face could carry a value beyond every cell's, and a cell gain salt beyond its waters:
+//   phi_U = phi_D - 2 grad phi_C . (x_D - x_C)   from C's gradient along the centres' line,
+//           kept between the least and greatest value of C and its wet neighbours (the
+//           limiter's bounds: a C that holds an extremum of them gets x outside (0, 1));
+//   x = (phi_C - phi_U) / (phi_D - phi_U)        from the values the cells hold;
+//   0 < x < 1:  phi_f = phi'_C + (phi'_D - phi'_C) x  (HLPA),  phi'_C + psi(x) (phi_L - phi'_C)
+//               (NVD), kept between phi_C and phi_D;
+//   else:       phi_f = phi_C (upwind: an extremum is convected as it stands);
+//   c = a ((phi'_i - phi_i) - (phi'_n - phi_n)) + F (phi_f - phi_C),
+// the skewness of the diffusive part kept (S less its convected part), that of the convected
+// part replaced by phi_f.
+// A linear field with its exact gradient gives x = 1/2, as in the unbounded form.
+template <Conv kConv, bool kBounded>
+inline float face_correction(Cls cls, bool ew, PsiFunction psi, const Comp& c,
+                             const Array1<int>& iwet, int i, int k, int n, int kk, float F, float a,
+                             float w) {
   const auto& g = grid_def;
   const auto& gx = *c.gx;
   const auto& gy = *c.gy;
-  float S = 0.0f, pi = 0.0f, pn = 0.0f;
+  // S, and the increments ei, en of phi'_i, phi'_n over phi_i, phi_n
+  float S = 0.0f, pi = 0.0f, pn = 0.0f, ei = 0.0f, en = 0.0f;
   if constexpr (kConv != Conv::none) {
     pi = (*c.phi)(i);
     pn = (*c.phi)(n);
@@ -64,21 +82,52 @@ inline float face_correction(Cls cls, bool ew, PsiFunction psi, const Comp& c, i
     if (side == SkewSide::own) {
       const float r1 = rp(i, k);
       S = (a + F) * gr(i) * r1;
-      pi += gr(i) * r1;
+      ei = gr(i) * r1;
+      pi += ei;
     } else if (side == SkewSide::neighbour) {
       const float r2 = rp(n, kk);
       S = -a * gr(n) * r2;
-      pn += gr(n) * r2;
+      en = gr(n) * r2;
+      pn += en;
     }
   } else if (cls == Cls::polygon) {
     const float g1 = gx(i) * g.rpx(i, k) + gy(i) * g.rpy(i, k);
     const float g2 = gx(n) * g.rpx(n, kk) + gy(n) * g.rpy(n, kk);
     S = (a + F) * g1 - a * g2;
+    ei = g1;
+    en = g2;
     pi += g1;
     pn += g2;
   }
   if constexpr (kConv == Conv::none) {
     return S;
+  } else if constexpr (kBounded) {
+    const auto& phi = *c.phi;
+    const bool fwd = F > 0.0f;
+    const int cc = fwd ? i : n, cd = fwd ? n : i;
+    const float vc = phi(cc), vd = phi(cd);
+    const float pc = fwd ? pi : pn, pd = fwd ? pn : pi;
+    // the limiter's bounds: C and its wet neighbours
+    float lo = vc, hi = vc;
+    for (int m = 1; m <= g.ncface(cc); ++m) {
+      const int nb = g.cell2cell(cc, m);
+      if (iwet(nb) == 0) continue;
+      lo = std::min(lo, phi(nb));
+      hi = std::max(hi, phi(nb));
+    }
+    const float ddx = static_cast<float>(centre_x(cd) - centre_x(cc));
+    const float ddy = static_cast<float>(centre_y(cd) - centre_y(cc));
+    const float phi_u = std::clamp(vd - 2.0f * (gx(cc) * ddx + gy(cc) * ddy), lo, hi);
+    const float x = (vc - phi_u) / (vd - phi_u);
+    float face = vc;
+    if (x > 0.0f && x < 1.0f) {
+      if constexpr (kConv == Conv::hlpa)
+        face = pc + (pd - pc) * x;
+      else
+        face = pc + psi(x) * ((1.0f - w) * pi + w * pn - pc);
+      face = std::clamp(face, std::min(vc, vd), std::max(vc, vd));
+    }
+    return a * (ei - en) + F * (face - vc);
   } else {
     const bool fwd = F > 0.0f;
     const int cc = fwd ? i : n, kc = fwd ? k : kk;
@@ -149,7 +198,7 @@ void for_rows(bool all_cells, const Body& body) {
 
 // Clear the per-face corrections, evaluate every owned face once (both sides), sum into the
 // sources: su(i) -= sum_k dsu(i,k).
-template <Conv kConv, int N>
+template <Conv kConv, int N, bool kBounded = false>
 void defcor(const FlowFaces& ff, Form form, PsiFunction psi, Comp (&comps)[N]) {
   const auto& g = grid_def;
   const auto& iwet = ff.iwet;
@@ -172,9 +221,10 @@ void defcor(const FlowFaces& ff, Form form, PsiFunction psi, Comp (&comps)[N]) {
     const int kk = g.llec2llec(i, k);
     const float F = flux(i, k), a = acoef(i, k), w = fintp(i, k);
     for (auto& c : comps) {
-      const float corr = form == Form::two_cell
-                             ? two_cell_correction<kConv>(psi, *c.phi, i, k, n, F, w)
-                             : face_correction<kConv>(cls, ew, psi, c, i, k, n, kk, F, a, w);
+      const float corr =
+          form == Form::two_cell
+              ? two_cell_correction<kConv>(psi, *c.phi, i, k, n, F, w)
+              : face_correction<kConv, kBounded>(cls, ew, psi, c, iwet, i, k, n, kk, F, a, w);
       (*c.ds)(i, k) = corr;
       (*c.ds)(n, kk) = -corr;
     }
@@ -262,6 +312,20 @@ void DEFCORGAMMAGRAD(const FlowFaces& ff, PsiFunction psi, const Array1<float>& 
   defcor<Conv::gamma>(ff, Form::gradient, psi, c);
 }
 
+void bounded_hlpa_correction(const FlowFaces& ff, const Array1<float>& phi,
+                             const Array1<float>& dphix, const Array1<float>& dphiy,
+                             Array1<float>& su) {
+  Comp c[1] = {{&phi, &dphix, &dphiy, &su, &der_lib.dsu}};
+  defcor<Conv::hlpa, 1, true>(ff, Form::gradient, nullptr, c);
+}
+
+void bounded_nvd_correction(const FlowFaces& ff, PsiFunction psi, const Array1<float>& phi,
+                            const Array1<float>& dphix, const Array1<float>& dphiy,
+                            Array1<float>& su) {
+  Comp c[1] = {{&phi, &dphix, &dphiy, &su, &der_lib.dsu}};
+  defcor<Conv::gamma, 1, true>(ff, Form::gradient, psi, c);
+}
+
 void DEFCORHLPAGRADVEC(const FlowFaces& ff, const Array1<float>& u, const Array1<float>& v,
                        const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
                        const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv) {
@@ -277,24 +341,120 @@ void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float
   defcor<Conv::gamma>(ff, Form::gradient, psi, c);
 }
 
+namespace {
+
+// Scales the corrections of der_lib.dsu (every row cleared before they were made, so rows
+// without a correction hold 0) to the bounds, and takes what each row's sum lost from su.
+void limit_to_bounds(const FlowFaces& ff, const Array1<float>& phi, const TransportBounds& b,
+                     Array1<float>& su) {
+  const auto& g = grid_def;
+  const auto& iwet = ff.iwet;
+  const auto& acoef = ff.acoef;
+  auto& ds = der_lib.dsu;
+  auto& up = der_lib.gradx_work;    // the share of its gains a cell allows
+  auto& down = der_lib.grady_work;  // the share of its losses a cell allows
+  const int nc = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    up(i) = 1.0f;
+    down(i) = 1.0f;
+    if (iwet(i) == 0) continue;
+    double gains = 0.0, losses = 0.0, sum = 0.0, off = 0.0, ap = -static_cast<double>(b.sp(i));
+    double lo = b.old1(i), hi = b.old1(i);
+    if (b.old2 != nullptr) {
+      lo = std::min(lo, static_cast<double>((*b.old2)(i)));
+      hi = std::max(hi, static_cast<double>((*b.old2)(i)));
+    }
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      const double a = acoef(i, k), v = phi(n);
+      const double d = ds(i, k);
+      sum += d;
+      if (d < 0.0)
+        gains -= d;
+      else
+        losses += d;
+      ap += a;
+      off += a * v;
+      // what the wet neighbours held, and what an open boundary brings in
+      const bool inflow = n > nc && ff.flux(i, k) < 0.0f;
+      if (inflow || (n <= nc && iwet(n) != 0)) {
+        const double held = inflow ? v : static_cast<double>(b.old1(n));
+        lo = std::min(lo, held);
+        hi = std::max(hi, held);
+      }
+    }
+    if (gains == 0.0 && losses == 0.0) continue;
+    if (!(ap > 0.0)) {
+      up(i) = down(i) = 0.0f;
+      continue;
+    }
+    // the row's low-order source: su as it stands holds su_low - sum
+    const double low = (off + static_cast<double>(su(i)) + sum) / ap;
+    const double room_up = std::max(0.0, ap * (hi - low));
+    const double room_down = std::max(0.0, ap * (low - lo));
+    if (gains > room_up) up(i) = static_cast<float>(room_up / gains);
+    if (losses > room_down) down(i) = static_cast<float>(room_down / losses);
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (iwet(i) == 0) continue;
+    double cut = 0.0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int n = g.cell2cell(i, k);
+      const float d = ds(i, k);
+      if (d == 0.0f || n > nc) continue;
+      // d > 0: i loses what n gains; d < 0: i gains what n loses
+      const float f = d > 0.0f ? std::min(down(i), up(n)) : std::min(up(i), down(n));
+      if (f < 1.0f) {
+        cut += static_cast<double>(d) * (1.0 - f);
+        ds(i, k) = f * d;
+      }
+    }
+    if (cut != 0.0) su(i) = static_cast<float>(su(i) + cut);
+  }
+}
+
+}  // namespace
+
 void transport_deferred_correction(const FlowFaces& ff, bool skewcor, int advscheme,
                                    const Array1<float>& phi, const Array1<float>& dphix,
-                                   const Array1<float>& dphiy, Array1<float>& su) {
+                                   const Array1<float>& dphiy, Array1<float>& su,
+                                   const TransportBounds* bounds) {
   const auto& g = grid_def;
   const bool uniform = g.ncellsreg == g.ncells;
+  const bool limited = bounds != nullptr && !uniform;
+  if (limited) {
+    DER_SCRATCH_INIT();
+    der_lib.dsu.fill(0.0f);
+  }
   const PsiFunction psi = scheme_nvd_weight(advscheme);
+  // A concentration keeps within what the cells hold: the gradient form bounded (see
+  // face_correction); the two-cell form is bounded as it stands.
   if (psi != nullptr) {
     if (uniform)
       DEFCORGAMMA(ff, psi, phi, su);
     else
-      DEFCORGAMMAGRAD(ff, psi, phi, dphix, dphiy, su);
+      bounded_nvd_correction(ff, psi, phi, dphix, dphiy, su);
   } else if (advscheme == 4) {
     if (uniform)
       DEFCORHLPA(ff, phi, su);
     else
-      DEFCORHLPAGRAD(ff, phi, dphix, dphiy, su);
+      bounded_hlpa_correction(ff, phi, dphix, dphiy, su);
   } else if (!uniform && skewcor) {
     DEFCORPARAGRAD(ff, dphix, dphiy, su);
+  }
+  if (limited) limit_to_bounds(ff, phi, *bounds, su);
+}
+
+void last_transport_correction(Array1<float>& su) {
+  const auto& g = grid_def;
+  const auto& ds = der_lib.dsu;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= g.ncells; ++i) {
+    float sum = 0.0f;
+    for (int k = 1; k <= g.ncface(i); ++k) sum += ds(i, k);
+    su(i) -= sum;
   }
 }
 

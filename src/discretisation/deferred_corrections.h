@@ -46,6 +46,17 @@ void DEFCORHLPAGRAD(const FlowFaces& ff, const Array1<float>& phi, const Array1<
                     const Array1<float>& dphiy, Array1<float>& su);
 void DEFCORGAMMAGRAD(const FlowFaces& ff, PsiFunction psi, const Array1<float>& phi,
                      const Array1<float>& dphix, const Array1<float>& dphiy, Array1<float>& su);
+// The gradient forms bounded, for a transported concentration: the convected face value stays
+// between the values of the face's two cells, and a cell that holds an extremum of its wet
+// neighbours convects its own value (the far-upwind value, from the upwind cell's gradient along
+// the centres' line, kept within the values of that cell and its wet neighbours), so that a
+// concentration stays within what the cells hold and receive on every grid kind.
+void bounded_hlpa_correction(const FlowFaces& ff, const Array1<float>& phi,
+                             const Array1<float>& dphix, const Array1<float>& dphiy,
+                             Array1<float>& su);
+void bounded_nvd_correction(const FlowFaces& ff, PsiFunction psi, const Array1<float>& phi,
+                            const Array1<float>& dphix, const Array1<float>& dphiy,
+                            Array1<float>& su);
 void DEFCORHLPAGRADVEC(const FlowFaces& ff, const Array1<float>& u, const Array1<float>& v,
                        const Array1<float>& dux, const Array1<float>& duy, const Array1<float>& dvx,
                        const Array1<float>& dvy, Array1<float>& su, Array1<float>& sv);
@@ -60,11 +71,34 @@ void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float
 // one whose active cells are all regular):
 //   codes 0-3: none on a uniform grid, else DEFCORPARAGRAD when the skewness correction is on
 //              (skewcor);
-//   code 4:    DEFCORHLPA on a uniform grid, else DEFCORHLPAGRAD;
-//   codes 5-8: DEFCORGAMMA on a uniform grid, else DEFCORGAMMAGRAD, with the code's NVD weight.
+//   code 4:    DEFCORHLPA on a uniform grid, else bounded_hlpa_correction;
+//   codes 5-8: DEFCORGAMMA on a uniform grid, else bounded_nvd_correction, with the code's NVD
+//              weight.
+//
+// With `bounds` (a concentration's system where the grid is not uniform), the face corrections
+// are then limited so that no cell's value goes beyond the least and greatest of what it held
+// (old1, and old2 with three levels), what its wet neighbours held (old1) and what an open
+// boundary brings in (the ghost's value on a face with inflow):
+// with the low-order row ap phi_i = sum_k a_k phi_k + su_low (ap = sum_k a_k - sp), the
+// low-order value L_i = (sum_k a_k phi_k + su_low) / ap lies within those bounds [m_i, M_i],
+// and the corrections may move it by at most ap (M_i - L_i) up and ap (L_i - m_i) down. Each
+// face's correction is scaled by the smaller of the factors its two cells allow (flux-corrected
+// transport, Zalesak 1979), so the corrections still cancel in pairs, and at the converged
+// solve every cell lies within its bounds. A face whose cells allow it all keeps its correction
+// bit for bit.
+struct TransportBounds {
+  const Array1<float>& sp;    // the rows' diagonal source
+  const Array1<float>& old1;  // the previous level
+  const Array1<float>* old2;  // two levels back (three-level scheme), or none
+};
 void transport_deferred_correction(const FlowFaces& ff, bool skewcor, int advscheme,
                                    const Array1<float>& phi, const Array1<float>& dphix,
-                                   const Array1<float>& dphiy, Array1<float>& su);
+                                   const Array1<float>& dphiy, Array1<float>& su,
+                                   const TransportBounds* bounds = nullptr);
+// su -= the sum of each computational cell's face corrections as the last call with bounds
+// left them (der_lib.dsu, every row written): the sources of the system the last solve took,
+// for a balance that is to carry the salt that solve's faces carried.
+void last_transport_correction(Array1<float>& su);
 // Momentum (the velocity with its gradients, on every grid):
 //   code 0: none;  codes 1-3: DEFCORPARAGRADVEC when the skewness correction is on (skewcor);
 //   code 4: DEFCORHLPAGRADVEC;  codes 5-8: DEFCORGAMMAGRADVEC with the code's NVD weight.

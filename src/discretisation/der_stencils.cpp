@@ -313,7 +313,8 @@ void DERCOEF_LEAST_SQUARES() {
     float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
     for (int k = 1; k <= nf; ++k) {
       const int n = g.cell2cell(i, k);
-      const float ddx = g.x(n) - g.x(i), ddy = g.y(n) - g.y(i);
+      const float ddx = static_cast<float>(centre_x(n) - centre_x(i));
+      const float ddy = static_cast<float>(centre_y(n) - centre_y(i));
       const float d2 = ddx * ddx + ddy * ddy;
       if (!(d2 > 0.0f))
         fatal_stop({"ERROR: Problem calculating gradient coefficients",
@@ -331,7 +332,8 @@ void DERCOEF_LEAST_SQUARES() {
                  ToDiag::no);
     for (int k = 1; k <= nf; ++k) {
       const int n = g.cell2cell(i, k);
-      const float ddx = g.x(n) - g.x(i), ddy = g.y(n) - g.y(i);
+      const float ddx = static_cast<float>(centre_x(n) - centre_x(i));
+      const float ddy = static_cast<float>(centre_y(n) - centre_y(i));
       const float w = 1.0f / (ddx * ddx + ddy * ddy), a = w * ddx, b = w * ddy;
       cx[k] = (syy * a - sxy * b) * w / det;
       cy[k] = (sxx * b - sxy * a) * w / det;

@@ -120,8 +120,9 @@ struct GridDef {
   // ---- Cell arrays (1..ncellstot) ----
   Array1<float> x, y;              // cell centre (m) in the grid frame; on a mesh the centroid
                                    // in the mesh file's coordinates, which far from their
-                                   // origin are coarse in single precision: take distances
-                                   // between cells from dcc, rx, ry rather than from x, y
+                                   // origin are coarse in single precision: take differences
+                                   // of centres from centre_x, centre_y (below), distances
+                                   // across a face from dcc, rx, ry
   Array1<float> dx, dy;            // cell size (m) along x and y (Cartesian, telescoping)
   float half_cell_x = 0.0f;        // half the smallest dx and dy, once the flow first asks
   float half_cell_y = 0.0f;        // (half_smallest_cell); 0 until then
@@ -133,6 +134,10 @@ struct GridDef {
   Array1<float> dzbx, dzby;        // bed slopes dzb/dx, dzb/dy
   Array1<int> nfaceown;            // number of faces the cell owns
   Array1<int> nxface, nyface;      // of them the east/west and the north/south ones
+
+  // Mesh: the centroid in double precision (ghosts too); empty on the other grids, whose x, y
+  // are exact.
+  Array1<double> xcentre, ycentre;
 
   // ---- Per-face arrays (1..ncellstot, 1..nmaxfaces) ----
   Array2<int> cell2cell;   // cell across face k (active or ghost)
@@ -198,6 +203,20 @@ struct GridDef {
   std::string vprojstr;  // vertical system description
 };
 inline GridDef grid_def;
+
+// Cell centre i in double precision, for differences between centres: on a projected mesh
+// (northings of millions of metres, where single precision steps by half a metre) the centroid
+// as the geometry computed it, on the other grids the stored centre, which their geometry
+// forms exactly. A difference of two centres is then the geometry's to its rounding, and on
+// Cartesian and telescoping grids, rounded to single precision, the difference of x or y.
+inline double centre_x(int i) {
+  const auto& g = grid_def;
+  return g.xcentre.size() >= i ? g.xcentre(i) : static_cast<double>(g.x(i));
+}
+inline double centre_y(int i) {
+  const auto& g = grid_def;
+  return g.ycentre.size() >= i ? g.ycentre(i) : static_cast<double>(g.y(i));
+}
 
 // The side of face k of cell i (neighbour nb, the same face numbered l there) whose value a
 // one-sided skewness correction carries along the face, on a Cartesian or telescoping grid:

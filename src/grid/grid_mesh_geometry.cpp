@@ -160,7 +160,11 @@ void GRID_GEOMETRY_2DM(bool write_geo) {
     cy[static_cast<std::size_t>(gh)] =
         cy[static_cast<std::size_t>(i)] + g.ry(i, k) + static_cast<double>(g.rny(i, k));
   }
+  g.xcentre.resize(nt, 0.0);
+  g.ycentre.resize(nt, 0.0);
   for (int i = 1; i <= nt; ++i) {
+    g.xcentre(i) = cx[static_cast<std::size_t>(i)];
+    g.ycentre(i) = cy[static_cast<std::size_t>(i)];
     g.x(i) = static_cast<float>(cx[static_cast<std::size_t>(i)]);
     g.y(i) = static_cast<float>(cy[static_cast<std::size_t>(i)]);
   }

@@ -385,8 +385,10 @@ void source_at_salinity(bool uniform) {
   const auto& dd = der_def;
   source_from_susal();
   if (!uniform) GRADXY(f.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
+  // bounded by what the cells held and their neighbours hold
+  const TransportBounds bounds{f.sp, s.sal1, run_def.ntlev == 2 ? &s.sal2 : nullptr};
   transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly,
-                                f.su);
+                                f.su, &bounds);
 }
 
 // The salt of the step, kept whatever residual the salinity solve stopped at. The row of a wet
@@ -438,7 +440,17 @@ void close_salt_balance(bool uniform) {
   auto& f = flow_def;
   auto& s = sal_def;
   const auto& hy = hydro_def;
-  source_at_salinity(uniform);
+  // The faces' salt: on a uniform grid with the corrections at the salinity the solve left; on
+  // other grids with those the last solve took, limited to the bounds at the salinity they were
+  // made from (made anew at the solve's salinity, limited or not as the cells' bounds then
+  // allow, they would carry salt the solve did not, and the balance would put that salt into
+  // cells beyond their bounds).
+  if (uniform) {
+    source_at_salinity(uniform);
+  } else {
+    source_from_susal();
+    last_transport_correction(f.su);
+  }
   const auto& links = struct_def.translinks;
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
   const auto& zb = flow_step_bed();

@@ -23,20 +23,21 @@ void wind_stress_operator_init() {
   auto& w = wind_def;
   const auto& g = grid_def;
   const int n = g.ncellstot;
-  double xlo = g.x(1), xhi = g.x(1), ylo = g.y(1), yhi = g.y(1);
+  // The centres in double precision (a projected mesh's are coarse in single precision).
+  double xlo = centre_x(1), xhi = xlo, ylo = centre_y(1), yhi = ylo;
   for (int i = 1; i <= g.ncells; ++i) {
-    xlo = std::min(xlo, static_cast<double>(g.x(i)));
-    xhi = std::max(xhi, static_cast<double>(g.x(i)));
-    ylo = std::min(ylo, static_cast<double>(g.y(i)));
-    yhi = std::max(yhi, static_cast<double>(g.y(i)));
+    xlo = std::min(xlo, centre_x(i));
+    xhi = std::max(xhi, centre_x(i));
+    ylo = std::min(ylo, centre_y(i));
+    yhi = std::max(yhi, centre_y(i));
   }
   const double xmid = 0.5 * (xlo + xhi), ymid = 0.5 * (ylo + yhi);
   for (Array1<float>* a : {&w.xop, &w.yop, &w.gxx, &w.gxy, &w.gyx, &w.gyy, &w.dwsx, &w.dwsy,
                            &w.dwsx0, &w.dwsy0, &w.wsx, &w.wsy})
     a->resize(n, 0.0f);
   for (int i = 1; i <= n; ++i) {
-    w.xop(i) = static_cast<float>(g.x(i) - xmid);
-    w.yop(i) = static_cast<float>(g.y(i) - ymid);
+    w.xop(i) = static_cast<float>(centre_x(i) - xmid);
+    w.yop(i) = static_cast<float>(centre_y(i) - ymid);
   }
   w.xopk.resize(n, g.nmaxfaces, 0.0f);
   w.yopk.resize(n, g.nmaxfaces, 0.0f);

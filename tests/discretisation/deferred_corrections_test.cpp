@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -76,6 +77,14 @@ const Routine kRoutines[] = {
                           auto&) { DEFCORHLPAGRAD(flow_faces(), p, gx, gy, su); }},
     {"DEFCORGAMMAGRAD", [](auto& p, auto& gx, auto& gy, auto& su,
                            auto&) { DEFCORGAMMAGRAD(flow_faces(), PSI_GAMMA, p, gx, gy, su); }},
+    {"bounded_hlpa_correction (GRAD form)",
+     [](auto& p, auto& gx, auto& gy, auto& su, auto&) {
+       bounded_hlpa_correction(flow_faces(), p, gx, gy, su);
+     }},
+    {"bounded_nvd_correction (GRAD form)",
+     [](auto& p, auto& gx, auto& gy, auto& su, auto&) {
+       bounded_nvd_correction(flow_faces(), PSI_HOAB, p, gx, gy, su);
+     }},
     {"DEFCORHLPAGRADVEC",
      [](auto& p, auto& gx, auto& gy, auto& su, auto& sv) {
        DEFCORHLPAGRADVEC(flow_faces(), p, p, gx, gy, gx, gy, su, sv);
@@ -162,7 +171,7 @@ TEST(DeferredCorrection, SchemeCodesSelectTheirCorrection) {
        [](auto& p, auto&, auto&, auto& su, auto&) { DEFCORHLPA(flow_faces(), p, su); }, hlpa_vec},
       {4, false, false,
        [](auto& p, auto& gx, auto& gy, auto& su, auto&) {
-         DEFCORHLPAGRAD(flow_faces(), p, gx, gy, su);
+         bounded_hlpa_correction(flow_faces(), p, gx, gy, su);
        },
        hlpa_vec},
       {6, true, true,
@@ -172,7 +181,7 @@ TEST(DeferredCorrection, SchemeCodesSelectTheirCorrection) {
        gamma_vec(PSI_CUBISTA)},
       {8, false, true,
        [](auto& p, auto& gx, auto& gy, auto& su, auto&) {
-         DEFCORGAMMAGRAD(flow_faces(), PSI_HOAB, p, gx, gy, su);
+         bounded_nvd_correction(flow_faces(), PSI_HOAB, p, gx, gy, su);
        },
        gamma_vec(PSI_HOAB)},
   };
@@ -401,6 +410,108 @@ TEST(DeferredCorrection, BoundedSchemesKeepAStepWithinRangeAndSharper) {
       mass_up += upwind[i];
     }
     EXPECT_NEAR(mass, mass_up, 1e-3) << s.name;
+  }
+}
+
+// The bounded forms on a telescoping grid and on meshes, with a rough field (a front, ripples
+// and cells holding extrema of their neighbours) and no diffusion (a = 0), so that each face's
+// correction c = F (phi_f - phi_C) gives the convected value phi_f = phi_C + c / F, C the
+// upwind cell: every phi_f lies between the values of the face's two cells, and a cell holding
+// the greatest or least value of its neighbours convects its own value through every face it
+// drains by. The unbounded gradient forms carry values beyond both cells on these grids.
+TEST(DeferredCorrection, BoundedFormsConvectValuesWithinTheFacesCellsOnEveryGridKind) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } grids[] = {
+      {"telescoping", [] { test::make_telescoping(); }},
+      {"perturbed triangles", [] { test::make_perturbed_triangles(); }},
+      {"jittered mixed mesh",
+       [] { test::make_lattice_mesh(test::MeshKind::mixed, 6, 5, 1.0, 0.25, 7); }},
+  };
+  const struct {
+    const char* name;
+    std::function<void(const Array1<float>&, const Array1<float>&, const Array1<float>&,
+                       Array1<float>&)>
+        bounded, unbounded;
+  } schemes[] = {
+      {"HLPA",
+       [](auto& p, auto& gx, auto& gy, auto& su) {
+         bounded_hlpa_correction(flow_faces(), p, gx, gy, su);
+       },
+       [](auto& p, auto& gx, auto& gy, auto& su) { DEFCORHLPAGRAD(flow_faces(), p, gx, gy, su); }},
+      {"CUBISTA",
+       [](auto& p, auto& gx, auto& gy, auto& su) {
+         bounded_nvd_correction(flow_faces(), PSI_CUBISTA, p, gx, gy, su);
+       },
+       [](auto& p, auto& gx, auto& gy, auto& su) {
+         DEFCORGAMMAGRAD(flow_faces(), PSI_CUBISTA, p, gx, gy, su);
+       }},
+      {"HOAB",
+       [](auto& p, auto& gx, auto& gy, auto& su) {
+         bounded_nvd_correction(flow_faces(), PSI_HOAB, p, gx, gy, su);
+       },
+       [](auto& p, auto& gx, auto& gy, auto& su) {
+         DEFCORGAMMAGRAD(flow_faces(), PSI_HOAB, p, gx, gy, su);
+       }},
+  };
+  for (const auto& grid : grids) {
+    grid.make();
+    setup(2);
+    fill_fluxes();
+    const auto& g = grid_def;
+    flow_def.acoef.fill(0.0f);
+    const Array1<float> phi = field_of([](double x, double y) {
+      return std::tanh(2 * (x - 2.2)) + 0.4 * std::sin(5.3 * y + 1.1 * x) +
+             0.3 * std::cos(7.1 * x - 2.3 * y);
+    });
+    Array1<float> gx(g.ncellstot, 0.0f), gy(g.ncellstot, 0.0f);
+    GRADXY(flow_def.iwet, phi, 1, der_def.ideriv, 0, gx, gy);
+    // Whether cell i holds the greatest or the least value of itself and its neighbours.
+    const auto extremum = [&](int i) {
+      bool top = true, bottom = true;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        top = top && phi(g.cell2cell(i, k)) <= phi(i);
+        bottom = bottom && phi(g.cell2cell(i, k)) >= phi(i);
+      }
+      return top || bottom;
+    };
+    for (const auto& scheme : schemes) {
+      SCOPED_TRACE(std::string(grid.name) + ", " + scheme.name);
+      // The largest step of a convected value beyond the face's cells, and the largest
+      // correction on a face an extremum drains by.
+      const auto measure = [&](const auto& routine, double& beyond, double& at_extremum,
+                               int& extrema) {
+        Array1<float> su(g.ncellstot, 0.0f);
+        routine(phi, gx, gy, su);
+        beyond = at_extremum = 0.0;
+        extrema = 0;
+        for (int i = 1; i <= g.ncells; ++i)
+          for (int k = 1; k <= g.ncface(i); ++k) {
+            const int n = g.cell2cell(i, k);
+            const float F = flow_def.flux(i, k);
+            if (n > g.ncells || F == 0.0f) continue;
+            const float c = der_lib.dsu(i, k);
+            const int up = F > 0.0f ? i : n;
+            const double face = phi(up) + static_cast<double>(c) / F;
+            const double lo = std::min(phi(i), phi(n)), hi = std::max(phi(i), phi(n));
+            beyond = std::max({beyond, lo - face, face - hi});
+            if (F > 0.0f && extremum(i)) {
+              ++extrema;
+              at_extremum = std::max(at_extremum, std::fabs(static_cast<double>(c)));
+            }
+          }
+      };
+      double beyond = 0.0, at_extremum = 0.0;
+      int extrema = 0;
+      measure(scheme.bounded, beyond, at_extremum, extrema);
+      EXPECT_LE(beyond, 1e-5);
+      EXPECT_EQ(at_extremum, 0.0);
+      EXPECT_GT(extrema, 0) << "the field has cells holding extrema that drain";
+      double beyond_unbounded = 0.0, ignored = 0.0;
+      measure(scheme.unbounded, beyond_unbounded, ignored, extrema);
+      EXPECT_GT(beyond_unbounded, 1e-3) << "the unbounded form stays within the cells here";
+    }
   }
 }
 

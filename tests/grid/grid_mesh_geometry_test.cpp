@@ -195,6 +195,10 @@ TEST_F(MeshGeometry, FarFromTheOriginKeepsTheAccuracyOfSmallCells) {
     EXPECT_NEAR(g.areap(i), near.areap(i), 1e-6f);
     EXPECT_NEAR(g.x(i), near.x(i) + 4000000.1f, 0.5f);
     EXPECT_NEAR(g.y(i), near.y(i) + 3000000.7f, 0.5f);
+    // The centres in double precision: their differences are the near mesh's, where the
+    // single-precision centres above step by a quarter metre.
+    EXPECT_NEAR(centre_x(i) - centre_x(1), near.xcentre(i) - near.xcentre(1), 1e-6);
+    EXPECT_NEAR(centre_y(i) - centre_y(1), near.ycentre(i) - near.ycentre(1), 1e-6);
     for (int k = 1; k <= g.ncface(i); ++k) {
       SCOPED_TRACE("face " + std::to_string(k));
       for (auto a : {&GridDef::ds, &GridDef::fnx, &GridDef::fny, &GridDef::rx, &GridDef::ry,

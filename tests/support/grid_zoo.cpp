@@ -149,6 +149,8 @@ ZooGrid write_zoo_grid(const std::filesystem::path& dir, const ZooKind& kind, co
     low = {std::min(low[0], w[0]), std::min(low[1], w[1])};
   }
   g.origin = {-low[0], -low[1]};
+  if (kind.lattice == ZooLattice::mesh)
+    g.origin = {g.origin[0] + kind.far[0], g.origin[1] + kind.far[1]};
 
   const int ni = static_cast<int>(std::lround(b.length / b.cell));
   const int nj = static_cast<int>(std::lround(b.width / b.cell));

@@ -45,6 +45,9 @@ struct ZooKind {
   // Mesh: interior nodes moved along x and y each by up to `jitter` of the cell.
   double jitter = 0.0;
   double turn = 0.0;  // degrees, anticlockwise
+  // Mesh: the world frame's origin moved by this (m), so that the grid lies as far from the
+  // origin as a projected frame puts it (a UTM easting of 500 km, a northing of 5,000 km).
+  std::array<double, 2> far{0.0, 0.0};
 };
 
 struct ZooBasin {

@@ -1,0 +1,103 @@
+// Salinity on every kind of grid (support/grid_zoo.h): closed flats that slosh, holding salt
+// water of 30 ppt against brackish water of 10 ppt, run with every advection scheme on a
+// Cartesian grid, a telescoping grid and triangle meshes. Advection and diffusion only carry
+// and mix the waters the basin holds, so after every step every cell's salinity lies between
+// 10 and 30 ppt (to 0.01 ppt), whatever the scheme and the grid.
+//
+// (Where the corrections of the schemes were not held to what the cells hold, the telescoping
+// grid reached 9.98..30.04 ppt and the meshes 9.82..33.40 ppt, the skewness correction of the
+// first-order schemes alone up to 30.15 ppt; the Cartesian grid stayed within 10..30.)
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "grid/grid_def.h"
+#include "run/feature_table.h"
+#include "salinity/sal_def.h"
+#include "support/grid_zoo.h"
+#include "support/run_fixture.h"
+#include "support/test_support.h"
+
+namespace zor {
+namespace {
+
+const char* const kSchemeNames[9] = {"NONE",  "HYBRID",  "POWERLAW", "EXPONENTIAL", "HLPA",
+                                     "GAMMA", "CUBISTA", "ALVSMART", "HOAB"};
+
+class SalZooRun : public test::OneThreadRunTest {
+ protected:
+  // The flats: 160 x 80 m, the bed rising eastwards from 1.5 m below the datum to 0.5 m above
+  // it (dry east of x = 120 m). The water stands 0.3 m above the datum west of x = 60 m, at the
+  // datum east of it; salt water of 30 ppt west of x = 80 m, 10 ppt east of it (a front the
+  // released water pushes up the flats and back).
+  static test::ZooBasin flats() {
+    return {160.0, 80.0, 10.0, [](double x, double) { return 1.5 - 2.0 * x / 160.0; }};
+  }
+  static double salinity_at(double x) { return x < 80.0 ? 30.0 : 10.0; }
+
+  // The least and greatest salinity any cell held after any step of a run of the kind with the
+  // scheme, two time levels, 10 minutes at steps of 10 s.
+  struct Range {
+    double lo = 1e30, hi = -1e30;
+    int status = 0;
+  };
+  Range run(const test::ZooGrid& g, const char* scheme) {
+    write_zoo_levels(d + "zoo_init.h5", g, [](double x, double) { return x < 60.0 ? 0.3 : 0.0; });
+    test::write_file(d + "zoo.zrcards",
+                     g.cards +
+                         "INITIAL_CONDITION_FILE zoo_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+                         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.1666667 hrs\n"
+                         "DURATION_RAMP 0 hrs\nHYDRO_TIMESTEP 10 sec\nMANNINGS_N_CONSTANT 0.025\n"
+                         "TEMPORAL_SCHEME TWO-LEVEL\nADVECTION_SCHEME " +
+                         std::string(scheme) + "\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 10.0\n" +
+                         "END_PARAMETERS\n");
+    Range r;
+    const auto look = [&r] {
+      const auto& s = sal_def.sal;
+      for (int i = 1; i <= grid_def.ncells; ++i) {
+        r.lo = std::min(r.lo, static_cast<double>(s(i)));
+        r.hi = std::max(r.hi, static_cast<double>(s(i)));
+      }
+    };
+    // The two waters, by where each cell's centre lies in the basin (the run's first step reads
+    // sal, the earlier levels sal1 and sal2, and the ghosts).
+    const auto waters = [&g] {
+      auto& s = sal_def;
+      const auto& gd = grid_def;
+      for (int i = 1; i <= gd.ncellstot; ++i) {
+        const float v = static_cast<float>(salinity_at(g.basin({gd.x(i), gd.y(i)})[0]));
+        for (auto* a : {&s.sal, &s.sal1, &s.sal2})
+          if (a->size() >= i) (*a)(i) = v;
+      }
+    };
+    r.status = test::run_program_with(d + "zoo.zrcards", console, [&](FeatureTable& t) {
+      t.initialise = FeatureCall{"the flats' two waters", [init = t.initialise, waters] {
+                                   feature_call(init);
+                                   waters();
+                                 }};
+      t.step_output.push_back(FeatureCall{"the salinities of the step", look});
+    });
+    return r;
+  }
+
+  std::string console;
+};
+
+TEST_F(SalZooRun, SloshingFlatsKeepEverySalinityWithinTheirWatersOnEveryGridAndScheme) {
+  for (const char* kind : {"cartesian", "telescoping", "triangles alternating", "nodes jittered"}) {
+    const test::ZooGrid g = write_zoo_grid(dir.path(), test::zoo_kind(kind), flats());
+    for (const char* scheme : kSchemeNames) {
+      SCOPED_TRACE(fmt::format("{}, {}", kind, scheme));
+      const Range r = run(g, scheme);
+      ASSERT_EQ(r.status, 0) << console.substr(0, 3000);
+      EXPECT_GE(r.lo, 10.0 - 0.01);
+      EXPECT_LE(r.hi, 30.0 + 0.01);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
