@@ -160,9 +160,15 @@ void GRID_GEOMETRY_2DM(bool write_geo) {
     cy[static_cast<std::size_t>(gh)] =
         cy[static_cast<std::size_t>(i)] + g.ry(i, k) + static_cast<double>(g.rny(i, k));
   }
+  // A mesh has no frame of its own: its nodes are given in the global projection, so the
+  // global centres are the centroids themselves (ghost centres included).
+  g.xglobal.resize(nt, 0.0f);
+  g.yglobal.resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) {
     g.x(i) = static_cast<float>(cx[static_cast<std::size_t>(i)]);
     g.y(i) = static_cast<float>(cy[static_cast<std::size_t>(i)]);
+    g.xglobal(i) = g.x(i);
+    g.yglobal(i) = g.y(i);
   }
 
   // 4. Area statistics over the computational cells.
