@@ -27,6 +27,7 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "solvers/solver_def.h"
+#include "structures/feature.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
@@ -137,6 +138,9 @@ class RunTest : public ::testing::Test {
     q3d_def = Q3dDef{};
     wind_def = WindDef{};
     bnd_def = BndDef{};
+    // The flow step reads the structures every step: a weir or gate left by an earlier test
+    // would act on this test's cells.
+    STRUCT_DEFAULTS();
     steer_def = SteerDef{};
     deriv_def = DerivDef{};
     card_file_close();
