@@ -125,6 +125,8 @@ class BoundaryKindsRun : public test::RunTest {
   // hourly levels and currents at 0 .. 6 h.
   void parent(bool telescoping) {
     std::string grid;
+    std::filesystem::remove(d + "parent_grid.h5");
+    std::filesystem::remove(d + "parent.tel");
     if (telescoping) {
       test::write_file(d + "parent.tel", squares_tel(10, 4, 20.0));
       grid = "TELESCOPING parent.tel\n";
@@ -252,6 +254,32 @@ TEST_F(BoundaryKindsRun, ANestedBoundaryTakesTheParentsLevelOnEveryKindOfChild) 
         EXPECT_LT(largest_departure(level, all_wet), 0.01);
         EXPECT_TRUE(all_wet);
       }
+}
+
+// A parent run on a mesh has no cell centres to interpolate between: the set-up stops at the
+// parent's grid card, naming its line and what can be nested in.
+TEST_F(BoundaryKindsRun, AParentRunOnAMeshStopsAtItsGridCard) {
+  test::write_file(d + "parent.2dm", test::triangle_mesh_2dm(11, 5, 20, "2"));
+  test::write_file(d + "parent.zrcards",
+                   "STARTING_DATE_TIME 2013-06-17 00:00:00\nGRID_FILE parent.2dm\n"
+                   "END_PARAMETERS\n");
+  test::write_file(d + "parent_sol.h5", "");
+  std::string west;
+  const std::string grid = child(Child::mesh, 20.0, 20.0, west);
+  test::write_file(d + "child.zrcards", grid +
+                                            "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                                            "DURATION_RUN 1 hrs\nHYDRO_TIMESTEP 120 sec\n" +
+                                            nest_block(west, false) + "END_PARAMETERS\n");
+  ConsoleCapture con("\n");
+  EXPECT_THROW(test::set_up_program(d + "child.zrcards"), FatalStop);
+  const std::string out = con.output();
+  EXPECT_NE(out.find("ERROR: A parent run on a mesh cannot give a nested boundary its values\n"
+                     "  Line 2 of parent control file " +
+                     d +
+                     "parent.zrcards: GRID_FILE parent.2dm\n"
+                     "  Nest in a parent run on a Cartesian or telescoping grid"),
+            std::string::npos)
+      << out;
 }
 
 // The child in UTM takes the database's tide at its west side; the basin follows it within a
