@@ -12,7 +12,8 @@
 // x = 25 m; the mesh's lower triangles of its western squares, centroids at x = 20 + 10/3 m.
 //
 // Tidal database: the child at (500000, 4500000) in UTM zone 18 (NAD83) over a synthetic EC2001
-// database of two triangles whose four nodes all hold M2 0.1 m at 40 deg and K1 0.05 m at 10 deg,
+// database of two triangles whose four nodes all hold M2 0.1 m at 40 deg and K1 0.05 m at 10 deg
+// in level, and an M2 current of 0.02 m/s northward at phase 0,
 // checked against the constituent sum written out with the nodal factors and equilibrium
 // arguments of 1 January 2024 (Schureman's formulas on the mean lunar and solar elements) and
 // t0 = 1440 h from 1 January to the start on 1 March 2024.
@@ -168,7 +169,7 @@ class BoundaryKindsRun : public test::RunTest {
                      "1 3 1 2 3\n2 3 1 3 4\n");
     std::string tdb = fmt::format("2\n{:.10g} 1.0 0.0 M2\n{:.10g} 1.0 0.0 K1\n4\n",
                                   kTideM2Speed / kTideDegPerHour, kTideK1Speed / kTideDegPerHour);
-    for (int k = 1; k <= 4; ++k) tdb += fmt::format("{} 0.1 40 0.05 10\n0 0 0 0\n0 0 0 0\n", k);
+    for (int k = 1; k <= 4; ++k) tdb += fmt::format("{} 0.1 40 0.05 10\n0 0 0 0\n0.02 0 0 0\n", k);
     test::write_file(d + "ec2001.tdb", tdb);
   }
 
@@ -289,31 +290,50 @@ TEST_F(BoundaryKindsRun, ATidalDatabaseBoundaryGivesTheTideOnEveryKindOfGrid) {
   const std::string utm =
       "HORIZONTAL_PROJECTION_BEGIN\nCOORDINATE_DATUM NAD83\nCOORDINATE_SYSTEM UTM\n"
       "COORDINATE_ZONE 18\nHORIZONTAL_PROJECTION_END\n";
-  for (const Child kind : kChildren) {
-    SCOPED_TRACE(name_of(kind));
-    std::string west;
-    const std::string grid = child(kind, 500000.0, 4500000.0, west);
-    if (!start(grid + utm, "2024-03-01 00:00:00",
-               "BOUNDARY_BEGIN\n" + west +
-                   " WSE_BEGIN\n WSE_END\n TIDAL_DATABASE_BEGIN\n  NAME EC2001\n"
-                   " TIDAL_DATABASE_END\nBOUNDARY_END\n"))
-      continue;
-    ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
-    const auto& b = bnd_def.tdbwsebnd(1);
-    ASSERT_EQ(b.ncells, 4);
-    double level = 0.0, most = 0.0;
-    bool all_wet = true;
-    test::step_to_end([&](double t) {
-      level = database_level(t);
-      for (int k = 1; k <= 4; ++k)
-        EXPECT_NEAR(b.wsebc(k), level, 5e-4) << "point " << k << " at " << t << " h";
-      bool wet = false;
-      most = std::max(most, largest_departure(level, wet));
-      all_wet = all_wet && wet;
-    });
-    EXPECT_LT(most, 0.01);
-    EXPECT_TRUE(all_wet);
-  }
+  for (const bool currents : {false, true})
+    for (const Child kind : kChildren) {
+      SCOPED_TRACE(
+          fmt::format("{}, {}", name_of(kind), currents ? "levels and currents" : "levels"));
+      std::string west;
+      const std::string grid = child(kind, 500000.0, 4500000.0, west);
+      if (!start(grid + utm, "2024-03-01 00:00:00",
+                 "BOUNDARY_BEGIN\n" + west + " WSE_BEGIN\n WSE_END\n" +
+                     (currents ? " VEL_BEGIN\n VEL_END\n" : "") +
+                     " TIDAL_DATABASE_BEGIN\n  NAME EC2001\n"
+                     " TIDAL_DATABASE_END\nBOUNDARY_END\n"))
+        continue;
+      const tdb_wse_bnd_type* b = nullptr;
+      const tdb_wsevel_bnd_type* bv = nullptr;
+      if (currents) {
+        ASSERT_EQ(bnd_def.ntdbwsevelbnd, 1);
+        bv = &bnd_def.tdbwsevelbnd(1);
+      } else {
+        ASSERT_EQ(bnd_def.ntdbwsebnd, 1);
+        b = &bnd_def.tdbwsebnd(1);
+      }
+      // The kinds hold the same level arrays in records of their own.
+      const auto wse = [&](int k) { return bv ? bv->wsebc(k) : b->wsebc(k); };
+      ASSERT_EQ(bv ? bv->ncells : b->ncells, 4);
+      double level = 0.0, most = 0.0;
+      bool all_wet = true;
+      test::step_to_end([&](double t) {
+        level = database_level(t);
+        // The northward M2 current of 0.02 m/s at phase 0, along the grid's y axis.
+        const double north = tide_wave(kTideM2Speed, kTideM2f, kTideM2V, 0.02, 0.0, t);
+        for (int k = 1; k <= 4; ++k) {
+          EXPECT_NEAR(wse(k), level, 5e-4) << "point " << k << " at " << t << " h";
+          if (bv) {
+            EXPECT_NEAR(bv->ubc(k), 0.0, 1e-5) << "point " << k << " at " << t << " h";
+            EXPECT_NEAR(bv->vbc(k), north, 1e-4) << "point " << k << " at " << t << " h";
+          }
+        }
+        bool wet = false;
+        most = std::max(most, largest_departure(level, wet));
+        all_wet = all_wet && wet;
+      });
+      EXPECT_LT(most, 0.01);
+      EXPECT_TRUE(all_wet);
+    }
 }
 
 }  // namespace kinds_run
