@@ -31,6 +31,7 @@
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
+#include "wave/wave_def.h"
 #include "wind/wind_def.h"
 
 namespace zor::test {
@@ -142,6 +143,10 @@ class RunTest : public ::testing::Test {
     // would act on this test's cells.
     STRUCT_DEFAULTS();
     steer_def = SteerDef{};
+    // A run of the wave model keeps its spectra and options in its module: a later test's run
+    // would compare its spectrum files with those of the earlier one.
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
     deriv_def = DerivDef{};
     card_file_close();
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
