@@ -65,6 +65,11 @@ void BND_PARENT_FILES(std::string& grdfile, std::string& ctlfile) {
   if (blank(grdfile) && blank(ctlfile))
     fatal_stop({"ERROR: Must specify at the parent grid or control file"}, ToDiag::no,
                "  Press any key to continue.");
+  // A parent run of this model names its grid in its own card file (GRID_FILE, or TELESCOPING
+  // for a telescoping grid), which the parent set-up reads and whose grid readers check that
+  // file: the card file's name with "_grid.h5" is then only the name the parent is known by
+  // here, and a telescoping parent has no such file.
+  bool named_by_cards = false;
   if (blank(grdfile)) {
     const std::string ext = lower_ext(ctlfile);
     const std::string stem = stem_of(ctlfile);
@@ -73,12 +78,13 @@ void BND_PARENT_FILES(std::string& grdfile, std::string& ctlfile) {
       if (!exists(grdfile)) grdfile = stem + ".grd";
     } else if (ext == "zrcards") {
       grdfile = stem + "_grid.h5";
+      named_by_cards = true;
     } else {
       fatal_stop({"ERROR: Invalid Parent Control File Name:", std::string(trim_trailing(ctlfile))},
                  ToDiag::no);
     }
   }
-  if (!exists(grdfile))
+  if (!named_by_cards && !exists(grdfile))
     fatal_stop({"ERROR: Could not find Parent Grid File:", std::string(trim_trailing(grdfile))},
                ToDiag::no, "  Press any key to continue.");
   if (blank(ctlfile)) {

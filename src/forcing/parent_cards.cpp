@@ -115,6 +115,17 @@ void PARENT_CARDS_READ(parent_sim_type& par, double& startjd) {
       par.celltypespath = value_word(cf, card);
     } else if (card == "GRID_FILE") {
       par.grdfile = file_value(cf, card, dir);
+      // The parent's levels are interpolated between the centres of its rectangular cells
+      // (Cartesian or telescoping): a parent run on a mesh has none.
+      std::string ext = FILEEXT(par.grdfile);
+      LOWERCASE(ext);
+      if (ext.starts_with("2dm"))
+        fatal_stop({"ERROR: A parent run on a mesh cannot give a nested boundary its values",
+                    fmt::format("  Line {} of parent control file {}: {}", cf.current,
+                                cf.path.string(), card_current_line(cf)),
+                    "  Nest in a parent run on a Cartesian or telescoping grid, or in an ADCIRC "
+                    "run (GRID_FILE fort.14 in the PARENT block)"},
+                   ToDiag::no);
     } else if (is_one_of(card, {"TELESCOPING", "TELESCOPING_FILE"})) {
       par.grdfile = file_value(cf, card, dir);
       par.telgrid = true;

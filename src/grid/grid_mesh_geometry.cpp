@@ -162,11 +162,17 @@ void GRID_GEOMETRY_2DM(bool write_geo) {
   }
   g.xcentre.resize(nt, 0.0);
   g.ycentre.resize(nt, 0.0);
+  // A mesh has no frame of its own: its nodes are given in the global projection, so the
+  // global centres are the centroids themselves (ghost centres included).
+  g.xglobal.resize(nt, 0.0f);
+  g.yglobal.resize(nt, 0.0f);
   for (int i = 1; i <= nt; ++i) {
     g.xcentre(i) = cx[static_cast<std::size_t>(i)];
     g.ycentre(i) = cy[static_cast<std::size_t>(i)];
     g.x(i) = static_cast<float>(cx[static_cast<std::size_t>(i)]);
     g.y(i) = static_cast<float>(cy[static_cast<std::size_t>(i)]);
+    g.xglobal(i) = g.x(i);
+    g.yglobal(i) = g.y(i);
   }
 
   // 4. Area statistics over the computational cells.

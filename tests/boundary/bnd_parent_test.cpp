@@ -132,8 +132,12 @@ TEST_F(BndParent, MissingFileNamesAreDerivedFromTheOther) {
     const char* wantgrid;
     const char* wantctl;
   };
+  // A parent card file names its own grid, which may be a telescoping file: the grid name
+  // derived from it need not exist (lagoon.zrcards has no lagoon_grid.h5).
+  test::write_file(dir / "lagoon.zrcards", "TELESCOPING lagoon.tel\n");
   const Case cases[] = {
       {"", "sea.zrcards", "sea_grid.h5", "sea.zrcards"},
+      {"", "lagoon.zrcards", "lagoon_grid.h5", "lagoon.zrcards"},
       {"fort.14", "", "fort.14", "fort.15"},
       {"gulf.14", "", "gulf.14", "gulf.ctl"},  // no gulf.15
       {"sea_grid.h5", "", "sea_grid.h5", "sea_grid.zrcards"},

@@ -36,10 +36,12 @@ inline double zoo_wind_stress_over_rho(double W) {
 }
 
 // A steady forcing in the basin's frame: an air pressure p0 + G x (mbar, G in Pa/m), or a wind of
-// `wind` m/s blowing along +x (from the west).
+// `wind` m/s blowing along +x (from the west), given as a wind curve or, with `stations` 1 or 2,
+// as that many met stations that all report it.
 struct ZooForcing {
   const char* name;
   double p0_mbar = 0.0, G = 0.0, wind = 0.0;
+  int stations = 0;
 };
 
 // What a run left: its status, where it stopped and why, and every cell's level, speed and x in
@@ -235,7 +237,9 @@ class ZooRun : public RunTest {
   }
 
   // The forcing's file and cards: a wind curve turned with the grid (a wind blowing along the
-  // basin's x axis comes from 270 degrees less the turn), or the air pressure on a wind grid of
+  // basin's x axis comes from 270 degrees less the turn), or met stations reporting it (one
+  // off the basin's south-west corner; two beyond its west and east ends, each cell weighted
+  // between them by its distances), or the air pressure on a wind grid of
   // 5 x 5 points around the grid, over which a field linear in the world's x and y
   // interpolates exactly.
   std::string forcing_cards(const ZooGrid& g, const ZooForcing& f) {
@@ -246,7 +250,19 @@ class ZooRun : public RunTest {
       write_file(d + "wind.tsd", fmt::format("\"Wind\"  \"Buoy\"  3  2  \"06/17/2013 00:00:00\"\n"
                                              "0.0 {0} {1}\n36000.0 {0} {1}\n",
                                              f.wind, from));
-      return "WIND_INPUT_CURVE wind.tsd\n";
+      if (f.stations == 0) return "WIND_INPUT_CURVE wind.tsd\n";
+      const std::vector<Point> at = f.stations == 1
+                                        ? std::vector<Point>{{-30.0, -20.0}}
+                                        : std::vector<Point>{{-40.0, 40.0}, {200.0, 60.0}};
+      std::string s;
+      for (std::size_t k = 0; k < at.size(); ++k) {
+        const Point w = g.world(at[k]);
+        s += fmt::format(
+            "MET_STATION_BEGIN\n  NAME Station{}\n  COORDINATES {} {}\n  FILE wind.tsd\n"
+            "MET_STATION_END\n",
+            k + 1, w[0], w[1]);
+      }
+      return s;
     }
     if (f.p0_mbar == 0.0) return "";
     // The grid's extent: its cells' corners lie within the turned basin's box.

@@ -1,7 +1,7 @@
 // The flow's invariants on the grid zoo (support/grid_zoo.h), each a table over its kinds: a
 // lake at rest stays at rest, a seiche dies down without stopping the run, a steady air pressure
-// or wind leaves the closed basin at rest, tilted as the theory says, and a bay open along its
-// west side runs through under a wind.
+// or wind (a curve or met stations) leaves the closed basin at rest, tilted as the theory says,
+// and a bay open along its west side runs through under a wind.
 //
 // A kind left out of a table here has that case in grid_zoo_faults_run_test.cpp, where it fails
 // today; it moves here when its fault is mended.
@@ -45,6 +45,18 @@ TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
 TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
   for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows}))
     still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
+}
+
+// The same wind reported by one met station, or by two on either side of the basin (every cell
+// then takes it whatever its weights), tilts the basin as the theory says on each kind of grid.
+TEST_F(ZooRun, MetStationsTiltTheBasinAsTheirWindDoes) {
+  for (const ZooKind& kind : test::zoo_kinds({{"cartesian", "telescoping", "triangles \\", "mixed",
+                                               "triangles alternating turned 30"}}))
+    for (const int stations : {1, 2}) {
+      const char* name = stations == 1 ? "one station, 20 m/s" : "two stations, 20 m/s";
+      SCOPED_TRACE(name);
+      still_under(kind, {name, 0.0, 0.0, 20.0, stations});
+    }
 }
 
 TEST_F(ZooRun, TheBayRunsUnderAWestWindOnEveryKind) {

@@ -27,9 +27,11 @@
 #include "salinity/sal_def.h"
 #include "sediment/sed_def.h"
 #include "solvers/solver_def.h"
+#include "structures/feature.h"
 #include "support/test_support.h"
 #include "util/card_file.h"
 #include "util/run_def.h"
+#include "wave/wave_def.h"
 #include "wind/wind_def.h"
 
 namespace zor::test {
@@ -137,7 +139,14 @@ class RunTest : public ::testing::Test {
     q3d_def = Q3dDef{};
     wind_def = WindDef{};
     bnd_def = BndDef{};
+    // The flow step reads the structures every step: a weir or gate left by an earlier test
+    // would act on this test's cells.
+    STRUCT_DEFAULTS();
     steer_def = SteerDef{};
+    // A run of the wave model keeps its spectra and options in its module: a later test's run
+    // would compare its spectrum files with those of the earlier one.
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
     deriv_def = DerivDef{};
     card_file_close();
     diag_set_path(dir.path() / "ZOR_DIAG.txt");

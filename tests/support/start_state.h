@@ -13,6 +13,7 @@
 #include "grid/intp_face_lib.h"
 #include "physics/feature.h"
 #include "solvers/feature.h"
+#include "structures/feature.h"
 #include "wind/feature.h"
 
 namespace zor::test {
@@ -23,6 +24,7 @@ inline void flow_module_defaults() {
   SOLVER_DEFAULTS();
   FRIC_DEFAULTS();
   BND_DEFAULTS();
+  STRUCT_DEFAULTS();
   WIND_DEFAULTS();
   DERIV_DEFAULTS();
 }
