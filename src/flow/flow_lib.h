@@ -200,6 +200,13 @@ inline float face_dcoef(float D, int i, int k, int nb, float fw) {
 // vanishes.
 inline int skewed_polygon_cells() { return grid_def.ncellsreg >= 1 ? grid_def.ncellspoly : 0; }
 
+// Share of the deferred skewness terms of the pressure correction (ppskew, built from the
+// previous correction's gradient) that a correction takes, in the continuity it solves and in
+// the face fluxes it corrects alike: the fluxes that end an outer iteration then carry exactly
+// the correction the solve balanced, so no face passes water the continuity never saw. The
+// share under-relaxes a lagged term; a converged step does not depend on it.
+constexpr float kSkewShare = 0.2f;
+
 // What the predicted face fluxes take besides each face's own values, the same for every face
 // of an assembly: the driving level, and whether the wind's stress along the centres' line
 // acts (a mesh under a wind, wind_stress_offset).

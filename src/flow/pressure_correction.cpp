@@ -58,7 +58,8 @@ void mark_given_draws() {
 // Deferred skewness term of the correction on the owned faces of one direction of a wet
 // joint cell, from the gradient of the previous correction (dpp/dt = dppy or dppx), with
 // a = acoef, the face coefficient of the correction assembled by COEFSOURCESINK_PP, on the
-// side of the larger cell (skew_side; size = dy or dx):
+// side of the larger cell (skew_side; size = dy or dx), on faces between wet cells (a ghost
+// face takes none: its flux is the boundary's):
 //   own offset r:        t = -dpp/dt_i a r
 //   neighbour offset s:  t =  dpp/dt_nb a s
 void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, const Array2<float>& rp,
@@ -68,7 +69,7 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
   for (int j = 1; j <= n(i); ++j) {
     const int k = list(i, j);
     const int nb = g.cell2cell(i, k);
-    if (f.iwet(nb) == 0) continue;
+    if (nb > g.ncells || f.iwet(nb) == 0) continue;
     const int l = g.llec2llec(i, k);
     const SkewSide side = skew_side(i, k, nb, l, rp, size);
     float t;
@@ -122,9 +123,10 @@ void joint_skew_terms(int i, const Array2<int>& list, const Array1<int>& n, cons
 // spread over the whole basin (a tide, a seiche), leaving (c - 1)/c of it for every later
 // outer iteration. The converged state (su = 0) does not depend on the diagonal.
 //
-// plus, with the skewness correction, 0.2 of the deferred skewness terms of the faces of
-// joint and polygon cells (the full term is applied by the correction of the fluxes); a mesh
-// of polygons alone, whose predicted fluxes carry no skewness correction, takes none.
+// plus, with the skewness correction, the share kSkewShare of the deferred skewness terms t of
+// the faces of joint and polygon cells, su += kSkewShare sum_k t_k (t = -(the term's outflow)),
+// kept in ppskew for the correction of the fluxes, which applies the same share; a mesh of
+// polygons alone, whose predicted fluxes carry no skewness correction, takes none.
 void COEFSOURCESINK_PP() {
   const auto& g = grid_def;
   const auto& r = run_def;
@@ -345,7 +347,7 @@ void COEFSOURCESINK_PP() {
       for (int j = 1; j <= g.nfaceown(i); ++j) {
         const int k = g.kfaceown(i, j);
         const int nb = cell2cell(i, k);
-        if (iwet(nb) == 0) continue;
+        if (nb > ncells || iwet(nb) == 0) continue;
         const int l = llec2llec(i, k);
         const float t = acoef(i, k) * (f.dppx(nb) * g.rpx(nb, l) + f.dppy(nb) * g.rpy(nb, l) -
                                        f.dppx(i) * g.rpx(i, k) - f.dppy(i) * g.rpy(i, k));
@@ -358,13 +360,13 @@ void COEFSOURCESINK_PP() {
       const int i = g.idjnt(m);
       float s = 0.0f;
       for (int k = 1; k <= ncface(i); ++k) s += ppskew(i, k);
-      su(i) += 0.2f * s;
+      su(i) += kSkewShare * s;
     }
 #pragma omp for schedule(static)
     for (int i = 1; i <= g.ncellspoly; ++i) {
       float s = 0.0f;
       for (int k = 1; k <= ncface(i); ++k) s += ppskew(i, k);
-      su(i) += 0.2f * s;
+      su(i) += kSkewShare * s;
     }
   }
 }

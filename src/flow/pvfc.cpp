@@ -57,30 +57,19 @@ void for_xshore_current_faces(Fn fn) {
   }
 }
 
-// Skewness part of the flux correction on the owned faces of one direction of a wet joint
-// cell, with the new gradient dpp/dt along the face (dppy for east/west faces, dppx for
-// north/south ones), applied on the side of the larger cell (skew_side; size = dy or dx), by
-// its tangential offset (a = acoef, the face coefficient of the pressure-correction system
-// just solved):
-//   own offset r:        F += dpp/dt_i a r
-//   neighbour offset s:  F -= a dpp/dt_nb s
-void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
-                           const Array2<float>& rp, const Array1<float>& size,
-                           const Array1<float>& dpp_t) {
+// Skewness part of the flux correction on the owned faces of cell i: the share of the deferred
+// skewness terms t = ppskew that the continuity just solved took (kSkewShare, with
+// t = -(the term's outflow)), so that the corrected fluxes carry what the solve balanced:
+//   F -= kSkewShare t        (faces between wet cells; t is zero on faces without an offset)
+void skew_flux_correction(int i) {
   const auto& g = grid_def;
   auto& f = flow_def;
-  for (int j = 1; j <= n(i); ++j) {
-    const int k = list(i, j);
+  for (int j = 1; j <= g.nfaceown(i); ++j) {
+    const int k = g.kfaceown(i, j);
     const int nb = g.cell2cell(i, k);
     if (nb > g.ncells || f.iwet(nb) == 0) continue;
     const int l = g.llec2llec(i, k);
-    const SkewSide side = skew_side(i, k, nb, l, rp, size);
-    if (side == SkewSide::own)
-      f.flux(i, k) = f.flux(i, k) + dpp_t(i) * f.acoef(i, k) * rp(i, k);
-    else if (side == SkewSide::neighbour)
-      f.flux(i, k) = f.flux(i, k) - f.acoef(i, k) * dpp_t(nb) * rp(nb, l);
-    else
-      continue;
+    f.flux(i, k) = f.flux(i, k) - kSkewShare * f.ppskew(i, k);
     f.flux(nb, l) = -f.flux(i, k);
   }
 }
@@ -95,9 +84,10 @@ void joint_skew_correction(int i, const Array2<int>& list, const Array1<int>& n,
 //   p += pp,   h = max(hmin, p/g - zb),   pp <- (1 - relaxpvfc) pp
 //
 // the kept fraction of pp being the starting value of the next solve of the step. Joint and
-// polygon cells add the full skewness term of the correction to their fluxes, but on a mesh of
-// polygons alone, whose predicted fluxes carry none. Each face is corrected by its owner, which
-// writes both sides.
+// polygon cells add to their fluxes the share of the deferred skewness terms that the
+// continuity took (none on a mesh of polygons alone, whose predicted fluxes carry none), so the
+// fluxes answer the solve's balance exactly; the new gradient of pp enters the next outer
+// iteration's terms. Each face is corrected by its owner, which writes both sides.
 void PVFC() {
   const auto& g = grid_def;
   const auto& b = bnd_def;
@@ -169,26 +159,11 @@ void PVFC() {
 #pragma omp for schedule(static)
       for (int m = 1; m <= g.ncellsjnt; ++m) {
         const int i = g.idjnt(m);
-        if (iwet(i) == 0) continue;
-        joint_skew_correction(i, g.kxface, g.nxface, g.rpy, g.dy, dppy);
-        joint_skew_correction(i, g.kyface, g.nyface, g.rpx, g.dx, dppx);
+        if (iwet(i) != 0) skew_flux_correction(i);
       }
-      // F += a (dpp_i . rp_i - dpp_nb . rp_nb) on faces between wet polygon cells, where the
-      // predicted fluxes carried the skewness correction.
 #pragma omp for schedule(static)
-      for (int i = 1; i <= nskewpoly; ++i) {
-        if (iwet(i) == 0) continue;
-        for (int j = 1; j <= g.nfaceown(i); ++j) {
-          const int k = g.kfaceown(i, j);
-          const int nb = cell2cell(i, k);
-          if (nb > ncells || iwet(nb) == 0) continue;
-          const int l = llec2llec(i, k);
-          flux(i, k) =
-              flux(i, k) + acoef(i, k) * (dppx(i) * g.rpx(i, k) + dppy(i) * g.rpy(i, k) -
-                                          dppx(nb) * g.rpx(nb, l) - dppy(nb) * g.rpy(nb, l));
-          flux(nb, l) = -flux(i, k);
-        }
-      }
+      for (int i = 1; i <= nskewpoly; ++i)
+        if (iwet(i) != 0) skew_flux_correction(i);
     }
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncellstot; ++i) {

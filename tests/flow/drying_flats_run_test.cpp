@@ -505,6 +505,56 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepW
   }
 }
 
+// The flats begun at high water (0.6 m) on the telescoping grid are symmetric about y = 750 m,
+// and so is every cell of the grid with its mirror image: for 20 min at 300 s steps, with either
+// time scheme, every wet cell stays level with its mirror cell to a few roundings of the
+// single-precision level (5e-7 m; one rounding of p = g eta near 6 m^2/s^2 is 5e-8 m) and their
+// flags agree. At the joints (x = 300 m) the two fine cells beside one coarse cell take the
+// pressure correction's deferred skewness terms; where the face fluxes took more of those terms
+// than the continuity that was solved, the water they passed was balanced by no solve, and the
+// pair stood 3e-6 m apart after the first step, unmirrored, growing to 7.6e-4 m in a day.
+TEST_F(DryingRun, FlatsOnATelescopingGridStayNorthSouthSymmetric) {
+  for (const char* scheme : {"", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
+    SCOPED_TRACE(*scheme == 0 ? "two levels" : "three levels");
+    std::filesystem::remove(d + "fl_sol.h5");
+    const auto [grid, west] = write_flats_on(test::GridKind::telescoping, d, 0.6, 6.0);
+    StepLook look;
+    std::vector<int> mirror;
+    float worst = 0.0f;
+    int flags_apart = 0;
+    std::string where;
+    const int status =
+        run("fl",
+            flats_cards_on(grid, west, 1.0 / 3.0, std::string("HYDRO_TIMESTEP 300 sec\n") + scheme),
+            look, [&] {
+              const auto& g = grid_def;
+              const auto& f = flow_def;
+              if (mirror.empty()) {
+                mirror.assign(g.ncells + 1, 0);
+                for (int i = 1; i <= g.ncells; ++i)
+                  for (int j = 1; j <= g.ncells; ++j)
+                    if (std::fabs(g.x(j) - g.x(i)) < 1e-2 &&
+                        std::fabs(g.y(j) - (kFlatsNj * kFlatsDx - g.y(i))) < 1e-2)
+                      mirror[i] = j;
+              }
+              for (int i = 1; i <= g.ncells; ++i) {
+                const int j = mirror[i];
+                ASSERT_NE(j, 0) << "cell " << i << " has no mirror cell";
+                if (f.iwet(i) != f.iwet(j)) ++flags_apart;
+                if (f.iwet(i) != 1 || f.iwet(j) != 1) continue;
+                const float apart = std::fabs(level_of(f.p(i)) - level_of(f.p(j)));
+                if (apart > worst) {
+                  worst = apart;
+                  where = cell_text(i) + " against " + cell_text(j);
+                }
+              }
+            });
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_EQ(flags_apart, 0);
+    EXPECT_LE(worst, 5e-7f) << where;
+  }
+}
+
 // The flats on the mesh, begun at high water (0.6 m), ebbing for 3 h at 600 s steps with two
 // levels: the basin's water, summed from the model's state, follows what the boundary took out
 // to the rounding of the single-precision levels (some 1e-8 of the prism; 5e-8 is 0.24 m^3 over

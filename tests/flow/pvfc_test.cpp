@@ -39,16 +39,18 @@ void solve_pp_exactly() {
 }
 
 // After the correction: fluxes antisymmetric, zero at walls, and in every wet cell
-// A (p - p1)/(g dt) + sum_k flux = 0 (the water-level change is the net inflow).
+// A (p - p1)/(g dt) + sum_k flux = 0 (the water-level change is the net inflow). With the
+// skewness correction the joint cells of a telescoping grid and the polygon cells of a mixed
+// mesh take deferred skewness terms from the gradient of the previous correction, unlike the
+// gradient of the one just solved: the fluxes must carry the terms as the solve took them.
 TEST(Pvfc, ContinuityClosesAfterAnExactCorrection) {
   struct Case {
     GridKind kind;
     bool skew;
   };
-  const Case cases[] = {{GridKind::cartesian, true},
-                        {GridKind::cartesian, false},
-                        {GridKind::telescoping, false},
-                        {GridKind::mesh, false},
+  const Case cases[] = {{GridKind::cartesian, true},   {GridKind::cartesian, false},
+                        {GridKind::telescoping, true}, {GridKind::telescoping, false},
+                        {GridKind::mesh, false},       {GridKind::mixed_mesh, true},
                         {GridKind::mixed_mesh, false}};
   for (const auto& c : cases) {
     test::make_step_grid(c.kind);
@@ -56,6 +58,10 @@ TEST(Pvfc, ContinuityClosesAfterAnExactCorrection) {
     auto& f = flow_def;
     f.skewcor = c.skew;
     test::moving_state();
+    for (int i = 1; i <= g.ncellstot; ++i) {  // the previous correction's gradient
+      f.dppx(i) = 0.5f + 0.01f * g.y(i);
+      f.dppy(i) = -0.3f + 0.02f * g.x(i);
+    }
     FLOW_SRCSNK_STATIC();
     COEFSOURCESINK_PP();
     solve_pp_exactly();
@@ -200,12 +206,12 @@ TEST(Pvfc, BoundaryGhostsAreExtrapolatedOrCopied) {
   EXPECT_NEAR(f.flux(xout, g.llec2llec(12, 1)), 3.5f, 1e-6f);
 }
 
-// A linear correction pp = 0.03 x + 0.1 y with unit face coefficients: the flux of every face
-// between two interior cells of a telescoping grid changes by -a dn dpp/dn, also where the
-// centres of joint cells are offset along the face, which the skewness terms account for. A
-// mesh of polygons (triangles, or triangles and quadrilaterals), whose predicted fluxes carry
-// no skewness correction, corrects them by the difference between the two centres alone,
-// -a (pp_nb - pp_i).
+// A linear correction pp = 0.03 x + 0.1 y with unit face coefficients, solved with no deferred
+// skewness terms: the flux of every face between two interior cells changes by the difference
+// between the two centres alone, -a (pp_nb - pp_i), on a telescoping grid (also where the
+// centres of joint cells are offset along the face) and on meshes of polygons alike. The
+// gradient of the new correction enters the next solve's terms, not these fluxes: fluxes that
+// took it would carry water the solve never balanced.
 TEST(Pvfc, LinearCorrectionChangesFluxByItsNormalGradient) {
   for (GridKind kind : {GridKind::telescoping, GridKind::mesh, GridKind::mixed_mesh}) {
     test::make_step_grid(kind);
@@ -225,9 +231,7 @@ TEST(Pvfc, LinearCorrectionChangesFluxByItsNormalGradient) {
       for (int k = 1; k <= g.ncface(i); ++k) {
         const int nb = g.cell2cell(i, k);
         if (!test::interior(nb)) continue;
-        const float expect = kind != GridKind::telescoping
-                                 ? -(0.03f * (g.x(nb) - g.x(i)) + 0.1f * (g.y(nb) - g.y(i)))
-                                 : -g.dn(i, k) * (0.03f * g.fnx(i, k) + 0.1f * g.fny(i, k));
+        const float expect = -(0.03f * (g.x(nb) - g.x(i)) + 0.1f * (g.y(nb) - g.y(i)));
         EXPECT_NEAR(f.flux(i, k), expect, 2e-4f) << test::kind_name(kind) << ": cell " << i
                                                  << " face " << k << " (neighbour " << nb << ")";
         ++checked;
