@@ -309,6 +309,7 @@ struct parent_sim_type {
   adcirc_stream wsestream, velstream;         // ADCIRC parents
   Array1<double> wsefiletimes, velfiletimes;  // PLOV parents: every stored time, read once
   Array1<float> wserecbuf, urecbuf, vrecbuf;  // (npts) one record as read
+  std::vector<float> uvrecbuf;                // (2 npts) one velocity record as the file holds it
   bool startgiven = false;  // a PARENT block gave a date (startjd) or relative start (toffset)
   parent_card_lines lines;  // where the PARENT blocks gave the values
 };

@@ -116,6 +116,7 @@ void parent_setup(parent_sim_type& p) {
     p.vbuf.resize(p.npts, p.velorder + 1);
     p.urecbuf.resize(p.npts);
     p.vrecbuf.resize(p.npts);
+    p.uvrecbuf.resize(2 * static_cast<std::size_t>(std::max(p.npts, 0)));
   }
 }
 

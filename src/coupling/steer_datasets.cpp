@@ -155,8 +155,8 @@ bool stds_same_file(const std::string& a, const std::string& b) {
 Array1<float>& stds_target(SteerDataset d, int which) {
   for (const auto& f : steer_set_fields())
     if (f.dataset == d) return which == 1 ? *f.prev : *f.next;
-  static Array1<float> dropped;
-  dropped.resize(grid_def.ncellstot, 0.0f);
+  auto& dropped = steer_def.droppedset;
+  if (dropped.size() != grid_def.ncellstot) dropped.resize(grid_def.ncellstot, 0.0f);
   return dropped;
 }
 

@@ -104,6 +104,9 @@ struct SteerDef {
   // ---- Scratch of the transfers, sized with the wave-grid arrays
   Array2<float> wetwav;            // wet fraction of each wave point
   Array2<float> smooth1, smooth2;  // the smoothers' copies of the field before a pass
+  // Where a part of the wave datasets that belongs to no field of the list would be read
+  // (ncellstot, sized with the flow-grid arrays).
+  Array1<float> droppedset;
 };
 inline SteerDef steer_def;
 

@@ -20,6 +20,7 @@ void STEER_ALLOC_FLOWGRID() {
     for (auto* a : {f.now, f.prev, f.next}) a->resize(n, f.initial);
   for (auto* a : {&s.Wang, &s.Worb, &s.Worbrep, &s.Eroller, &s.uflwav, &s.vflwav})
     a->resize(n, 0.0f);
+  s.droppedset.resize(n, 0.0f);
   s.Wlen.resize(n, 1.0f);
   // A cell counts as wet for the waves when its still-water depth exceeds the drying depth.
   s.wetsteer.resize(n, 0.0f);

@@ -10,6 +10,7 @@
 #include "discretisation/deferred_corrections.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "flow/wet_state.h"
 
 namespace zor {
 
@@ -36,7 +37,8 @@ void HYDRO_PRINT();
 void HYDRO_ALLOC();
 void HYDRO_DEALLOC();
 // Sizes the flow's scratch of the step (flow_def's wetdrywork, volumework, structcells,
-// givendraw and unheld) to the grid; called by HYDRO_ALLOC. Nothing in a step resizes them.
+// givendraw, unheld, eddyviswork and, for the mixing-length model, wallindex) to the grid;
+// called by HYDRO_ALLOC. Nothing in a step resizes them.
 void size_flow_scratch();
 
 // ---- The flow step ----
@@ -169,10 +171,8 @@ void FLOW_1D_AVERAGE();
 
 // ---- Wetting and drying, face values ----
 void FLOW_WETDRY();
-// The wet flags of a record of the state at the end of a step: a computational cell is wet when
-// the step computed it wet and the water it holds reaches the drying depth; one its step left
-// with less is dry. A ghost cell keeps its flag. `wet` is sized to ncellstot by the caller.
-bool wet_at_record(int i);
+// The wet flags of a record of the state at the end of a step, wet_at_record of every cell
+// (flow/wet_state.h). `wet` is sized to ncellstot by the caller.
 void record_wet_flags(Array1<int>& wet);
 // Dries every wet area not connected to a boundary string or a structure (flood fill).
 void FLOW_POND();

@@ -19,6 +19,7 @@
 // initial values given beside them (0 unless said otherwise); HYDRO_DEALLOC releases them.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "base/array.h"
@@ -46,6 +47,44 @@ struct VolumeWork {
   std::vector<int> limited, ready;
   Array1<int> waiting;
   Array1<double> moved_in, moved_out;
+};
+
+// Scratch of the eddy viscosity (physics/eddyvis.cpp): the cells that need its serial passes,
+// in increasing order: wet cells with a wall face (a dry or ghost neighbour) and the cells
+// flagged as wet between dry cells (iwetdry2); per cell (ncells) and per thread.
+struct EddyVisWork {
+  Array1<int> wallcells, narrowcells;
+  std::vector<int> nwall, nnarrow;  // per thread, then the offsets of each thread's cells
+};
+
+// The index of the dry cells of the wall distance (physics/distance2wall.cpp), rebuilt when the
+// wet flags or the dry cells' geometry change; its vectors reserved for every cell
+// (reserve_for), so that a rebuild allocates nothing.
+struct WallIndex {
+  // Dry cells as last indexed: flags of every cell, and the dry cells' positions and areas.
+  int ncellstot = -1;
+  std::vector<int> wet;
+  std::vector<int> dry;  // dry cell numbers in increasing order
+  std::vector<float> dryx, dryy, dryarea;
+  // Bucket grid over the dry cells' bounding box, row-major, nbx x nby buckets of side bs.
+  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0, bs = 1.0;
+  int nbx = 0, nby = 0;
+  std::vector<int> start;         // first entry of each bucket, nbx*nby + 1 offsets
+  std::vector<int> cell;          // cell number per entry, grouped by bucket
+  std::vector<float> ex, ey, eh;  // its centre and half-width
+  std::vector<float> bhalf;       // largest half-width per bucket
+  float halfmax = 0.0f;
+  double margin = 0.0;    // rounding allowance of the pruning tests (m)
+  std::vector<int> slot;  // scratch of the fill
+  // Room for nt cells (ncellstot), all of them dry.
+  void reserve_for(int nt) {
+    const auto n = static_cast<std::size_t>(std::max(nt, 0));
+    wet.reserve(n + 1);
+    for (auto* v : {&dry, &cell, &slot}) v->reserve(n);
+    for (auto* v : {&dryx, &dryy, &dryarea, &ex, &ey, &eh}) v->reserve(n);
+    start.reserve(2 * n + 2);
+    bhalf.reserve(2 * n + 1);
+  }
 };
 
 struct FlowDef {
@@ -115,6 +154,10 @@ struct FlowDef {
   Array1<int> givendraw;
   // The wet cells whose iterate holds no water, in increasing order (capacity ncells).
   std::vector<int> unheld;
+  // The eddy viscosity's wall and narrow cells, and the wall distance's index of the dry cells
+  // (the latter reserved only for the mixing-length model, which alone asks the distance).
+  EddyVisWork eddyviswork;
+  WallIndex wallindex;
 
   // ---- Turbulence ----
   Array1<float> vis;    // eddy viscosity (m^2/s)

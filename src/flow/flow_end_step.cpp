@@ -13,6 +13,7 @@
 #include "boundary/feature.h"
 #include "coupling/steer_def.h"
 #include "flow/feature.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
@@ -74,12 +75,12 @@ void bound_velocities_and_level() {
   }
 }
 
-// Depth, in drying depths, that a mesh cell beside a wall and the cells across its faces hold
+// Water, in drying depths, that a mesh cell beside a wall and the cells across its faces hold
 // at least for the cell to take its velocity from its face fluxes.
 constexpr float kFluxVelocityDepth = 5.0f;
 
 // A mesh cell beside a wall ends the step with the velocity of its face fluxes, where it and
-// the cells across its faces are wet and deep:
+// the cells across its faces are wet and hold deep water:
 //   u_i = (1/A) sum_k (F_k / hk_k) r_k,   r_k from the centroid to the midpoint of face k,
 // which gives a uniform velocity back exactly (F_k = ds_k hk_k U . n_k, and over a closed
 // polygon sum_k r_k ds_k n_k^T = A I) and holds no flow into the wall, whose flux is 0. The
@@ -97,7 +98,7 @@ void mesh_wall_velocities_from_fluxes() {
   auto& f = flow_def;
   if (!g.is_mesh()) return;
   const float deep = kFluxVelocityDepth * hydro_def.hmin;
-  const auto deep_water = [&](int c) { return f.iwet(c) == 1 && !(f.h(c) < deep); };
+  const auto deep_water = [&](int c) { return cell_wet(c) && !(water_held(c) < deep); };
   const int ncells = g.ncells;
   // The wall faces are listed by cell: a cell with two walls comes twice in a row.
   for (int n = 1; n <= b.nwallface; ++n) {

@@ -209,30 +209,28 @@ Array1<int>& struct_cells = flow_def.structcells;
 // Whether the face between wet cells o and d is such a step, o's level below d's bed. Compiled
 // into the face loop that asks it (always_inline).
 [[gnu::always_inline]] inline bool step_below(int o, int d) {
-  return flow_def.p(o) < kGrav * grid_def.zb(d) && struct_cells(o) == 0 && struct_cells(d) == 0;
+  return level_below_bed(flow_def.p(o), grid_def.zb(d)) && struct_cells(o) == 0 &&
+         struct_cells(d) == 0;
 }
 
 // What the face rules read of cell i, read once for all its faces: its level p, its bed zb,
-// whether it is wet, and whether it holds water (its level not below its bed).
+// whether it is wet, and whether its level stands on or above its bed.
 struct LevelCell {
   int i;
   float p, zb;
-  bool wet, holds_water;
+  bool wet, on_bed;
 };
 
 LevelCell level_cell(int i) {
-  const auto& f = flow_def;
-  const float p = f.p(i), zb = grid_def.zb(i);
-  return {i, p, zb, f.iwet(i) == 1, !(p < kGrav * zb)};
+  const float p = flow_def.p(i), zb = grid_def.zb(i);
+  return {i, p, zb, cell_wet(i), !level_below_bed(p, zb)};
 }
 
 // Whether the face to neighbour nb stands at the level of wet cell c in c's level gradient:
 // where c's level lies below the wet neighbour's bed (a cell drawn below its own bed keeps its
 // faces).
 bool face_at_own_level(const LevelCell& c, int nb) {
-  const auto& f = flow_def;
-  const auto& g = grid_def;
-  return nb <= g.ncells && f.iwet(nb) == 1 && c.holds_water && step_below(c.i, nb);
+  return nb <= grid_def.ncells && cell_wet(nb) && c.on_bed && step_below(c.i, nb);
 }
 
 // The face depth hk of face k of cell c with the cell n beyond it, from the level pk at the
@@ -248,10 +246,10 @@ float face_depth(const LevelCell& c, int k, int n, float pk, float hmin) {
   // An open boundary whose level has fallen below the face's bed (a tide below a flat's
   // edge) is dry on the sea side: the face carries the water of the cell, which flows out
   // over the edge, and not the drying depth that the level midway would give.
-  if (n > n_cells && c.wet && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
+  if (n > n_cells && c.wet && cell_wet(n) && !passes_depth_test(f.p(n), g.zbk(i, k), hmin))
     hk = std::max(hmin, depth_of(c.p, g.zbk(i, k)));
   // A step between two wet cells: the face carries the water above the giving side's bed.
-  if (n <= n_cells && c.wet && f.iwet(n) == 1) {
+  if (n <= n_cells && c.wet && cell_wet(n)) {
     const float p_n = f.p(n);
     const bool own = c.p > p_n;  // d = i: the cell gives
     const int d = own ? i : n, o = own ? n : i;
@@ -575,10 +573,9 @@ namespace {
 // from the two before (not drying).
 bool takes_extrapolated_velocity(int i) {
   const auto& f = flow_def;
-  const float hmin = hydro_def.hmin;
   const float zb = grid_def.zb(i);
-  return f.iwet(i) != 0 && f.iwet1(i) != 0 && !(depth_of(f.p2(i), zb) < hmin) &&
-         !(depth_of(2.0f * f.p1(i) - f.p2(i), zb) < hmin);
+  return cell_wet(i) && cell_wet_before(i) && passes_depth_test(f.p2(i), zb) &&
+         passes_depth_test(2.0f * f.p1(i) - f.p2(i), zb);
 }
 
 }  // namespace

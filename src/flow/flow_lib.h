@@ -10,6 +10,7 @@
 
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "util/gravity.h"
@@ -35,9 +36,6 @@ inline bool opened_by_front(int i) {
   const auto& front = flow_def.wetdrywork.front;
   return i <= front.size() && front(i) == 1;
 }
-
-// A face is open to flow when the cells on both sides are wet.
-inline bool wet_face(int i, int nb) { return flow_def.iwet(i) * flow_def.iwet(nb) != 0; }
 
 // Linear face value phi_f = f phi(nb) + (1 - f) phi(i). At a ghost face the ghost holds the
 // cell's own value (fill_ghosts_from_cells), which gives the zero gradient across the boundary.
@@ -185,7 +183,7 @@ inline float face_dcoef(float D, int i, int k, int nb, float fw) {
   const float hk = f.hk(i, k);
   if (!(hk > 0.0f && f.h(i) > 0.0f && f.h(nb) > 0.0f)) return D;  // depths not yet set keep D
   const int d = f.p(i) > f.p(nb) ? i : nb, o = d == i ? nb : i;
-  const bool step = f.p(o) < kGrav * grid_def.zb(d);
+  const bool step = level_below_bed(f.p(o), grid_def.zb(d));
   if (!step && !opened_by_front(i) && !opened_by_front(nb)) return D;
   return std::min(D, (fw * f.dcoef(nb) * f.h(nb) + (1.0f - fw) * f.dcoef(i) * f.h(i)) / hk);
 }

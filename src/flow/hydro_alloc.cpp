@@ -1,4 +1,6 @@
 // Creation and release of the flow state arrays.
+#include <omp.h>
+
 #include <algorithm>
 
 #include "flow/feature.h"
@@ -75,6 +77,15 @@ void size_flow_scratch() {
   f.givendraw.resize(n, 0);
   f.unheld.clear();
   f.unheld.reserve(capacity);
+  // The eddy viscosity's cells, and thread counts for as many threads as the machine has, so
+  // that a later change of the thread count allocates nothing.
+  auto& ev = f.eddyviswork;
+  ev.wallcells.resize(grid_def.ncells, 0);
+  ev.narrowcells.resize(grid_def.ncells, 0);
+  const int maxthr = std::max(omp_get_max_threads(), omp_get_num_procs());
+  ev.nwall.assign(maxthr + 1, 0);
+  ev.nnarrow.assign(maxthr + 1, 0);
+  if (hydro_def.iturb == 4) f.wallindex.reserve_for(n);
 }
 
 void HYDRO_DEALLOC() {
@@ -83,6 +94,8 @@ void HYDRO_DEALLOC() {
   f.unheld = {};
   f.wetdrywork = WetDryWork{};
   f.volumework = VolumeWork{};
+  f.eddyviswork = EddyVisWork{};
+  f.wallindex = WallIndex{};
   for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.ppskew, &f.visk, &f.visk0})
     a->clear();
   for (auto* a :

@@ -24,6 +24,7 @@
 #include "boundary/feature.h"
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "physics/feature.h"
@@ -34,11 +35,6 @@
 namespace zor {
 
 namespace {
-
-// The depth test: water at level p/g over a bed at zb is deep enough to be wet (a depth exactly
-// equal to hmin is wet). One expression, so that the wetting front and the wet flags agree to
-// the last bit.
-inline bool deep_enough(float p, float zb, float hmin) { return !(depth_of(p, zb) < hmin); }
 
 // Scratch of the wetting and drying: the flow module's, sized by size_flow_scratch.
 WetDryWork& work = flow_def.wetdrywork;
@@ -222,8 +218,16 @@ void dry_cells_on_bed() {
 
 // Newly wetted cells (wet now, dry at the previous time level) start from their neighbours:
 //   u = sum(u_nb) / nw / 1.25,  v = sum(v_nb) / nw / 1.25,  vis = sum(vis_nb) / nw,
-// the sums over all neighbours, nw the number of wet ones. Five repetitions carry the values
-// through groups of newly wetted cells; each repetition reads the values at its start.
+// the sums over all neighbours, nw the number of wet ones. Each pass reads the values at its
+// start and carries the wet water's values one cell further into a group of newly wetted cells;
+// the passes are a start value, not a solve, and stop at kNewlyWettedPasses on purpose: the
+// fixed point of the damped mean, u = mean(u_nb) / 1.25, is no velocity the water has (it falls
+// off geometrically with the distance from the group's edge). The wetting front moves by one
+// cell per attempt at a step (wet_the_front), so a group more than five cells across arises
+// only where many cells pass the depth test in one step, and its inner cells start from still
+// water. The momentum solve then sets every velocity.
+constexpr int kNewlyWettedPasses = 5;
+
 void start_newly_wetted() {
   const auto& g = grid_def;
   auto& f = flow_def;
@@ -241,7 +245,7 @@ void start_newly_wetted() {
   auto& u = f.u;
   auto& v = f.v;
   auto& vis = f.vis;
-  for (int rep = 1; rep <= 5; ++rep) {
+  for (int pass = 1; pass <= kNewlyWettedPasses; ++pass) {
 #pragma omp parallel for schedule(static)
     for (int m = 1; m <= nnew; ++m) {
       const int i = list(m);
@@ -316,7 +320,7 @@ void FLOW_WETDRY() {
   const float hmin = hd.hmin;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nt; ++i) {
-    const bool wet = deep_enough(f.p(i), g.zb(i), hmin);
+    const bool wet = passes_depth_test(f.p(i), g.zb(i), hmin);
     f.h(i) = wet ? depth_of(f.p(i), g.zb(i)) : hmin;
     iwet(i) = wet ? 1 : 0;
   }
@@ -377,14 +381,14 @@ void wet_the_front() {
   auto& front = work.front;
   const int nc = g.ncells;
   const float hmin = hydro_def.hmin;
-  const auto wet = [&](int i) { return deep_enough(f.p(i), g.zb(i), hmin); };
+  const auto wet = [&](int i) { return passes_depth_test(f.p(i), g.zb(i), hmin); };
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     front(i) = 0;
     if (wet(i)) continue;
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int n = g.cell2cell(i, k);
-      if (n <= nc && wet(n) && deep_enough(f.p(n), g.zb(i), hmin)) front(i) = 1;
+      if (n <= nc && wet(n) && passes_depth_test(f.p(n), g.zb(i), hmin)) front(i) = 1;
     }
   }
   // A level boundary stands behind its cells like a wet neighbour: the string's level of this
@@ -394,7 +398,7 @@ void wet_the_front() {
     if constexpr (requires { rec.wsebc; }) {
       for (int j = 1; j <= str.ncells; ++j) {
         const int i = str.cells(j);
-        if (!wet(i) && deep_enough(kGrav * rec.wsebc(j), g.zb(i), hmin)) front(i) = 1;
+        if (!wet(i) && passes_depth_test(kGrav * rec.wsebc(j), g.zb(i), hmin)) front(i) = 1;
       }
     }
   });
@@ -403,11 +407,11 @@ void wet_the_front() {
   for (int i = 1; i <= nc; ++i) {
     const bool dry = !wet(i);
     const float p_rest = three && dry ? static_cast<float>(level_with_no_transfer(i)) : 0.0f;
-    const bool filled = three && dry && deep_enough(p_rest, g.zb(i), hmin);
+    const bool filled = three && dry && passes_depth_test(p_rest, g.zb(i), hmin);
     if (front(i) == 0 && !filled) continue;
     // The level of the drying depth, raised by rounding steps until the depth test passes.
     float p = kGrav * (g.zb(i) + hmin);
-    while (!deep_enough(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
+    while (!passes_depth_test(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
     f.p(i) = filled ? std::max(p, p_rest) : p;
   }
 }
@@ -443,9 +447,7 @@ void levels_read_onto_bed(const std::string& file) {
 // A cell the step kept dry is dry in the record whatever it holds: it took no part in the step.
 // A ghost cell keeps its flag.
 bool wet_at_record(int i) {
-  const auto& f = flow_def;
-  return f.iwet(i) == 1 &&
-         (i > grid_def.ncells || deep_enough(f.p(i), grid_def.zb(i), hydro_def.hmin));
+  return cell_wet(i) && (i > grid_def.ncells || passes_depth_test(flow_def.p(i), grid_def.zb(i)));
 }
 
 // A serial pass: it runs once per record, which may be written from a forked process where no

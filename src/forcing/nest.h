@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/array.h"
 #include "boundary/bnd_def.h"
@@ -50,10 +51,11 @@ void PARENT_DSET_TIMES(const std::string& file, const std::string& path, Array1<
 void PARENT_WSE_DSET_READ(const std::string& file, const std::string& path, int npts, int irec,
                           Array1<double>& filetimes, double& time, Array1<float>& values,
                           int& status);
-// The same for a vector dataset: first and second components of every point.
+// The same for a vector dataset: first and second components of every point, read through
+// `uv` (the parent's record scratch, 2 npts values, grown to that if smaller).
 void PARENT_VEL_DSET_READ(const std::string& file, const std::string& path, int irec, int npts,
                           Array1<double>& filetimes, double& time, Array1<float>& u,
-                          Array1<float>& v, int& status);
+                          Array1<float>& v, std::vector<float>& uv, int& status);
 
 // Parent record column pcol of pbuf (npts, *) at the nb boundary cells, into column bcol of
 // bbuf (nb, *): per cell the weighted mean over its points ind(i, 1..ind(i, 0)) holding a

@@ -193,7 +193,7 @@ void read_vel(parent_sim_type& p, Format f, int col) {
   int status = 0;
   if (f == Format::plov) {
     PARENT_VEL_DSET_READ(p.velfile, p.velpath, p.velrec, p.npts, p.velfiletimes, t, p.urecbuf,
-                         p.vrecbuf, status);
+                         p.vrecbuf, p.uvrecbuf, status);
     if (status < 0)
       DATASET_CHECK(trim_trailing(p.velfile), trim_trailing(p.velpath), "Current Velocity");
   } else {

@@ -304,7 +304,7 @@ void PARENT_WSE_DSET_READ(const std::string& file, const std::string& path, int 
 
 void PARENT_VEL_DSET_READ(const std::string& file, const std::string& path, int irec, int npts,
                           Array1<double>& filetimes, double& time, Array1<float>& u,
-                          Array1<float>& v, int& status) {
+                          Array1<float>& v, std::vector<float>& uv, int& status) {
   const PlovRecord rec(file, path);
   if (!rec.ok()) {
     status = -1;
@@ -313,9 +313,8 @@ void PARENT_VEL_DSET_READ(const std::string& file, const std::string& path, int 
   double t = 0.0;
   status = record_time(rec, file, irec, filetimes, t);
   if (status < 0) return;
-  // Both components of every point, u and v in turn; the scratch grows once to the largest
-  // parent and is kept.
-  static std::vector<float> uv;
+  // Both components of every point, u and v in turn, into the parent's scratch (sized when the
+  // parent is set up).
   if (uv.size() < 2 * static_cast<std::size_t>(npts)) uv.resize(2 * static_cast<std::size_t>(npts));
   const std::span<float> record(uv.data(), 2 * static_cast<std::size_t>(npts));
   PV_READ_VECTOR_VALUES_AT_INDEX(rec.g->id(), irec, npts, 2, record, status);

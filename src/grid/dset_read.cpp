@@ -16,14 +16,9 @@ namespace zor {
 
 namespace {
 
-// Scratch for one record, kept between calls so that the per-step reads of wave fields do not
-// allocate once the size is set.
-struct DsetReadScratch {
-  Array1<float> scal;  // (ncellsfull)
-  Array2<float> vec;   // (ncellsfull, 2), components adjacent
-  std::vector<double> times;
-};
-DsetReadScratch scratch;
+// Scratch for one record: the grid module's (size_dset_read_scratch). A dataset read before
+// the grid's set-up (a field of the grid itself) sizes it at that read.
+DsetReadScratch& scratch = grid_def.dsetread;
 
 // The file and the dataset group of one read, closed again whatever happens.
 struct OpenDataset {
@@ -161,6 +156,12 @@ void check_grid_edges(std::span<const float> edges, const std::string& file,
                               what)
                 : fmt::format("  The {} must increase: entry {} is {:g}", what, k, before)});
   }
+}
+
+void size_dset_read_scratch() {
+  const int nfull = std::max(grid_def.ncellsfull, 0);
+  scratch.scal.resize(nfull);
+  scratch.vec.resize(nfull, 2);
 }
 
 void DATASET_READ_SCAL(const std::string& file, const std::string& path, Array1<float>& values,

@@ -49,6 +49,10 @@ inline constexpr ReadRange kModelTimes{"A model time or count of a hot-start fil
 // is read.
 std::span<const int> full_grid_active();
 
+// Sizes the readers' scratch of one record (grid_def.dsetread) to the full grid; called by
+// INTP_SETUP once the grid is set up.
+void size_dset_read_scratch();
+
 // Stops the run unless the edges of a grid's columns or rows (CoordsI or CoordsJ: the distance
 // of each column's east or each row's north edge from the grid's origin) rise from above 0
 // entry by entry, so that every cell has a width: "ERROR: Value <v> is out of order" naming the

@@ -46,6 +46,14 @@ struct nodestring_type {
   Array1<int> node;
 };
 
+// Scratch of the dataset readers (dset_read.cpp) for one record, kept so that the per-step
+// reads of wave fields allocate nothing (size_dset_read_scratch).
+struct DsetReadScratch {
+  Array1<float> scal;  // (ncellsfull)
+  Array2<float> vec;   // (ncellsfull, 2), components adjacent
+  std::vector<double> times;
+};
+
 // Cell and face numbering, shown on a 3 x 2 Cartesian grid whose full-grid cell [2] is
 // inactive. Full-grid numbers n = (j-1)*ncellsi + i (columns fastest) in brackets; active
 // numbers 1..ncells in file order; ghost cells gN follow, ncells+1..ncellstot, in the order of
@@ -201,6 +209,9 @@ struct GridDef {
   proj_type gridproj;    // filled by the projection blocks of the grid cards
   std::string hprojstr;  // horizontal system description for save-point headers
   std::string vprojstr;  // vertical system description
+
+  // ---- Scratch of the dataset readers, sized by size_dset_read_scratch ----
+  DsetReadScratch dsetread;
 };
 inline GridDef grid_def;
 

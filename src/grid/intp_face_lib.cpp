@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 
 namespace zor {
@@ -190,6 +191,7 @@ void INTP_NODE_WEIGHTS_LIN(int nnodes, const Array1<int>& nncell, int nmaxcellno
 void INTP_SETUP() {
   const auto& g = grid_def;
   INTP_FACE_WEIGHTS();
+  size_dset_read_scratch();
   if (g.is_mesh()) {
     intp_lib.wnode.resize(g.nnodes, g.nmaxcellnode, 0.0f);
     INTP_NODE_WEIGHTS(g.nnodes, g.nncell, g.nmaxcellnode, g.node2cell, g.ncells, g.ncellstot,

@@ -21,17 +21,8 @@ namespace {
 
 constexpr int kD16D50D84 = 2;
 
-// Scratch arrays, sized once and reused by every call.
-struct DebugScratch {
-  Array1<float> negzb;    // still-water depth, over the extent of zb
-  Array1<float> a, b, c;  // derived fields over all cells
-  void size_to(int nzb, int n) {
-    if (negzb.size() != nzb) negzb.resize(nzb);
-    for (auto* s : {&a, &b, &c})
-      if (s->size() != n) s->resize(n);
-  }
-};
-DebugScratch debug_scratch;
+// Scratch arrays: the output module's (size_output_scratch).
+DebugScratch& debug_scratch = out_def.debugscratch;
 
 }  // namespace
 

@@ -161,6 +161,9 @@ void SAVEPT_ADD(int g, const std::string& name, int id, float x, float y);
 
 // Output initialisation (groups, times, file names, reference time) and its summary.
 void OUTPUT_INIT();
+// Sizes the writers' scratch (out_def's, stat_def's and hot_def's) to the grid; called by
+// OUTPUT_INIT. A record then allocates nothing for it.
+void size_output_scratch();
 void OUTPUT_PRINT();
 
 // Global output: the datasets of every group whose output time has come.

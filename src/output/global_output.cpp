@@ -22,6 +22,7 @@
 #include "discretisation/der_lib.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/hot_def.h"
@@ -42,18 +43,8 @@ namespace zor {
 
 namespace {
 
-// Scratch arrays of the output, sized once to the cells and reused by every call.
-struct OutputScratch {
-  Array1<float> s;       // scalar
-  Array1<float> vx, vy;  // vector
-  Array1<float> wx, wy;  // wave-height vector, kept to the end of the wave group
-  Array1<float> rx, ry;  // roller stress on the flow cells
-  void size_to(int n) {
-    for (auto* a : {&s, &vx, &vy, &wx, &wy, &rx, &ry})
-      if (a->size() != n) a->resize(n);
-  }
-};
-OutputScratch scratch;
+// Scratch of the global datasets: the output module's, sized by size_output_scratch.
+OutputScratch& scratch = out_def.globalscratch;
 
 // Times closer than this are one output time (h).
 constexpr double kSameTime = 1.0e-6;
@@ -153,7 +144,7 @@ void water_level_group(OutputCall& c) {
   if (od.outdepth) {
     // The water each cell holds, not the flow's working depth (never below the drying depth).
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= nt; ++i) scratch.s(i) = held_depth_of(f.p(i), grid_def.zb(i));
+    for (int i = 1; i <= nt; ++i) scratch.s(i) = water_held(i);
     c.scal("Total_Water_Depth", scratch.s, "m", kWet);
     c.ascii("Total_Water_Depth", "h", scratch.s);
   }

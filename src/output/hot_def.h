@@ -47,6 +47,9 @@ struct HotDef {
   // The grid's bed as the reading found it, before a file's bed replaced it: the bed this run
   // computes on, which the restart group it writes keeps. Empty at a cold start.
   Array1<float> gridbed;
+  // Work array of the hot-start writer's depth dataset and sediment columns (ncellstot),
+  // sized by size_output_scratch.
+  Array1<float> work;
 };
 inline HotDef hot_def;
 

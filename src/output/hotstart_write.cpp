@@ -30,8 +30,8 @@ namespace zor {
 
 namespace {
 
-// Work array of the depth dataset and of the sediment columns, sized at the first write.
-Array1<float> hot_work;
+// Work array of the depth dataset and of the sediment columns: the hot-start module's.
+Array1<float>& hot_work = hot_def.work;
 
 // Class j of a cell-by-class array is one cell vector and is written as it is; column
 // (:, j) of a cell-by-layer array, or (:, j, k) of a cell-class-layer array, is copied into the

@@ -25,6 +25,7 @@
 #include "base/fortran_format.h"
 #include "base/input_files.h"
 #include "flow/flow_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/hot_def.h"
@@ -45,12 +46,8 @@ constexpr int kPerLine = 255;  // numbers on one line of a series file
 
 enum ObsGroup : int { kObsFlow = 1, kObsRate = 2, kObsTrans = 3, kObsBed = 4 };
 
-// Scratch of one write: the fields of the rate and transport groups, the text of one line.
-struct ObsScratch {
-  Array1<float> qx, qy;  // u h and v h over all cells (group 2), Csus (group 3)
-  std::string line;
-};
-ObsScratch obs_scratch;
+// Scratch of one write: the output module's (size_output_scratch).
+ObsScratch& obs_scratch = out_def.obsscratch;
 
 constexpr std::int64_t kNoneYet = std::numeric_limits<std::int64_t>::min();
 
@@ -286,7 +283,7 @@ void TIMESERIES_WRITE() {
 #pragma omp parallel for schedule(static)
         for (int i = 1; i <= n; ++i) {
           // Over the water the cell holds, not the flow's working depth.
-          const float h = held_depth_of(fd.p(i), grid_def.zb(i));
+          const float h = water_held(i);
           qx(i) = fd.u(i) * h;
           qy(i) = fd.v(i) * h;
         }
@@ -339,7 +336,7 @@ void TIMESERIES_PROFILE_WRITE() {
     vlev.fill(0.0f);
     if (fd.iwet(i) == 1) Q3D_PROFILE_STATION(i, nlev, q.zq3dstat, kind, params, ulev, vlev);
     s += ' ' + fmt_F(run_def.timehrs, 9, 3) + ' ' + fmt_I(kind, 3);
-    const float h = held_depth_of(fd.p(i), grid_def.zb(i));
+    const float h = water_held(i);
     for (float v : {h, fd.u(i), fd.v(i), fd.us(i), fd.vs(i)}) s += ' ' + fmt_ES(v, 11, 4);
     for (int k = 1; k <= 12; ++k) s += ' ' + fmt_ES(params(k), 11, 4);
     for (int k = 1; k <= nlev; ++k) {

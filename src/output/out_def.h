@@ -101,6 +101,59 @@ struct DsetLastTime {
   double time = 0.0;
 };
 
+// ---- Scratch of the writers: kept in the module so that a record allocates nothing once the
+// sizes are set (size_output_scratch, at the output's initialisation) ----
+
+// The global datasets' derived fields (global_output.cpp), over all cells.
+struct OutputScratch {
+  Array1<float> s;       // scalar
+  Array1<float> vx, vy;  // vector
+  Array1<float> wx, wy;  // wave-height vector, kept to the end of the wave group
+  Array1<float> rx, ry;  // roller stress on the flow cells
+  void size_to(int n) {
+    for (auto* a : {&s, &vx, &vy, &wx, &wy, &rx, &ry})
+      if (a->size() != n) a->resize(n);
+  }
+};
+
+// The PLOV dataset writer's full-grid values of the current call (plov_dset_write.cpp).
+struct DsetScratch {
+  Array1<float> full;     // scalar: ncellsfull values
+  Array2<float> fullvec;  // vector: (ncellsfull, 2), the two components of a value side by side
+  Array1<int> wet;        // the record's wet flags (ncellstot)
+};
+
+// One write of the observation series (obs_series.cpp): the fields of the rate and transport
+// groups, the text of one line.
+struct ObsScratch {
+  Array1<float> qx, qy;  // u h and v h over all cells (group 2), Csus (group 3)
+  std::string line;
+};
+
+// Derived fields of the save-point groups (savept.cpp), over all cells.
+struct SaveptScratch {
+  Array1<float> ux, uy;  // current without the wave mass flux, global frame
+  Array1<float> qx, qy;  // unit discharge, global frame
+  Array1<float> conc;    // suspended concentration, 0 in dry cells
+  Array1<float> tx, ty;  // total sediment transport, global frame
+  Array1<float> hx, hy;  // wave-height vector, global frame
+  void size_to(int n) {
+    for (auto* a : {&ux, &uy, &qx, &qy, &conc, &tx, &ty, &hx, &hy})
+      if (a->size() != n) a->resize(n);
+  }
+};
+
+// The debug output's fields (debug_output.cpp).
+struct DebugScratch {
+  Array1<float> negzb;    // still-water depth, over the extent of zb
+  Array1<float> a, b, c;  // derived fields over all cells
+  void size_to(int nzb, int n) {
+    if (negzb.size() != nzb) negzb.resize(nzb);
+    for (auto* s : {&a, &b, &c})
+      if (s->size() != n) s->resize(n);
+  }
+};
+
 struct OutDef {
   std::array<TimeListType, kNumTimeLists + 1> timelist_;         // [1..4] used
   std::array<OutGroupType, kNumOutGroups + 1> outgrp_;           // [1..13] used
@@ -196,6 +249,13 @@ struct OutDef {
   // the first cut).
   std::set<std::string> plovcut;
   double wavekept = std::numeric_limits<double>::quiet_NaN();
+
+  // ---- Scratch of the writers, sized by size_output_scratch ----
+  OutputScratch globalscratch;
+  DsetScratch dsetscratch;
+  ObsScratch obsscratch;
+  SaveptScratch saveptscratch;
+  DebugScratch debugscratch;
 };
 inline OutDef out_def;
 

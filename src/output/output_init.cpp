@@ -21,6 +21,7 @@
 #include "coupling/roller_def.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/hot_def.h"
 #include "output/out_def.h"
@@ -491,6 +492,24 @@ void OUTPUT_INIT() {
     remove_cut_short_outputs(outputs);
   }
   delete_old_output(od.diagh5file, "the debug dataset file");
+  size_output_scratch();
+}
+
+void size_output_scratch() {
+  const auto& g = grid_def;
+  const int n = std::max(g.ncellstot, 0), nfull = std::max(g.ncellsfull, 0);
+  auto& od = out_def;
+  od.globalscratch.size_to(n);
+  od.dsetscratch.full.resize(nfull, kNullValue);
+  od.dsetscratch.fullvec.resize(nfull, 2, kNullValue);
+  od.dsetscratch.wet.resize(n, 0);
+  od.obsscratch.qx.resize(n);
+  od.obsscratch.qy.resize(n);
+  od.saveptscratch.size_to(n);
+  od.debugscratch.size_to(g.zb.size(), n);
+  stat_def.scratch.zeros.resize(n, 0.0f);
+  stat_def.scratch.ones.resize(n, 1.0f);
+  hot_def.work.resize(n);
 }
 
 void output_lists_in_run_check() {

@@ -46,14 +46,8 @@ constexpr int64_t kRoomForGroup = 64 * 1024;
 
 enum class Kind { scalar, vector };
 
-// Full-grid values of the current call: kept between calls so that a step allocates nothing
-// once the sizes are known.
-struct DsetScratch {
-  Array1<float> full;     // scalar: ncellsfull values
-  Array2<float> fullvec;  // vector: (ncellsfull, 2), the two components of a value side by side
-  Array1<int> wet;        // the record's wet flags (ncellstot)
-};
-DsetScratch dset_scratch;
+// Full-grid values of the current call: the output module's scratch (size_output_scratch).
+DsetScratch& dset_scratch = out_def.dsetscratch;
 
 // The wet flags the record's values are masked by: those of the state the record shows, where a
 // cell is wet when the water it holds reaches the drying depth. Without the flow's levels (no

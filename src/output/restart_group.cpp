@@ -55,6 +55,7 @@
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "flow/wet_state.h"
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"

@@ -23,6 +23,7 @@
 #include "base/fortran_format.h"
 #include "coupling/steer_def.h"
 #include "flow/flow_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/hot_def.h"
@@ -47,19 +48,8 @@ enum SaveptGroup : int { kHydro = 1, kSediment = 2, kSalinity = 3, kWaves = 4 };
 
 const char* const kGroupWords[] = {"", "hydrodynamic", "sediment", "salinity", "wave"};
 
-// Derived fields of the groups, over all cells, sized once and reused by every call.
-struct SaveptScratch {
-  Array1<float> ux, uy;  // current without the wave mass flux, global frame
-  Array1<float> qx, qy;  // unit discharge, global frame
-  Array1<float> conc;    // suspended concentration, 0 in dry cells
-  Array1<float> tx, ty;  // total sediment transport, global frame
-  Array1<float> hx, hy;  // wave-height vector, global frame
-  void size_to(int n) {
-    for (auto* a : {&ux, &uy, &qx, &qy, &conc, &tx, &ty, &hx, &hy})
-      if (a->size() != n) a->resize(n);
-  }
-};
-SaveptScratch savept_scratch;
+// Derived fields of the groups: the output module's scratch (size_output_scratch).
+SaveptScratch& savept_scratch = out_def.saveptscratch;
 
 std::function<std::tm()> clock_fn;
 
@@ -390,7 +380,7 @@ void SAVEPT_WRITE() {
       savept_scratch.ux(i) = c * lx - s * ly;
       savept_scratch.uy(i) = s * lx + c * ly;
       // Over the water the cell holds, not the flow's working depth.
-      const float h = held_depth_of(f.p(i), grid_def.zb(i));
+      const float h = water_held(i);
       savept_scratch.qx(i) = h * savept_scratch.ux(i);
       savept_scratch.qy(i) = h * savept_scratch.uy(i);
     }

@@ -68,6 +68,11 @@ struct WaveStatAccumulators {
   Array1<float> ursell_max;  // Ursell_Max
 };
 
+// Constant fields the statistics pass to the writers (stat_window.cpp), over all cells.
+struct StatScratch {
+  Array1<float> zeros, ones;
+};
+
 struct StatDef {
   stat_window_type global, flow, sed, sal, wave;
   std::string statfile;  // flowpath + flowname + "_stat.h5"
@@ -80,6 +85,7 @@ struct StatDef {
   // group): the statistics then sample from the start time on, whatever output times the
   // earlier run wrote.
   bool resumed = false;
+  StatScratch scratch;  // sized by size_output_scratch
 };
 inline StatDef stat_def;
 

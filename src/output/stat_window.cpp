@@ -15,10 +15,7 @@ namespace {
 
 constexpr int kEveryActiveCell = 1;
 
-struct StatScratch {
-  Array1<float> zeros, ones;
-};
-StatScratch stat_scratch;
+StatScratch& stat_scratch = stat_def.scratch;
 
 }  // namespace
 

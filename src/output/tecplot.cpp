@@ -30,6 +30,7 @@
 #include "coupling/steer_def.h"
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "output/feature.h"
 #include "output/hot_def.h"
@@ -143,7 +144,7 @@ void write_zone(std::ostream& os, bool history) {
   col(f.v);
   col(f.uv);
   // Depth: the water the cell holds.
-  w.block(n, [&](int i) { return held_depth_of(f.p(i), g.zb(i)); });
+  w.block(n, [&](int i) { return water_held(i); });
   // Water level from p = 9.81 zs, in single precision cell by cell.
   w.block(n, [&](int i) { return level_of(f.p(i)); });
   col(g.zb);

@@ -38,24 +38,8 @@ inline float pair_distance(float xi, float yi, float xj, float yj, float halfj) 
 
 inline float half_width(float area) { return 0.5f * std::sqrt(area); }
 
-struct WallIndex {
-  // Dry cells as last indexed: flags of every cell, and the dry cells' positions and areas.
-  int ncellstot = -1;
-  std::vector<int> wet;
-  std::vector<int> dry;  // dry cell numbers in increasing order
-  std::vector<float> dryx, dryy, dryarea;
-  // Bucket grid over the dry cells' bounding box, row-major, nbx x nby buckets of side bs.
-  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0, bs = 1.0;
-  int nbx = 0, nby = 0;
-  std::vector<int> start;         // first entry of each bucket, nbx*nby + 1 offsets
-  std::vector<int> cell;          // cell number per entry, grouped by bucket
-  std::vector<float> ex, ey, eh;  // its centre and half-width
-  std::vector<float> bhalf;       // largest half-width per bucket
-  float halfmax = 0.0f;
-  double margin = 0.0;    // rounding allowance of the pruning tests (m)
-  std::vector<int> slot;  // scratch of the fill
-};
-WallIndex wix;
+// The dry cells' index: the flow module's, reserved by size_flow_scratch.
+WallIndex& wix = flow_def.wallindex;
 
 // True when the index no longer matches the wet flags or the dry cells' geometry.
 bool index_stale() {
@@ -82,11 +66,8 @@ void build_index() {
   // Sized for every cell once, so that refills allocate nothing.
   if (wix.ncellstot != nt) {
     wix.ncellstot = nt;
+    wix.reserve_for(nt);
     wix.wet.assign(nt + 1, 1);
-    for (auto* v : {&wix.dry, &wix.cell, &wix.slot}) v->reserve(nt);
-    for (auto* v : {&wix.dryx, &wix.dryy, &wix.dryarea, &wix.ex, &wix.ey, &wix.eh}) v->reserve(nt);
-    wix.start.reserve(2 * nt + 2);
-    wix.bhalf.reserve(2 * nt + 1);
   }
   wix.dry.clear();
   wix.dryx.clear();

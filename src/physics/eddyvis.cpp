@@ -29,13 +29,8 @@ namespace {
 
 constexpr float kDryVis = 1.0e-6f;  // viscosity of dry cells under the strain-rate models
 
-// Cells that need the serial passes, in increasing order: wet cells with a wall face (a dry or
-// ghost neighbour) and the cells flagged as wet between dry cells (iwetdry2).
-struct EddyVisWork {
-  Array1<int> wallcells, narrowcells;
-  std::vector<int> nwall, nnarrow;  // per thread, then the offsets of each thread's cells
-};
-EddyVisWork work;
+// Scratch of the serial passes' cells: the flow module's, sized by size_flow_scratch.
+EddyVisWork& work = flow_def.eddyviswork;
 
 bool has_wall_face(int i) {
   const auto& g = grid_def;

@@ -44,6 +44,8 @@ struct SalDef {
   float schmidtsal = 1.0f;  // Schmidt number: diffusivity = eddy viscosity / schmidtsal
   int maxitersal = 30;      // maximum iterations of a salinity step
   float tolsal = 1.0e-5f;   // residual tolerance of the step and of the scatter spreading
+  // Steps whose iterations stopped at maxitersal above the tolerance (the first is reported).
+  int itercapsteps = 0;
 
   // Boundary table: one record per open-boundary string after the set-up
   int nsalbnd = 0;

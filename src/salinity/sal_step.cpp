@@ -35,6 +35,7 @@
 #include "discretisation/der_def.h"
 #include "discretisation/feature.h"
 #include "flow/feature.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "salinity/feature.h"
 #include "sediment/sed_def.h"
@@ -69,20 +70,18 @@ bool within_bounds(double salinity, double lo, double hi) {
 // salinity).
 void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& links) {
   const auto& g = grid_def;
-  const auto& f = flow_def;
   auto& s = sal_def;
   auto& change = s.susal;
   auto& beyond = s.saltbeyond;
-  const auto& bed_now = g.zb;
   const auto water_of = [&](int j) {
     const double a = pores != nullptr ? (*pores)(j)*g.areap(j) : g.areap(j);
-    return a * held_depth_of(f.p(j), bed_now(j));
+    return a * water_held(j);
   };
   // The cells a cell passes salt to: its wet partners, or where they hold no more water than
   // it, every partner that holds water, wet or dry.
   const auto partners = [&](int i, bool dry_too, auto&& each) {
     const auto partner = [&](int j) {
-      return j != i && j <= g.ncells && (f.iwet(j) == 1 || dry_too) && water_of(j) > 0.0;
+      return j != i && j <= g.ncells && (cell_wet(j) || dry_too) && water_of(j) > 0.0;
     };
     for (int k = 1; k <= g.ncface(i); ++k)
       if (partner(g.cell2cell(i, k))) each(g.cell2cell(i, k));
@@ -129,7 +128,7 @@ void mark_boundary_fed_cells() {
     const auto& b = s.salbnd(n);
     for (int j = 1; j <= b.ncells; ++j) {
       const int u = b.cells(j);
-      if (f.iwet(u) != 1 && f.flux(u, b.faces(j)) < 0.0f && held_depth_of(f.p(u), bed(u)) > 0.0f)
+      if (!cell_wet(u) && f.flux(u, b.faces(j)) < 0.0f && held_depth_of(f.p(u), bed(u)) > 0.0f)
         boundary_fed[static_cast<std::size_t>(u)] = 1;
     }
   }
@@ -210,6 +209,19 @@ void assemble_scheme(W weight, bool three_level) {
 
 // The iteration line: five blanks, the iteration in 10 columns, two blanks, the residual as
 // E13.4, one blank.
+// Reports the first step whose iterations stop at their limit with the residual above the
+// tolerance; the step goes on with the salinity of its last iteration.
+void report_iteration_limit(int iterations, float res) {
+  auto& s = sal_def;
+  s.itercapsteps += 1;
+  if (s.itercapsteps > 1) return;
+  warn({" WARNING: Salinity iterations stopped at their limit",
+        "   Time:       " + fmt_F(run_def.timehrs, 12, 4) + " hrs",
+        "   Iterations: " + std::to_string(iterations) + " (card SALINITY_MAX_ITERATIONS)",
+        "   Residual:   " + fmt_E(res, 13, 4) + " above the tolerance " + fmt_E(s.tolsal, 13, 4),
+        "   Later steps that stop so are not reported"});
+}
+
 std::string iteration_line(int iter, float res) {
   return "     " + fmt_I(iter, 10) + "  " + fmt_E(res, 13, 4) + " ";
 }
@@ -454,7 +466,6 @@ void close_salt_balance(bool uniform) {
   const auto& links = struct_def.translinks;
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
   const auto& zb = flow_step_bed();
-  const auto& bed_now = grid_def.zb;
   const auto& sd = sed_def;
   const bool moved = sd.sedtrans && sd.moved_regions > 0 && sd.moved_water.size() == g.ncells;
   auto& mixed = s.regionsal;
@@ -487,7 +498,7 @@ void close_salt_balance(bool uniform) {
   for (int i = 1; i <= nc; ++i) {
     change(i) = 0.0f;
     const float area = pores != nullptr ? (*pores)(i)*g.areap(i) : g.areap(i);
-    const double h = held_depth_of(f.p(i), bed_now(i));
+    const double h = water_held(i);
     if (!(h > 0.0)) continue;
     const float h1 = held_depth_of(f.p1(i), zb(i));
     const float h2 = three ? held_depth_of(f.p2(i), zb(i)) : 0.0f;
@@ -497,7 +508,7 @@ void close_salt_balance(bool uniform) {
     const double held_water = c1 * h1 - c2 * h2;
     const double S = s.sal(i);
     const bool fed = !boundary_fed.empty() && boundary_fed[static_cast<std::size_t>(i)] != 0;
-    if (f.iwet(i) != 1 && !fed) {
+    if (!cell_wet(i) && !fed) {
       // A dry cell that holds water takes part in no solve, yet with three levels its water
       // goes on changing by the scheme's memory of its last change, c h = c1 h1 - c2 h2 with
       // no flux; its salt follows the same balance, c h S = c1 h1 S1 - c2 h2 S2 (the row's
@@ -594,6 +605,8 @@ void SAL_IMP() {
     if (n != 1 && n % 10 != 0) con_line(last);
     diag_append({last});
   }
+  // A step whose iterations ran out with the residual still above the tolerance says so.
+  if (n > 0 && !(res < s.tolsal)) report_iteration_limit(n, res);
 
   salinity_statistics();
 }

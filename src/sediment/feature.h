@@ -11,6 +11,8 @@ namespace zor {
 void SED_DEFAULTS();
 void SED_CARDS(const std::string& card, bool& found);
 void SED_INIT();
+// Sizes the sediment step's scratch (sed_def.displaced) to the grid; called by SED_INIT.
+void size_sed_scratch();
 void SED_PRINT();
 // Warns that the constant waves of the sediment cards are ignored in a run without sediment
 // transport (the sediment's initialisation sets them up).

@@ -26,9 +26,9 @@
 // stands for the storage through the flow's volume balance, which holds for the water levels:
 // the depths of the balance stand on one bed, that of the step. h and h1 do: they are the water
 // the cell holds, max(0, p/g - zb) over the bed of the step and max(0, p1/g - zb1)
-// (sed_held_depth), not the flow's depth, which stays at the drying depth while a wet cell
-// drains below it (sediment stored on that depth would be sand nobody brought); two levels back
-// h2 = p2/g - zb2 (the sediment that water held, in su) stood on the bed of that time, and the
+// (water_held, sed_held_depth_prev), not the flow's depth, which stays at the drying depth while a
+// wet cell drains below it (sediment stored on that depth would be sand nobody brought); two levels
+// back h2 = p2/g - zb2 (the sediment that water held, in su) stood on the bed of that time, and the
 // diagonal takes h2' = p2/g - zb, the same water over the bed of the step.
 //
 // With three levels (ctl = 1 + w/2, ctl1 = 1 + w, ctl2 = w/2, w = wtsch) the equation's
@@ -222,7 +222,7 @@ void assemble_class(W weight, int ks) {
     float net_out = 0.0f;
     for (int k = 1; k <= nf; ++k) net_out += flux(i, k);
     const float c_new = kThreeLevel && !fresh ? ctl : 1.0f;
-    sp(i) = -c_new * sed_held_depth(i) / btk(i) * a - net_out;
+    sp(i) = -c_new * water_held(i) / btk(i) * a - net_out;
 
     // Exchange with the bed.
     const float gbed = sed_exchange_coefficient(areap(i), alpha, ws);
@@ -259,8 +259,8 @@ double sed_three_level_lag(int i, int ks, float c) {
   const auto& f = flow_def;
   const auto& hy = hydro_def;
   const auto& s = sed_def;
-  if (f.iwet(i) != 1 || f.iwet1(i) != 1) return 0.0;
-  const double now = static_cast<double>(sed_held_depth(i)) * c / s.btk(i, ks);
+  if (!cell_wet(i) || !cell_wet_before(i)) return 0.0;
+  const double now = static_cast<double>(water_held(i)) * c / s.btk(i, ks);
   const double old = static_cast<double>(sed_held_depth_prev(i)) * s.Ctk1(i, ks) / s.btk1(i, ks);
   const double older = static_cast<double>(f.h2(i)) * s.Ctk2(i, ks) / s.btk2(i, ks);
   return ((hy.ctl - 1.0) * now - (hy.ctl1 - 1.0) * old + static_cast<double>(hy.ctl2) * older) *

@@ -16,6 +16,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/array.h"
 
@@ -87,6 +88,19 @@ struct sed_bnd_type {
 
 // ipercentile(p) for p = 1..99: the position of p in SedDef::percentiles, 0 when not listed.
 inline Array1<int> percentile_positions();
+
+// Scratch of the water a moving bed displaces (sed_step.cpp), per cell (ncells) and per wet
+// region; the cell arrays sized by size_displaced_work at SED_INIT.
+struct DisplacedWork {
+  Array1<float> d_old;       // water held over the bed of the step (m)
+  Array1<double> put;        // water the cell's bed put out into the water around it (m^3)
+  Array1<int> region;        // the wet region a wet cell belongs to (0: none)
+  Array1<int> list;          // flood-fill list
+  std::vector<double> lift;  // per region: the rise of its level (m)
+  std::vector<double> sand;  // per region and class: sand carried out of emptied cells (kg b)
+  std::vector<double> held;  // per region: the water put out, then the water held (m^3)
+  std::vector<double> area, shallowest;  // per region: of its cells that hold water
+};
 
 struct SedDef {
   // ---- Switches and models ----
@@ -423,6 +437,9 @@ struct SedDef {
   // The layer thicknesses of the cell one thread works on while its layers follow a slide
   // (rows: threads, nlay)
   Array2<double> avallayers;
+
+  // ---- Scratch of the bed's displaced water, sized by size_displaced_work ----
+  DisplacedWork displaced;
 };
 inline SedDef sed_def;
 

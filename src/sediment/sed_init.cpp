@@ -327,6 +327,7 @@ void SED_INIT() {
   SED_SOURCES_READ();
   init_total_load_correction();
   mixing();
+  size_sed_scratch();
   // The bed set-up's per-cell work arrays went with it; the percentile diameters each layer's
   // datasets gave (dcells) stay with the layers.
 }

@@ -11,6 +11,7 @@
 #include "base/array.h"
 #include "discretisation/advection_weights.h"
 #include "flow/flow_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "util/gravity.h"
@@ -201,12 +202,12 @@ inline float sed_pore_share(int i) {
   const auto& share = sed_def.pore_share;
   return i <= share.size() ? share(i) : 1.0f;
 }
-// The water cell i holds (m): over its bed at the current level, max(0, p/g - zb), and at the
-// previous one, max(0, p1/g - zb1), zb1 the bed of that level. The suspended sediment of a wet
-// cell is this depth times its concentration (over the total-load correction factor), not the
-// flow's depth, which never falls below the drying depth: a wet cell at the drying depth may
-// hold less, and the sediment stored on the larger depth would be sand nobody brought.
-inline float sed_held_depth(int i) { return held_depth_of(flow_def.p(i), grid_def.zb(i)); }
+// The water cell i held at the previous level (m), max(0, p1/g - zb1), zb1 the bed of that
+// level; at the current level it is the flow's water_held(i) over the current bed. The suspended
+// sediment of a wet cell is this depth times its concentration (over the total-load correction
+// factor), not the flow's depth, which never falls below the drying depth: a wet cell at the
+// drying depth may hold less, and the sediment stored on the larger depth would be sand nobody
+// brought.
 inline float sed_held_depth_prev(int i) { return held_depth_of(flow_def.p1(i), sed_def.zb1(i)); }
 // The adaptation coefficient with which the water of cell i exchanges sediment with its bed:
 // alpha_t, or 0 over a bed that a gate or weir holds (the load passes over the structure). The

@@ -182,19 +182,11 @@ void apply_bed_change() {
   }
 }
 
-// Scratch of the water a moving bed displaces, sized to the grid at the first call.
-struct DisplacedWork {
-  Array1<float> d_old;       // water held over the bed of the step (m)
-  Array1<double> put;        // water the cell's bed put out into the water around it (m^3)
-  Array1<int> region;        // the wet region a wet cell belongs to (0: none)
-  Array1<int> list;          // flood-fill list
-  std::vector<double> lift;  // per region: the rise of its level (m)
-  std::vector<double> sand;  // per region and class: sand carried out of emptied cells (kg b)
-  std::vector<double> held;  // per region: the water put out, then the water held (m^3)
-  std::vector<double> area, shallowest;  // per region: of its cells that hold water
-};
-DisplacedWork displaced;
+// Scratch of the water a moving bed displaces: the sediment module's.
+DisplacedWork& displaced = sed_def.displaced;
 
+// Sizes the cell arrays of the displaced water to the grid (at SED_INIT; a step run without it,
+// a test's, sizes them at its first bed change).
 void size_displaced_work() {
   const int n = grid_def.ncells;
   auto& w = displaced;
@@ -227,11 +219,11 @@ bool displace_water() {
     w.d_old(i) = d_old;
     w.put(i) = 0.0;
     if (zb(i) == zb_old(i)) continue;
-    if (f.iwet(i) != 1) {
+    if (!cell_wet(i)) {
       p(i) = kGrav * (zb(i) + d_old);
       continue;
     }
-    const float d_new = held_depth_of(p(i), zb(i));
+    const float d_new = water_held(i);
     if (!(d_new > 0.0f)) p(i) = kGrav * zb(i);
     w.put(i) = static_cast<double>(g.areap(i)) * (static_cast<double>(d_old) - d_new);
     any = any || w.put(i) != 0.0;
@@ -275,7 +267,6 @@ int mark_wet_regions() {
 double region_lift(int r, double W, double area, double shallowest) {
   const auto& g = grid_def;
   const auto& w = displaced;
-  const auto& p = flow_def.p;
   const int nc = g.ncells;
   if (!(area > 0.0)) return 0.0;
   const double lift = W / area;
@@ -285,13 +276,13 @@ double region_lift(int r, double W, double area, double shallowest) {
     double v = 0.0;
     for (int i = 1; i <= nc; ++i) {
       if (w.region(i) != r) continue;
-      const double d = held_depth_of(p(i), g.zb(i));
+      const double d = water_held(i);
       if (d > 0.0) v += g.areap(i) * (std::max(0.0, d + dl) - d);
     }
     return v;
   };
   for (int i = 1; i <= nc; ++i)
-    if (w.region(i) == r) deepest = std::max(deepest, double{held_depth_of(p(i), g.zb(i))});
+    if (w.region(i) == r) deepest = std::max(deepest, double{water_held(i)});
   lo = -deepest;
   if (taken(lo) >= W) return lo;   // the region cannot give what is drawn: it empties
   constexpr int kBisections = 60;  // a depth of 100 m to 1e-16 m
@@ -354,7 +345,7 @@ bool update_depth() {
   shallowest.assign(static_cast<std::size_t>(nr) + 1, std::numeric_limits<double>::max());
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;
-    const float d = held_depth_of(p(i), zb(i));
+    const float d = water_held(i);
     if (r == 0 || !(d > 0.0f)) continue;
     area[static_cast<std::size_t>(r)] += g.areap(i);
     shallowest[static_cast<std::size_t>(r)] =
@@ -369,12 +360,12 @@ bool update_depth() {
     const int r = put ? w.region(i) : 0;
     if (r == 0 || w.put(i) == 0.0) continue;
     const bool takes = w.lift[static_cast<std::size_t>(r)] != 0.0 || water[r] == 0.0;
-    if (!takes && !(held_depth_of(p(i), zb(i)) > 0.0f)) {
+    if (!takes && !holds_water(i)) {
       p(i) = kGrav * (zb(i) + w.d_old(i));
       w.put(i) = 0.0;
       continue;
     }
-    if (held_depth_of(p(i), zb(i)) > 0.0f) continue;
+    if (holds_water(i)) continue;
     for (int ks = 1; ks <= nsed; ++ks)
       sand_of(r, ks) += static_cast<double>(g.areap(i)) * w.d_old(i) * Ctk(i, ks) / s.btk(i, ks);
   }
@@ -384,7 +375,7 @@ bool update_depth() {
     const int r = put ? w.region(i) : 0;
     if (r == 0) continue;
     const double dl = w.lift[static_cast<std::size_t>(r)];
-    const float d = held_depth_of(p(i), zb(i));
+    const float d = water_held(i);
     if (!(d > 0.0f) || dl == 0.0) continue;
     if (d + dl > 0.0)
       p(i) += static_cast<float>(kGravD * dl);
@@ -393,7 +384,7 @@ bool update_depth() {
   }
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;
-    if (r != 0) water[static_cast<std::size_t>(r)] += g.areap(i) * held_depth_of(p(i), zb(i));
+    if (r != 0) water[static_cast<std::size_t>(r)] += g.areap(i) * water_held(i);
   }
   bool level_moved = false;
   auto& moved = s.moved_water;
@@ -408,15 +399,15 @@ bool update_depth() {
     moved_region(i) = r;
     moved(i) = r == 0 ? 0.0
                       : static_cast<double>(g.areap(i)) *
-                            (static_cast<double>(held_depth_of(p(i), zb(i))) - w.d_old(i));
+                            (static_cast<double>(water_held(i)) - w.d_old(i));
   }
   for (int i = 1; i <= nc; ++i) {
     const float depth = depth_of(p(i), zb(i));
     h(i) = std::max(hmin, depth);
     const bool lifted = put && w.region(i) != 0 && w.lift[w.region(i)] != 0.0;
     level_moved =
-        level_moved || lifted || (zb(i) != zb_old(i) && (w.put(i) != 0.0 || f.iwet(i) != 1));
-    if (f.iwet(i) == 1) f.eta(i) = level_of(p(i));
+        level_moved || lifted || (zb(i) != zb_old(i) && (w.put(i) != 0.0 || !cell_wet(i)));
+    if (cell_wet(i)) f.eta(i) = level_of(p(i));
     if (!(depth > 0.0f)) continue;  // no water held over the new bed
     const float scale = w.d_old(i) / depth;
     const int r = put ? w.region(i) : 0;
@@ -431,6 +422,8 @@ bool update_depth() {
 }
 
 }  // namespace
+
+void size_sed_scratch() { size_displaced_work(); }
 
 void sed_keep_source(int ks) {
   const auto& su = flow_def.su;
@@ -514,7 +507,7 @@ void sed_after_class_solve(int ks) {
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     if (iwet(i) == 0 || !sed_bed_held(i)) continue;
-    const double per_c = static_cast<double>(sed_held_depth(i)) * sed_pore_share(i) / b(i);
+    const double per_c = static_cast<double>(water_held(i)) * sed_pore_share(i) / b(i);
     if (per_c > 0.0) {
       const double content = std::max(per_c * c(i) - static_cast<double>(Sr(i)) * dt, 0.0);
       c(i) = static_cast<float>(std::min(content / per_c, static_cast<double>(kMaxConcentration)));

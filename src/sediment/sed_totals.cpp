@@ -148,7 +148,7 @@ constexpr int kBudgetBlocks = 64;
 // previous (1).
 double cell_storage(int i, int lev) {
   const auto& s = sed_def;
-  const double h = lev == 0 ? sed_held_depth(i) : sed_held_depth_prev(i);
+  const double h = lev == 0 ? water_held(i) : sed_held_depth_prev(i);
   const auto& C = lev == 0 ? s.Ctk : s.Ctk1;
   const auto& b = lev == 0 ? s.btk : s.btk1;
   double sum = 0.0;
@@ -280,7 +280,6 @@ double layers_depth_before(int i) {
 // a class the layers' bookkeeping made or lost shows in its balance.
 void class_budget() {
   auto& s = sed_def;
-  const auto& f = flow_def;
   const auto& areap = grid_def.areap;
   const auto& change = s.bed_change_since_start;
   const auto& change1 = s.bed_change_since_start_prev;
@@ -289,10 +288,10 @@ void class_budget() {
   const double rrho = 1.0 / s.rhosed;
   class_sums(
       [&](int i, int k) {
-        const bool wet = f.iwet(i) == 1, wet_before = f.iwet1(i) == 1;
+        const bool wet = cell_wet(i), wet_before = cell_wet_before(i);
         if (!wet && !wet_before) return 0.0;
         const double now =
-            wet ? static_cast<double>(sed_held_depth(i)) * s.Ctk(i, k) / s.btk(i, k) : 0.0;
+            wet ? static_cast<double>(water_held(i)) * s.Ctk(i, k) / s.btk(i, k) : 0.0;
         const double old =
             wet_before ? static_cast<double>(sed_held_depth_prev(i)) * s.Ctk1(i, k) / s.btk1(i, k)
                        : 0.0;

@@ -88,7 +88,7 @@ void transfer_momentum(int c, float q, int dir, int opp) {
 // Manning-type resistance uv A g n^2 / h^(1/3) of a wet computational cell j (0 otherwise).
 float resistance(int j, float n) {
   const auto& f = flow_def;
-  if (j < 1 || j > grid_def.ncells || f.iwet(j) != 1 || !(f.h(j) > 0.0f)) return 0.0f;
+  if (j < 1 || j > grid_def.ncells || !cell_wet(j) || !(f.h(j) > 0.0f)) return 0.0f;
   return f.uv(j) * grid_def.areap(j) * kGrav * n * n / std::pow(f.h(j), 0.33333f);
 }
 

@@ -10,6 +10,7 @@
 
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
 #include "util/gravity.h"
@@ -44,16 +45,15 @@ bool open_by_levels(int t) {
   return sum_opp / n_opp > sum_dir / n_dir;
 }
 
-// A cell of a wetting structure becomes wet from a wet neighbour whose water stands above
-// the cell's bed plus the drying depth.
+// A cell of a wetting structure becomes wet from a wet neighbour whose water reaches the
+// drying depth over the cell's bed, as a wetting front opens a dry cell.
 bool wetted_by_neighbour(int c) {
   const auto& g = grid_def;
   const auto& f = flow_def;
-  const double hmin = hydro_def.hmin;
   for (int k = 1; k <= g.ncface(c); ++k) {
     const int nb = g.cell2cell(c, k);
     if (nb < 1) continue;
-    if (f.iwet(nb) == 1 && f.p(nb) / kGravD > g.zb(c) + hmin) return true;
+    if (cell_wet(nb) && passes_depth_test(f.p(nb), g.zb(c))) return true;
   }
   return false;
 }

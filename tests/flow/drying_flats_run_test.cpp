@@ -18,6 +18,7 @@
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
 #include "flow/step_fixture.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "output/initcond_file.h"
@@ -48,7 +49,7 @@ struct StepLook {
 double water_of_state() {
   const auto& g = grid_def;
   double v = 0.0;
-  for (int i = 1; i <= g.ncells; ++i) v += held_depth_of(flow_def.p(i), g.zb(i)) * g.areap(i);
+  for (int i = 1; i <= g.ncells; ++i) v += water_held(i) * g.areap(i);
   return v;
 }
 
@@ -67,7 +68,7 @@ double kept_water() {
   const double c = three ? hydro_def.ctl : 1.0, c2 = three ? hydro_def.ctl2 : 0.0;
   double v = 0.0;
   for (int i = 1; i <= g.ncells; ++i)
-    v += (c * held_depth_of(f.p(i), g.zb(i)) - c2 * held_depth_of(f.p1(i), g.zb(i))) * g.areap(i);
+    v += (c * water_held(i) - c2 * held_depth_of(f.p1(i), g.zb(i))) * g.areap(i);
   return v;
 }
 
@@ -88,7 +89,7 @@ std::string cell_text(int i) {
   const auto& f = flow_def;
   return "cell " + std::to_string(i) + " at t = " + std::to_string(run_def.timehrs) + " h: wet " +
          std::to_string(f.iwet(i)) + ", level " + std::to_string(level_of(f.p(i))) + ", bed " +
-         std::to_string(g.zb(i)) + ", water held " + std::to_string(held_depth_of(f.p(i), g.zb(i)));
+         std::to_string(g.zb(i)) + ", water held " + std::to_string(water_held(i));
 }
 
 // Levels, velocities and working depths of every cell, one after the other.
@@ -112,7 +113,7 @@ void look_at_flags(StepLook& look) {
   const auto& f = flow_def;
   const float hmin = hydro_def.hmin;
   for (int i = 1; i <= g.ncells; ++i) {
-    const float held = held_depth_of(f.p(i), g.zb(i));
+    const float held = water_held(i);
     if (f.iwet(i) == 0 && !(held < hmin)) {
       ++look.dry_full_steps;
       if (look.dry_full.empty()) look.dry_full = cell_text(i);
@@ -185,7 +186,7 @@ class DryingRun : public test::RunTest {
     const auto& g = grid_def;
     HeldState s{run_def.timehrs, {}, {}};
     for (int i = 1; i <= g.ncells; ++i) {
-      s.held.push_back(held_depth_of(flow_def.p(i), g.zb(i)));
+      s.held.push_back(water_held(i));
       s.computed_wet.push_back(flow_def.iwet(i));
     }
     states.push_back(std::move(s));
@@ -733,8 +734,7 @@ TEST_F(DryingRun, IntakeEmptyingItsCellsShowsTheWaterTheyHold) {
         look.water_error =
             std::max(look.water_error, std::fabs(water_of_state() - (start + look.inflow)));
         look_at_flags(look);
-        emptied_steps +=
-            held_depth_of(flow_def.p(intake_cell), grid_def.zb(intake_cell)) < 0.001f ? 1 : 0;
+        emptied_steps += water_held(intake_cell) < 0.001f ? 1 : 0;
         if (std::fabs(run_def.timehrs - 2.5) < 1e-9)
           water_at_hot = c.balance ? start + look.inflow : water_of_state();
         end_state = flow_state();

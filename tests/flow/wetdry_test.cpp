@@ -15,6 +15,7 @@
 #include "discretisation/grid_fixtures.h"
 #include "flow/feature.h"
 #include "flow/flow_lib.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "util/run_def.h"
@@ -135,6 +136,58 @@ TEST_F(WetDry, DepthAgainstDryingDepth) {
     EXPECT_EQ(flow_def.iwet(mid), c.wet) << "level " << c.level << " bed " << c.bed;
     EXPECT_FLOAT_EQ(flow_def.h(mid), c.h) << "level " << c.level << " bed " << c.bed;
   }
+}
+
+// The two questions the wet/dry state answers stay apart once the step has moved the levels:
+// the mask (wet in the step, fixed through it), the record's flag (wet in the step and still
+// passing the depth test at its end), and the water held (max(0, level - bed), whatever the
+// flags and the working depth say). A row of four 1 m cells, bed at -0.25 m, hmin 0.25 m
+// (levels that are powers of two keep p/9.81 exact), all wet at the start of the step; the step
+// then leaves them at the levels below. The ghost behind the west wall is dry and keeps its
+// flag in the record.
+TEST_F(WetDry, MaskRecordAndWaterHeldAnswerApart) {
+  make_map({"DDDD"}, {{'D', 0.25f}});
+  hydro_def.hmin = 0.25f;
+  hydro_def.narrowchan = true;
+  flow_def.p.fill(0.0f);
+  FLOW_WETDRY();
+  struct Case {
+    const char* name;
+    float level;  // m, over the bed at -0.25 m
+    bool record_wet;
+    float held;  // m
+  };
+  const Case cases[] = {
+      {"deep", 0.5f, true, 0.75f},
+      {"exactly the drying depth", 0.0f, true, 0.25f},
+      {"drained below the drying depth", -0.125f, false, 0.125f},
+      {"drawn below its bed", -0.5f, false, 0.0f},
+  };
+  for (int c = 1; c <= 4; ++c) flow_def.p(test::cart_cell(c, 1)) = 9.81f * cases[c - 1].level;
+  for (int c = 1; c <= 4; ++c) {
+    const int i = test::cart_cell(c, 1);
+    const Case& e = cases[c - 1];
+    EXPECT_TRUE(cell_wet(i)) << e.name << ": the mask stands through the step";
+    EXPECT_EQ(wet_at_record(i), e.record_wet) << e.name;
+    EXPECT_FLOAT_EQ(water_held(i), e.held) << e.name;
+    EXPECT_EQ(holds_water(i), e.held > 0.0f) << e.name;
+    // the working depth is not the water held: it never falls below hmin
+    EXPECT_GE(flow_def.h(i), hydro_def.hmin) << e.name;
+  }
+  const int west = test::cart_cell(1, 1);
+  int ghost = 0;
+  for (int k = 1; k <= grid_def.ncface(west); ++k)
+    if (grid_def.idirface(west, k) == kWest) ghost = grid_def.cell2cell(west, k);
+  ASSERT_GT(ghost, grid_def.ncells);
+  EXPECT_FALSE(cell_wet(ghost));
+  EXPECT_FALSE(wet_at_record(ghost));
+  // A dry cell's level set on its bed (FLOW_WETDRY) is not below the bed and holds nothing.
+  flow_def.p(west) = 9.81f * -2.0f;
+  FLOW_WETDRY();
+  EXPECT_FALSE(cell_wet(west));
+  EXPECT_FALSE(level_below_bed(flow_def.p(west), grid_def.zb(west)));
+  EXPECT_EQ(water_held(west), 0.0f);
+  EXPECT_FALSE(wet_at_record(west));
 }
 
 // A dry cell holds no water below its bed: its level at the present, previous and (three-level

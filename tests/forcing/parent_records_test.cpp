@@ -275,6 +275,7 @@ class PlovRecords : public ::testing::Test {
   double t = -1.0;
   int status = 0;
   Array1<float> a, u, v;
+  std::vector<float> uv;  // the velocity record's scratch, grown by the read
 };
 
 TEST_F(PlovRecords, LevelRecordByIndexWithTheTimesReadOnce) {
@@ -325,7 +326,7 @@ TEST_F(PlovRecords, StoredTimesThatDoNotIncreaseStop) {
 
 TEST_F(PlovRecords, VelocityRecordSplitsTheComponents) {
   const auto file = write(2, 2, {0.0, 1.0}, [](int r, int k) { return r * (2.0f * k - 1.0f); });
-  PARENT_VEL_DSET_READ(file, "Simulation/Current_Velocity", 1, 2, filetimes, t, u, v, status);
+  PARENT_VEL_DSET_READ(file, "Simulation/Current_Velocity", 1, 2, filetimes, t, u, v, uv, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(t, 0.0);
   // Stored 1, -0.5, 3, -1.5: point 1 (1, -0.5), point 2 (3, -1.5).
@@ -333,7 +334,7 @@ TEST_F(PlovRecords, VelocityRecordSplitsTheComponents) {
   EXPECT_FLOAT_EQ(v(1), -0.5f);
   EXPECT_FLOAT_EQ(u(2), 3.0f);
   EXPECT_FLOAT_EQ(v(2), -1.5f);
-  PARENT_VEL_DSET_READ(file, "Simulation/Current_Velocity", 2, 2, filetimes, t, u, v, status);
+  PARENT_VEL_DSET_READ(file, "Simulation/Current_Velocity", 2, 2, filetimes, t, u, v, uv, status);
   EXPECT_EQ(t, 1.0);
   EXPECT_FLOAT_EQ(u(2), 6.0f);
 }
@@ -361,7 +362,7 @@ TEST_F(PlovRecords, ValuesThatAreNotNumbersStopNamingTheEntry) {
   const auto vfile = write(2, 2, {0.0}, [](int, int k) { return k == 2 ? 2.0e9f : 1.0f; });
   ConsoleCapture vcon("\n");
   EXPECT_THROW(
-      PARENT_VEL_DSET_READ(vfile, "Simulation/Current_Velocity", 1, 2, vtimes, t, u, v, status),
+      PARENT_VEL_DSET_READ(vfile, "Simulation/Current_Velocity", 1, 2, vtimes, t, u, v, uv, status),
       FatalStop);
   EXPECT_NE(vcon.output().find("ERROR: Value 2e+09 is out of range\n"
                                "  Entry 2 (component 1 of 2) of dataset "

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "flow/flow_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "run/feature_table.h"
@@ -98,8 +99,7 @@ TEST_F(SedimentBeachRun, BudgetClosesWhileCellsWetAndDry) {
     const auto& g = grid_def;
     double w = 0.0;
     for (int i = 1; i <= g.ncells; ++i)
-      if (flow_def.iwet(i) == 1)
-        w += static_cast<double>(sed_def.Ct(i)) * held_depth_of(flow_def.p(i), g.zb(i)) * A;
+      if (flow_def.iwet(i) == 1) w += static_cast<double>(sed_def.Ct(i)) * water_held(i) * A;
     water.push_back(w);
   };
   ASSERT_EQ(test::run_program_with(

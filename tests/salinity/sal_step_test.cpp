@@ -216,24 +216,27 @@ TEST_F(SalStepLines, AtLeastSixIterations) {
   EXPECT_EQ(d[1], lines[3]);
 }
 
-// Thirty iterations without convergence print 1, 10, 20 and 30 and no extra final line; the
-// diagnostic file gets line 30. A tolerance between the residuals of iterations 6 and 7
-// (taken from runs limited to 6 and 7 iterations) stops the loop at 7: lines 1 and 7.
+// Thirty iterations without convergence print 1, 10, 20 and 30 and no extra final line, then
+// the warning that the iterations ran out (five lines); the diagnostic file gets line 30 and the
+// warning. A tolerance between the residuals of iterations 6 and 7 (taken from runs limited to
+// 6 and 7 iterations) stops the loop at 7: lines 1 and 7.
 TEST_F(SalStepLines, PrintedIterations) {
   diffusing_basin();
   auto& s = sal_def;
   s.tolsal = 0.0f;
   auto lines = lines_of_step();
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 11u);
   const int printed[4] = {1, 10, 20, 30};
   for (int m = 0; m < 4; ++m)
     EXPECT_EQ(lines[1 + m].substr(0, 17), iter_line(printed[m], "").substr(0, 17)) << m;
   EXPECT_EQ(lines[4].size(), 31u);
   EXPECT_EQ(lines[4].substr(17, 4), "   0");  // E13.4: "   0.ddddE-xx"
   EXPECT_EQ(lines[4].back(), ' ');
+  EXPECT_EQ(lines[5], " WARNING: Salinity iterations stopped at their limit");
   auto d = diag_lines();
-  ASSERT_EQ(d.size(), 2u);
+  ASSERT_EQ(d.size(), 7u);
   EXPECT_EQ(d[0], lines[4]);
+  EXPECT_EQ(d[1], lines[5]);
 
   float res[8] = {};
   for (int n : {6, 7}) {
@@ -260,6 +263,35 @@ TEST_F(SalStepLines, PrintedIterations) {
   lines = lines_of_step();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2].substr(0, 17), iter_line(4, "").substr(0, 17));
+}
+
+// A step whose iterations run out with the residual above the tolerance says so, with the
+// number of iterations and the residual; the run's later steps that stop so do not repeat it. A
+// step that stops at its limit below the tolerance (a limit under the six iterations every step
+// runs) says nothing.
+TEST_F(SalStepLines, IterationsThatRunOutAboveTheToleranceSaySoOnce) {
+  diffusing_basin();
+  auto& s = sal_def;
+  auto warned = [](const std::vector<std::string>& lines) {
+    return std::count(lines.begin(), lines.end(),
+                      " WARNING: Salinity iterations stopped at their limit");
+  };
+  s.maxitersal = 4;
+  s.tolsal = 1.0e6f;
+  EXPECT_EQ(warned(lines_of_step()), 0);
+  reset_salinity();
+  s.maxitersal = 8;
+  s.tolsal = 0.0f;
+  const auto lines = lines_of_step();
+  ASSERT_EQ(warned(lines), 1);
+  const auto at =
+      std::find(lines.begin(), lines.end(), " WARNING: Salinity iterations stopped at their limit");
+  ASSERT_LE(at + 4, lines.end() - 1);
+  EXPECT_EQ(at[2], "   Iterations: 8 (card SALINITY_MAX_ITERATIONS)");
+  EXPECT_NE(at[3].find("above the tolerance"), std::string::npos) << at[3];
+  reset_salinity();
+  EXPECT_EQ(warned(lines_of_step()), 0);
+  EXPECT_EQ(s.itercapsteps, 2);
 }
 
 // The step leaves the flow's outcome for the time-step control: a slow flow step (3) still

@@ -154,6 +154,34 @@ TEST_F(GateGrid, WetFlagsOfGateAndWeirCells) {
   }
 }
 
+// A wetting structure's cell wets by the depth test the wetting front opens a dry cell with:
+// a wet neighbour's water that reaches the drying depth over the cell's bed, exactly the drying
+// depth included. hmin 0.5 m and a level of -0.5 m over the bed at -1 m (p / 9.81 exact).
+TEST_F(GateGrid, WettingCellOpensAtExactlyTheDryingDepth) {
+  hydro_def.hmin = 0.5f;
+  struct Case {
+    float level;  // m, the neighbours'
+    int wet;
+  };
+  const Case cases[] = {{-0.5f, 1}, {-0.501f, 0}, {-0.25f, 1}};
+  auto& iwet = flow_def.iwet;
+  for (const auto& c : cases) {
+    STRUCT_DEFAULTS();
+    cards(gate(2, 4));
+    for (int i = 1; i <= grid_def.ncellstot; ++i) {
+      flow_def.p(i) = 9.81f * c.level;
+      iwet(i) = 1;
+    }
+    for (int col = 1; col <= 3; ++col) {
+      iwet(test::cart_cell(col, 2)) = 1 - c.wet;
+      flow_def.p(test::cart_cell(col, 2)) = -9.81f;
+    }
+    STRUCT_GATE_STATE();
+    for (int col = 1; col <= 3; ++col)
+      EXPECT_EQ(iwet(test::cart_cell(col, 2)), c.wet) << "neighbours' level " << c.level;
+  }
+}
+
 TEST_F(GateGrid, FloodMarkCopiedAroundStructureCellsAndAtCulvertEnds) {
   cards(
       "WEIR 1  1  5  1  1 0 1 1 -1.0 1\n"
