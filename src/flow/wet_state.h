@@ -54,12 +54,8 @@ bool wet_at_record(int i);
 
 // ---- Water ----
 
-// The water a level p / g holds over a bed at zb (m): max(0, p / g - zb). Not limited by the
-// drying depth, unlike the working depth h.
-constexpr float held_depth_of(float p, float zb) {
-  const float d = depth_of(p, zb);
-  return d > 0.0f ? d : 0.0f;
-}
+// The water a level p / g holds over a bed at zb is held_depth_of(p, zb) (util/gravity.h):
+// max(0, p / g - zb), not limited by the drying depth, unlike the working depth h.
 
 // The water cell i holds at the present level over the present bed (m).
 inline float water_held(int i) { return held_depth_of(flow_def.p(i), grid_def.zb(i)); }

@@ -1,5 +1,5 @@
-// Gravitational acceleration, and the water level and depth read from the flow's pressure (the
-// water a cell holds is the wet/dry state's: flow/wet_state.h).
+// Gravitational acceleration, and the water level, depth and held water read from the flow's
+// pressure.
 //
 // The flow solves for p = g zs (m^2/s^2), zs the water-surface elevation (m), so
 //   zs = p / g,   h = zs - zb = p / g - zb   (zb the bed elevation, m).
@@ -28,5 +28,14 @@ constexpr float level_of(float p) { return p / kGrav; }
 
 // Water depth p / g - zb (m) above a bed at elevation zb; not limited by the drying depth.
 constexpr float depth_of(float p, float zb) { return p / kGrav - zb; }
+
+// The water a cell holds at level p / g over a bed at elevation zb (m): max(0, p / g - zb). A
+// cell's store of water, salt and sediment is this depth, not the flow's working depth, which
+// never falls below the drying depth. Which cells are wet, and the water cell i holds now, are
+// the wet/dry state's (flow/wet_state.h).
+constexpr float held_depth_of(float p, float zb) {
+  const float d = depth_of(p, zb);
+  return d > 0.0f ? d : 0.0f;
+}
 
 }  // namespace zor
