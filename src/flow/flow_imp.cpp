@@ -213,14 +213,16 @@ Array1<int>& struct_cells = flow_def.structcells;
 }
 
 // What the face rules read of cell i, read once for all its faces: its level p, its bed zb,
-// whether it is wet, and whether it holds water (its level not below its bed).
+// whether it is wet, and whether it holds water (its level not below its bed). This helper and
+// the two below are compiled into the face loop that calls them (always_inline): called out of
+// line, once per cell and once per face, they cost the level's loop half its instructions.
 struct LevelCell {
   int i;
   float p, zb;
   bool wet, holds_water;
 };
 
-LevelCell level_cell(int i) {
+[[gnu::always_inline]] inline LevelCell level_cell(int i) {
   const auto& f = flow_def;
   const float p = f.p(i), zb = grid_def.zb(i);
   return {i, p, zb, f.iwet(i) == 1, !(p < kGrav * zb)};
@@ -229,7 +231,7 @@ LevelCell level_cell(int i) {
 // Whether the face to neighbour nb stands at the level of wet cell c in c's level gradient:
 // where c's level lies below the wet neighbour's bed (a cell drawn below its own bed keeps its
 // faces).
-bool face_at_own_level(const LevelCell& c, int nb) {
+[[gnu::always_inline]] inline bool face_at_own_level(const LevelCell& c, int nb) {
   const auto& f = flow_def;
   const auto& g = grid_def;
   return nb <= g.ncells && f.iwet(nb) == 1 && c.holds_water && step_below(c.i, nb);
@@ -238,8 +240,11 @@ bool face_at_own_level(const LevelCell& c, int nb) {
 // The face depth hk of face k of cell c with the cell n beyond it, from the level pk at the
 // face:
 //   hk = max(hmin, pk / g - zbk)
-// but where a rule below holds.
-float face_depth(const LevelCell& c, int k, int n, float pk, float hmin) {
+// but where a rule below holds. Steps: whether a face between wet cells can be a step
+// (WetLevelSpan); where none can, the step's rule is not tested.
+template <bool Steps>
+[[gnu::always_inline]] inline float face_depth(const LevelCell& c, int k, int n, float pk,
+                                               float hmin) {
   const auto& f = flow_def;
   const auto& g = grid_def;
   const int i = c.i;
@@ -251,7 +256,7 @@ float face_depth(const LevelCell& c, int k, int n, float pk, float hmin) {
   if (n > n_cells && c.wet && f.iwet(n) == 1 && depth_of(f.p(n), g.zbk(i, k)) < hmin)
     hk = std::max(hmin, depth_of(c.p, g.zbk(i, k)));
   // A step between two wet cells: the face carries the water above the giving side's bed.
-  if (n <= n_cells && c.wet && f.iwet(n) == 1) {
+  if (Steps && n <= n_cells && c.wet && f.iwet(n) == 1) {
     const float p_n = f.p(n);
     const bool own = c.p > p_n;  // d = i: the cell gives
     const int d = own ? i : n, o = own ? n : i;
@@ -284,15 +289,18 @@ constexpr float kMinLevelOwnDet = 0.25f;
 
 // cell_rule(i) gives the rule of cell i's faces: own_level(nb), whether the face to nb stands
 // at the cell's own level, and face(k, nb, phik), what else the face loop does with the face.
-template <typename CellRule>
+// OwnImplicit: a mesh with the skewness correction, whose cells take their own terms with the
+// new gradient; other grids keep the explicit sums, in a loop with nothing else. Shares its
+// cells among the team that calls it.
+template <bool OwnImplicit, typename CellRule>
 void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
                    Array1<float>& gy, CellRule cell_rule) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
   const int n = g.ncells;
-  const bool own_implicit = g.is_mesh() && f.skewcor;
-#pragma omp parallel for schedule(static)
+  constexpr bool own_implicit = OwnImplicit;
+#pragma omp for schedule(static)
   for (int i = 1; i <= n; ++i) {
     const float phi_i = phi(i);
     const bool wet_i = f.iwet(i) == 1;
@@ -351,20 +359,36 @@ struct WholeFaces {
 
 // The water level's faces: a face at a step stands at the cell's own level (face_at_own_level),
 // and the face depths are set from the face levels (face_depth) in the same pass, each cell's
-// level, bed and flag read once.
+// level, bed and flag read once. Steps: whether a face can be a step (WetLevelSpan); where none
+// can, no face stands at the cell's own level and the step's depth rule is not tested.
+template <bool Steps>
 struct LevelFaces {
   LevelCell c;
   float hmin;
-  bool own_level(int nb) const { return face_at_own_level(c, nb); }
-  void face(int k, int nb, float pk) const { flow_def.hk(c.i, k) = face_depth(c, k, nb, pk, hmin); }
+  bool own_level(int nb) const { return Steps && face_at_own_level(c, nb); }
+  void face(int k, int nb, float pk) const {
+    flow_def.hk(c.i, k) = face_depth<Steps>(c, k, nb, pk, hmin);
+  }
 };
+
+// The operator's sums with the rule cell_rule, in the form of the grid (operator_sums), shared
+// among the team that calls it.
+template <typename CellRule>
+void grid_operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
+                        Array1<float>& gy, CellRule cell_rule) {
+  if (grid_def.is_mesh() && flow_def.skewcor)
+    operator_sums<true>(phi, phik, gx, gy, cell_rule);
+  else
+    operator_sums<false>(phi, phik, gx, gy, cell_rule);
+}
 
 }  // namespace
 
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy) {
   INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 1, phik, gx, gy);
-  operator_sums(phi, phik, gx, gy, [](int) { return WholeFaces{}; });
+#pragma omp parallel
+  grid_operator_sums(phi, phik, gx, gy, [](int) { return WholeFaces{}; });
 }
 
 void water_level_faces() {
@@ -372,9 +396,24 @@ void water_level_faces() {
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
-  // The level's operator and the face depths in one pass over the faces.
+  // The level's operator and the face depths in one pass over the faces; the rules of a step
+  // only where a face can be one (WetLevelSpan), which the same team finds first.
   const float hmin = hydro_def.hmin;
-  operator_sums(f.p, f.pk, f.dpx, f.dpy, [hmin](int i) { return LevelFaces{level_cell(i), hmin}; });
+  const int n = grid_def.ncells;
+  float p_low = WetLevelSpan{}.p_low, bed_high = WetLevelSpan{}.bed_high;
+#pragma omp parallel
+  {
+#pragma omp for schedule(static) reduction(min : p_low) reduction(max : bed_high)
+    for (int i = 1; i <= n; ++i) add_wet_cell(i, p_low, bed_high);
+    if (WetLevelSpan{p_low, bed_high}.steps())
+      grid_operator_sums(f.p, f.pk, f.dpx, f.dpy, [hmin](int i) {
+        return LevelFaces<true>{level_cell(i), hmin};
+      });
+    else
+      grid_operator_sums(f.p, f.pk, f.dpx, f.dpy, [hmin](int i) {
+        return LevelFaces<false>{level_cell(i), hmin};
+      });
+  }
 }
 
 void air_pressure_head_gradient() {
