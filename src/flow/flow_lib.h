@@ -259,12 +259,6 @@ inline ImpFluxTerms imp_flux_terms() {
           hk(i, k) * D * (t.q.at(nb) - t.q.at(i)) / g.dn(i, k));
 }
 
-// dcoef_f of face k of cell i (neighbour nb) as the predicted flux takes it, from the cells'
-// dcoef by the face weight fw.
-inline float imp_face_dcoef(int i, int k, int nb, float fw) {
-  return face_dcoef(face_value(flow_def.dcoef, i, nb, fw), i, k, nb, fw);
-}
-
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.
 inline void set_flux(int i, int k, int nb, float F) {
   flow_def.flux(i, k) = F;

@@ -315,10 +315,11 @@ void COEFSOURCESINK_PP() {
   // Predicted face fluxes: the skewness-corrected loops need the east/west and north/south
   // face lists of a grid with regular cells; a mesh of general polygons takes the plain loop.
   // Then the flux boundaries' own inflow.
+  const bool rules = face_dcoef_rule_acts({p_low, bed_high});
   if (g.ncellsreg >= 1)
-    FLOW_IMP_FLUX_SKEW();
+    FLOW_IMP_FLUX_SKEW(rules);
   else
-    FLOW_IMP_FLUX_NOSKEW();
+    FLOW_IMP_FLUX_NOSKEW(rules);
   FLUXBND_FACEFLUX();
   if (below > 0) {
     mark_given_draws();
