@@ -149,9 +149,11 @@ void VELFACE_ETA();
 // with the skewness correction (gradients of uhat, vhat, dcoef first) or without it; the
 // selector takes one by the skewness switch alone and then lets the flux boundaries set their
 // faces. The _RC form builds them from the cell velocities and cell pressure gradients.
+// dcoef_rule false: the caller knows that the rule of the face coefficient acts on no face
+// (face_dcoef_rule_acts), and every face takes the interpolated coefficient untested.
 void FLOW_IMP_FLUX();
-void FLOW_IMP_FLUX_SKEW();
-void FLOW_IMP_FLUX_NOSKEW();
+void FLOW_IMP_FLUX_SKEW(bool dcoef_rule = true);
+void FLOW_IMP_FLUX_NOSKEW(bool dcoef_rule = true);
 void FLOW_IMP_FLUX_NOSKEW_RC();
 
 // ---- Offered routines outside the time step ----

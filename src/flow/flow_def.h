@@ -33,6 +33,7 @@ struct WetDryWork {
   Array1<int> mark;                  // connection mark of the ponding fill
   Array1<int> list;                  // work list (removal re-tests, flood fill, newly wetted cells)
   Array1<int> front;                 // dry cells that water beside them reaches this step
+  int nfront = 0;                    // how many of them (none: no face rule of the front acts)
   Array1<float> unew, vnew, visnew;  // new values of the newly wetted cells, per list entry
 };
 

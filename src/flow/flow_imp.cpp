@@ -214,14 +214,16 @@ Array1<int>& struct_cells = flow_def.structcells;
 }
 
 // What the face rules read of cell i, read once for all its faces: its level p, its bed zb,
-// whether it is wet, and whether its level stands on or above its bed.
+// whether it is wet, and whether its level stands on or above its bed. This helper and the two
+// below are compiled into the face loop that calls them (always_inline): called out of line,
+// once per cell and once per face, they cost the level's loop half its instructions.
 struct LevelCell {
   int i;
   float p, zb;
   bool wet, on_bed;
 };
 
-LevelCell level_cell(int i) {
+[[gnu::always_inline]] inline LevelCell level_cell(int i) {
   const float p = flow_def.p(i), zb = grid_def.zb(i);
   return {i, p, zb, cell_wet(i), !level_below_bed(p, zb)};
 }
@@ -229,15 +231,18 @@ LevelCell level_cell(int i) {
 // Whether the face to neighbour nb stands at the level of wet cell c in c's level gradient:
 // where c's level lies below the wet neighbour's bed (a cell drawn below its own bed keeps its
 // faces).
-bool face_at_own_level(const LevelCell& c, int nb) {
+[[gnu::always_inline]] inline bool face_at_own_level(const LevelCell& c, int nb) {
   return nb <= grid_def.ncells && cell_wet(nb) && c.on_bed && step_below(c.i, nb);
 }
 
 // The face depth hk of face k of cell c with the cell n beyond it, from the level pk at the
 // face:
 //   hk = max(hmin, pk / g - zbk)
-// but where a rule below holds.
-float face_depth(const LevelCell& c, int k, int n, float pk, float hmin) {
+// but where a rule below holds. Steps: whether a face between wet cells can be a step
+// (WetLevelSpan); where none can, the step's rule is not tested.
+template <bool Steps>
+[[gnu::always_inline]] inline float face_depth(const LevelCell& c, int k, int n, float pk,
+                                               float hmin) {
   const auto& f = flow_def;
   const auto& g = grid_def;
   const int i = c.i;
@@ -249,7 +254,7 @@ float face_depth(const LevelCell& c, int k, int n, float pk, float hmin) {
   if (n > n_cells && c.wet && cell_wet(n) && !passes_depth_test(f.p(n), g.zbk(i, k), hmin))
     hk = std::max(hmin, depth_of(c.p, g.zbk(i, k)));
   // A step between two wet cells: the face carries the water above the giving side's bed.
-  if (n <= n_cells && c.wet && cell_wet(n)) {
+  if (Steps && n <= n_cells && c.wet && cell_wet(n)) {
     const float p_n = f.p(n);
     const bool own = c.p > p_n;  // d = i: the cell gives
     const int d = own ? i : n, o = own ? n : i;
@@ -282,18 +287,20 @@ constexpr float kMinLevelOwnDet = 0.25f;
 
 // cell_rule(i) gives the rule of cell i's faces: own_level(nb), whether the face to nb stands
 // at the cell's own level, and face(k, nb, phik), what else the face loop does with the face.
-template <typename CellRule>
+// OwnImplicit: a mesh with the skewness correction, whose cells take their own terms with the
+// new gradient; other grids keep the explicit sums, in a loop with nothing else. Shares its
+// cells among the team that calls it.
+template <bool OwnImplicit, typename CellRule>
 void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
                    Array1<float>& gy, CellRule cell_rule) {
   const auto& g = grid_def;
-  const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
   const int n = g.ncells;
-  const bool own_implicit = g.is_mesh() && f.skewcor;
-#pragma omp parallel for schedule(static)
+  constexpr bool own_implicit = OwnImplicit;
+#pragma omp for schedule(static)
   for (int i = 1; i <= n; ++i) {
     const float phi_i = phi(i);
-    const bool wet_i = f.iwet(i) == 1;
+    const bool wet_i = cell_wet(i);
     float sx = 0.0f, sy = 0.0f;
     float cxx = 0.0f, cxy = 0.0f, cyx = 0.0f, cyy = 0.0f;  // A C
     const auto rule = cell_rule(i);
@@ -307,7 +314,7 @@ void operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<f
       sy += d * g.dsy(i, k);
       if (!own_implicit || !wet_i || own_level) continue;
       float ox = 0.0f, oy = 0.0f;
-      if (f.iwet(nb) == 1) {
+      if (cell_wet(nb)) {
         const float w = 1.0f - fintp(i, k);
         ox = w * g.rpx(i, k);
         oy = w * g.rpy(i, k);
@@ -349,20 +356,36 @@ struct WholeFaces {
 
 // The water level's faces: a face at a step stands at the cell's own level (face_at_own_level),
 // and the face depths are set from the face levels (face_depth) in the same pass, each cell's
-// level, bed and flag read once.
+// level, bed and flag read once. Steps: whether a face can be a step (WetLevelSpan); where none
+// can, no face stands at the cell's own level and the step's depth rule is not tested.
+template <bool Steps>
 struct LevelFaces {
   LevelCell c;
   float hmin;
-  bool own_level(int nb) const { return face_at_own_level(c, nb); }
-  void face(int k, int nb, float pk) const { flow_def.hk(c.i, k) = face_depth(c, k, nb, pk, hmin); }
+  bool own_level(int nb) const { return Steps && face_at_own_level(c, nb); }
+  void face(int k, int nb, float pk) const {
+    flow_def.hk(c.i, k) = face_depth<Steps>(c, k, nb, pk, hmin);
+  }
 };
+
+// The operator's sums with the rule cell_rule, in the form of the grid (operator_sums), shared
+// among the team that calls it.
+template <typename CellRule>
+void grid_operator_sums(const Array1<float>& phi, const Array2<float>& phik, Array1<float>& gx,
+                        Array1<float>& gy, CellRule cell_rule) {
+  if (grid_def.is_mesh() && flow_def.skewcor)
+    operator_sums<true>(phi, phik, gx, gy, cell_rule);
+  else
+    operator_sums<false>(phi, phik, gx, gy, cell_rule);
+}
 
 }  // namespace
 
 void level_operator_gradient(const Array1<float>& phi, Array2<float>& phik, Array1<float>& gx,
                              Array1<float>& gy) {
   INTP_CELL2FACE(flow_def.iwet, flow_def.skewcor, phi, 1, phik, gx, gy);
-  operator_sums(phi, phik, gx, gy, [](int) { return WholeFaces{}; });
+#pragma omp parallel
+  grid_operator_sums(phi, phik, gx, gy, [](int) { return WholeFaces{}; });
 }
 
 void water_level_faces() {
@@ -370,9 +393,24 @@ void water_level_faces() {
   struct_cells.fill(0);
   struct_mark_continuity_cells(struct_cells);
   INTP_CELL2FACE(f.iwet, f.skewcor, f.p, 1, f.pk, f.dpx, f.dpy);
-  // The level's operator and the face depths in one pass over the faces.
+  // The level's operator and the face depths in one pass over the faces; the rules of a step
+  // only where a face can be one (WetLevelSpan), which the same team finds first.
   const float hmin = hydro_def.hmin;
-  operator_sums(f.p, f.pk, f.dpx, f.dpy, [hmin](int i) { return LevelFaces{level_cell(i), hmin}; });
+  const int n = grid_def.ncells;
+  float p_low = WetLevelSpan{}.p_low, bed_high = WetLevelSpan{}.bed_high;
+#pragma omp parallel
+  {
+#pragma omp for schedule(static) reduction(min : p_low) reduction(max : bed_high)
+    for (int i = 1; i <= n; ++i) add_wet_cell(i, p_low, bed_high);
+    if (WetLevelSpan{p_low, bed_high}.steps())
+      grid_operator_sums(f.p, f.pk, f.dpx, f.dpy, [hmin](int i) {
+        return LevelFaces<true>{level_cell(i), hmin};
+      });
+    else
+      grid_operator_sums(f.p, f.pk, f.dpx, f.dpy, [hmin](int i) {
+        return LevelFaces<false>{level_cell(i), hmin};
+      });
+  }
 }
 
 void air_pressure_head_gradient() {
@@ -439,7 +477,7 @@ void wind_stress_operator_part() {
       sx = curve ? w.tauxcurv : w.tauwindx(i);
       sy = curve ? w.tauycurv : w.tauwindy(i);
     }
-    const bool wet = f.iwet(i) == 1;
+    const bool wet = cell_wet(i);
     const float h = std::max(hmin, f.h(i));
     float fx = sx * w.gxx(i) + sy * w.gyx(i);
     float fy = sx * w.gxy(i) + sy * w.gyy(i);
@@ -465,7 +503,7 @@ void wind_stress_operator_part() {
       for (int k = 1; k <= g.ncface(i); ++k) {
         float d = sx * (w.xopk(i, k) - w.xop(i)) + sy * (w.yopk(i, k) - w.yop(i));
         const int nb = g.cell2cell(i, k);
-        if (nb <= ncells && f.iwet(nb) == 1) {
+        if (nb <= ncells && cell_wet(nb)) {
           const float rx = g.rpx(i, k), ry = g.rpy(i, k);
           const int l = g.llec2llec(i, k);
           const float rxn = g.rpx(nb, l), ryn = g.rpy(nb, l);

@@ -177,7 +177,9 @@ inline float joint_wind_stress_share(int i, int k, int nb, float fw, float e) {
 // face carry hk/(2h) times what water of its depth can. Elsewhere the face keeps D: still water
 // under a wind rests on a face whose level difference is the stress over the face's depth, which
 // the pseudo-velocities' (dcoef s)_f balance only with D itself. A face to a ghost keeps D.
-inline float face_dcoef(float D, int i, int k, int nb, float fw) {
+// Compiled into each face loop that calls it (always_inline); a loop over faces of which none
+// is a step, with no cell opened by the front, keeps D without it (face_dcoef_rule_acts).
+[[gnu::always_inline]] inline float face_dcoef(float D, int i, int k, int nb, float fw) {
   if (nb > grid_def.ncells) return D;
   const auto& f = flow_def;
   const float hk = f.hk(i, k);
@@ -186,6 +188,31 @@ inline float face_dcoef(float D, int i, int k, int nb, float fw) {
   const bool step = level_below_bed(f.p(o), grid_def.zb(d));
   if (!step && !opened_by_front(i) && !opened_by_front(nb)) return D;
   return std::min(D, (fw * f.dcoef(nb) * f.h(nb) + (1.0f - fw) * f.dcoef(i) * f.h(i)) / hk);
+}
+
+// The lowest level and the highest bed (as a level, g zb) of the wet cells: a face between two
+// wet cells is a step (one side's level below the other side's bed) only where the lowest level
+// lies below the highest bed. Gathered beside other work on the cells (add_wet_cell); min and
+// max round nothing, so the span does not depend on the order in which the cells are visited
+// or on the threads.
+struct WetLevelSpan {
+  float p_low = std::numeric_limits<float>::infinity();
+  float bed_high = -std::numeric_limits<float>::infinity();
+  // Whether a face between two wet cells can be a step.
+  bool steps() const { return !(p_low >= bed_high); }
+};
+
+inline void add_wet_cell(int i, float& p_low, float& bed_high) {
+  if (flow_def.iwet(i) == 0) return;
+  p_low = std::min(p_low, flow_def.p(i));
+  bed_high = std::max(bed_high, kGrav * grid_def.zb(i));
+}
+
+// Whether the rule of face_dcoef can act on any face of an assembly: a face can be a step, or
+// the front opened a cell this step. Where it cannot, every face keeps D, and the face loop of
+// a wet basin (the common case) reads no more than D.
+inline bool face_dcoef_rule_acts(const WetLevelSpan& span) {
+  return flow_def.wetdrywork.nfront > 0 || span.steps();
 }
 
 // The polygon cells whose faces take the skewness terms of the pressure correction: all of them
@@ -235,12 +262,6 @@ inline ImpFluxTerms imp_flux_terms() {
   return g.ds(i, k) * hk(i, k) *
          (U * g.fnx(i, k) + V * g.fny(i, k) + ws -
           hk(i, k) * D * (t.q.at(nb) - t.q.at(i)) / g.dn(i, k));
-}
-
-// dcoef_f of face k of cell i (neighbour nb) as the predicted flux takes it, from the cells'
-// dcoef by the face weight fw.
-inline float imp_face_dcoef(int i, int k, int nb, float fw) {
-  return face_dcoef(face_value(flow_def.dcoef, i, nb, fw), i, k, nb, fw);
 }
 
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.

@@ -59,7 +59,9 @@ void pseudo_velocity_ghosts() {
 // Predicted flux through the owned faces of one direction of a regular cell (centres
 // aligned across the face):
 //   F = ds hk (uhat_f n - hk dcoef_f (p_nb - p_i)/dn)
-void regular_fluxes(int i, const FaceAxis& ax) {
+// Here and below `rules`: whether face_dcoef's rule can act on any face (face_dcoef_rule_acts);
+// where it cannot, dcoef_f is the interpolated coefficient, which face_dcoef would return.
+void regular_fluxes(int i, const FaceAxis& ax, bool rules) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
@@ -72,7 +74,8 @@ void regular_fluxes(int i, const FaceAxis& ax) {
       const float fw = fintp(i, k);
       const float hk = f.hk(i, k);
       const float U = face_value(ax.uhat, i, nb, fw);
-      const float D = face_dcoef(face_value(f.dcoef, i, nb, fw), i, k, nb, fw);
+      const float D_f = face_value(f.dcoef, i, nb, fw);
+      const float D = rules ? face_dcoef(D_f, i, k, nb, fw) : D_f;
       const float ws = joint_wind_stress_share(i, k, nb, fw, ax.e);
       F = g.ds(i, k) * hk * (U * ax.fn(i, k) + ws - hk * D * (q.at(nb) - q.at(i)) / g.dn(i, k));
     }
@@ -86,7 +89,7 @@ void regular_fluxes(int i, const FaceAxis& ax) {
 //   own side:        dp = (p_nb - p_i - dp/dt_i r)/dn,   phi_i -> phi_i + dphi/dt_i r
 //   neighbour side:  dp = (p_nb + dp/dt_nb s - p_i)/dn,  phi_nb -> phi_nb + dphi/dt_nb s
 // Ghost faces take the regular form.
-void joint_fluxes(int i, const FaceAxis& ax) {
+void joint_fluxes(int i, const FaceAxis& ax, bool rules) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
@@ -127,7 +130,7 @@ void joint_fluxes(int i, const FaceAxis& ax) {
           D = fw * dcoef(nb) + (1.0f - fw) * dcoef(i);
           U = fw * uhat(nb) + (1.0f - fw) * uhat(i);
         }
-        D = face_dcoef(D, i, k, nb, fw);
+        if (rules) D = face_dcoef(D, i, k, nb, fw);
         ws = joint_wind_stress_share(i, k, nb, fw, ax.e);
       }
       F = g.ds(i, k) * hk * (U * ax.fn(i, k) + ws - hk * D * dp);
@@ -139,7 +142,7 @@ void joint_fluxes(int i, const FaceAxis& ax) {
 // Predicted flux through the owned faces of a polygon cell: every value is carried to the
 // face's normal line on both sides, phi* = phi + dphi/dx rpx + dphi/dy rpy, then
 //   F = ds hk (U fnx + V fny - hk D (p*_nb - p*_i)/dn).
-void polygon_fluxes(int i) {
+void polygon_fluxes(int i, bool rules) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
@@ -170,9 +173,9 @@ void polygon_fluxes(int i) {
             fw * at_nb(f.uhat, f.duhatx, f.duhaty) + (1.0f - fw) * at_i(f.uhat, f.duhatx, f.duhaty);
         const float V =
             fw * at_nb(f.vhat, f.dvhatx, f.dvhaty) + (1.0f - fw) * at_i(f.vhat, f.dvhatx, f.dvhaty);
-        const float D = face_dcoef(fw * at_nb(f.dcoef, f.dcoefx, f.dcoefy) +
-                                       (1.0f - fw) * at_i(f.dcoef, f.dcoefx, f.dcoefy),
-                                   i, k, nb, fw);
+        const float D_f = fw * at_nb(f.dcoef, f.dcoefx, f.dcoefy) +
+                          (1.0f - fw) * at_i(f.dcoef, f.dcoefx, f.dcoefy);
+        const float D = rules ? face_dcoef(D_f, i, k, nb, fw) : D_f;
         const float q_i = q.at(i) + q.dx(i) * rxi + q.dy(i) * ryi;
         const float q_nb = q.at(nb) + q.dx(nb) * rxn + q.dy(nb) * ryn;
         const float dp = (q_nb - q_i) / g.dn(i, k);
@@ -188,7 +191,7 @@ void polygon_fluxes(int i) {
 // With the skewness correction: the gradients of uhat, vhat and dcoef, then regular cells
 // (only uhat on east/west faces, only vhat on north/south faces), joint cells and polygon
 // cells, the last two with their values carried along the face to its normal line.
-void FLOW_IMP_FLUX_SKEW() {
+void FLOW_IMP_FLUX_SKEW(bool dcoef_rule) {
   pseudo_velocity_ghosts();
   const auto& g = grid_def;
   const auto& dd = der_def;
@@ -220,17 +223,17 @@ void FLOW_IMP_FLUX_SKEW() {
     if (structured) {
 #pragma omp for schedule(static)
       for (int m = 1; m <= g.ncellsreg; ++m) {
-        regular_fluxes(g.idreg(m), xaxis);
-        regular_fluxes(g.idreg(m), yaxis);
+        regular_fluxes(g.idreg(m), xaxis, dcoef_rule);
+        regular_fluxes(g.idreg(m), yaxis, dcoef_rule);
       }
 #pragma omp for schedule(static)
       for (int m = 1; m <= g.ncellsjnt; ++m) {
-        joint_fluxes(g.idjnt(m), xaxis);
-        joint_fluxes(g.idjnt(m), yaxis);
+        joint_fluxes(g.idjnt(m), xaxis, dcoef_rule);
+        joint_fluxes(g.idjnt(m), yaxis, dcoef_rule);
       }
     }
 #pragma omp for schedule(static)
-    for (int i = 1; i <= g.ncellspoly; ++i) polygon_fluxes(i);
+    for (int i = 1; i <= g.ncellspoly; ++i) polygon_fluxes(i, dcoef_rule);
   }
 }
 
@@ -258,12 +261,13 @@ void owned_face_fluxes(FaceFlux face_flux) {
 // Without the skewness correction, every owned face of every cell alike:
 //   F = ds hk (uhat_f fnx + vhat_f fny - hk dcoef_f (p_nb - p_i)/dn)
 // with the face values interpolated by the face weight (the ghosts hold their cells' values).
-void FLOW_IMP_FLUX_NOSKEW() {
+void FLOW_IMP_FLUX_NOSKEW(bool dcoef_rule) {
   pseudo_velocity_ghosts();
   const ImpFluxTerms t = imp_flux_terms();
-  owned_face_fluxes([&t](int i, int k, int nb) {
+  owned_face_fluxes([&t, dcoef_rule](int i, int k, int nb) {
     const float fw = intp_lib.fintp(i, k);
-    return imp_face_flux(i, k, nb, fw, imp_face_dcoef(i, k, nb, fw), t);
+    const float D_f = face_value(flow_def.dcoef, i, nb, fw);
+    return imp_face_flux(i, k, nb, fw, dcoef_rule ? face_dcoef(D_f, i, k, nb, fw) : D_f, t);
   });
 }
 

@@ -189,9 +189,10 @@ void COEFSOURCESINK_PP() {
   };
   // Face coefficients, by the owner of each face, on both sides; without the skewness
   // correction the predicted face fluxes in the same loop, with the face's dcoef_f (D) of its
-  // coefficient.
+  // coefficient. `rules`: whether face_dcoef's rule can act on any face (face_dcoef_rule_acts);
+  // where it cannot, D is the interpolated coefficient, which face_dcoef would return.
   const ImpFluxTerms terms = imp_flux_terms();
-  auto face_coefficients = [&](int i) {
+  auto face_coefficients = [&](int i, bool rules) {
     for (int j = 1; j <= g.nfaceown(i); ++j) {
       const int k = g.kfaceown(i, j);
       const int nb = cell2cell(i, k);
@@ -200,11 +201,11 @@ void COEFSOURCESINK_PP() {
       float a = 0.0f, D = 0.0f;
       if (wet) {
         const float geo = hk(i, k) * hk(i, k) * ds(i, k);
+        D = face_value(dcoef, i, nb, fw);
         if (nb > ncells) {
           a = geo * dcoef(i) / omanbratio(i) / dn(i, k);
-          if (plain) D = imp_face_dcoef(i, k, nb, fw);
         } else {
-          D = imp_face_dcoef(i, k, nb, fw);
+          if (rules) D = face_dcoef(D, i, k, nb, fw);
           a = geo * D / (fw * omanbratio(nb) + (1.0f - fw) * omanbratio(i)) / dn(i, k);
         }
       }
@@ -240,6 +241,9 @@ void COEFSOURCESINK_PP() {
   // draw, and neither the intakes' cells nor the cut (a serial sweep) are sought.
   auto below_floor = [&](int i) { return iwet(i) == 1 && p(i) < floor_of(i); };
   int below = 0;
+  // The wet cells' span of levels and beds (WetLevelSpan), gathered beside the cells'
+  // coefficients.
+  float p_low = WetLevelSpan{}.p_low, bed_high = WetLevelSpan{}.bed_high;
   auto holds_nothing = [&](int i) { return below > 0 && given_draw(i) == 0 && below_floor(i); };
   // The predicted outflows of a cell that holds nothing cut to what it can give in the step,
   // the water it held over its floor, W = c A (p* - p_floor)/(g dt) (m^3/s), and what flows
@@ -273,13 +277,16 @@ void COEFSOURCESINK_PP() {
     // between the face fluxes and the continuity sources.
 #pragma omp parallel
     {
-#pragma omp for schedule(static) reduction(+ : below)
+#pragma omp for schedule(static) reduction(+ : below) reduction(min : p_low) \
+    reduction(max : bed_high)
       for (int i = 1; i <= ncells; ++i) {
         cell_coefficients(i);
         below += below_floor(i) ? 1 : 0;
+        add_wet_cell(i, p_low, bed_high);
       }
+      const bool rules = face_dcoef_rule_acts({p_low, bed_high});
 #pragma omp for schedule(static)
-      for (int i = 1; i <= ncells; ++i) face_coefficients(i);
+      for (int i = 1; i <= ncells; ++i) face_coefficients(i, rules);
 #pragma omp single
       {
         FLUXBND_FACEFLUX();
@@ -295,22 +302,26 @@ void COEFSOURCESINK_PP() {
 
 #pragma omp parallel
   {
-#pragma omp for schedule(static) reduction(+ : below)
+#pragma omp for schedule(static) reduction(+ : below) reduction(min : p_low) \
+    reduction(max : bed_high)
     for (int i = 1; i <= ncells; ++i) {
       cell_coefficients(i);
       below += below_floor(i) ? 1 : 0;
+      add_wet_cell(i, p_low, bed_high);
     }
+    const bool rules = face_dcoef_rule_acts({p_low, bed_high});
 #pragma omp for schedule(static)
-    for (int i = 1; i <= ncells; ++i) face_coefficients(i);
+    for (int i = 1; i <= ncells; ++i) face_coefficients(i, rules);
   }
 
   // Predicted face fluxes: the skewness-corrected loops need the east/west and north/south
   // face lists of a grid with regular cells; a mesh of general polygons takes the plain loop.
   // Then the flux boundaries' own inflow.
+  const bool rules = face_dcoef_rule_acts({p_low, bed_high});
   if (g.ncellsreg >= 1)
-    FLOW_IMP_FLUX_SKEW();
+    FLOW_IMP_FLUX_SKEW(rules);
   else
-    FLOW_IMP_FLUX_NOSKEW();
+    FLOW_IMP_FLUX_NOSKEW(rules);
   FLUXBND_FACEFLUX();
   if (below > 0) {
     mark_given_draws();

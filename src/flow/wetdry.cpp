@@ -403,8 +403,10 @@ void wet_the_front() {
     }
   });
   const bool three = run_def.ntlev != 1;
-#pragma omp parallel for schedule(static)
+  int opened = 0;
+#pragma omp parallel for schedule(static) reduction(+ : opened)
   for (int i = 1; i <= nc; ++i) {
+    opened += front(i);
     const bool dry = !wet(i);
     const float p_rest = three && dry ? static_cast<float>(level_with_no_transfer(i)) : 0.0f;
     const bool filled = three && dry && passes_depth_test(p_rest, g.zb(i), hmin);
@@ -414,6 +416,7 @@ void wet_the_front() {
     while (!passes_depth_test(p, g.zb(i), hmin)) p = std::nextafter(p, HUGE_VALF);
     f.p(i) = filled ? std::max(p, p_rest) : p;
   }
+  work.nfront = opened;
 }
 
 void levels_read_onto_bed(const std::string& file) {

@@ -96,8 +96,8 @@ TEST_P(FaceFluxVariants, UniformPseudoVelocityGivesTheNormalComponent) {
     void (*run)();
     bool skewcor;
   };
-  const Variant variants[] = {{"plain", FLOW_IMP_FLUX_NOSKEW, false},
-                              {"skew", FLOW_IMP_FLUX_SKEW, true},
+  const Variant variants[] = {{"plain", [] { FLOW_IMP_FLUX_NOSKEW(); }, false},
+                              {"skew", [] { FLOW_IMP_FLUX_SKEW(); }, true},
                               {"selector, skew off", FLOW_IMP_FLUX, false},
                               {"selector, skew on", FLOW_IMP_FLUX, true}};
   for (const bool cells_only : {false, true}) {

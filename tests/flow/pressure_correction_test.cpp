@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "flow/flow_lib.h"
@@ -112,6 +113,63 @@ TEST_F(PressureCorrection, FaceCoefficientsSharedByBothSides) {
     for (int k = 1; k <= g.ncface(i); ++k)
       EXPECT_EQ(f.acoef(i, k), f.acoef(g.cell2cell(i, k), g.llec2llec(i, k)))
           << "cell " << i << " face " << k;
+}
+
+// The coefficient of a face takes no more than the speed of its cells' water where the face is
+// a step or borders a cell the front opened this step, and keeps the interpolated D elsewhere,
+// also when that rule acts on other faces of the grid. Cell 5 and its east neighbour E on the
+// 2 m x 1 m cells: every wet cell has dcoef = 0.8 (momentum neighbours 0.25 per face, sp = -1),
+// 1 - anbratio = 0.6, fw = 1/2, dn = 2, ds = 1, face depths hk = 0.5 m, so D = 0.8 and
+//   a = hk^2 ds dcoef_f / 0.6 / dn,   capped dcoef_f = (0.8 h_5 + 0.8 h_E) / 2 / hk.
+// The water stands at 0.1 m over a bed at -0.5 m; E's bed is raised:
+//   - front: E's bed at 0 m, dry; the front opens it at its bed plus the drying depth, 0.05 m,
+//     above every bed, so no face is a step: (0.8 x 0.6 + 0.8 x 0.05) / 2 / 0.5 = 0.52;
+//   - the same levels with E wet from the start (the front opened nothing): D = 0.8 kept;
+//   - step: E's bed at 0.2 m, wet at 0.25 m, cell 5's level 0.1 m below it:
+//     (0.8 x 0.6 + 0.8 x 0.05) / 2 / 0.5 = 0.52.
+// The face north of cell 5 stands between cells with 0.6 m of water: D = 0.8 in every case.
+TEST_F(PressureCorrection, FaceCoefficientCappedAtAStepAndBesideAnOpenedCellOnly) {
+  struct Case {
+    const char* what;
+    float bed_e, level_e;  // E's bed and level (m); the level < 0: E dry, the front opens it
+    float dcoef_east;      // dcoef_f of the face 5-E
+  };
+  const Case cases[] = {
+      {"opened by the front", 0.0f, -1.0f, 0.52f},
+      {"wet from the start", 0.0f, 0.05f, 0.8f},
+      {"a step", 0.2f, 0.25f, 0.52f},
+  };
+  for (const bool skew : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (skew ? ", skewness correction" : ""));
+      test::make_step_grid(GridKind::cartesian);
+      auto& f = flow_def;
+      auto& g = grid_def;
+      f.skewcor = skew;
+      const int e = g.cell2cell(5, kEast);
+      for (int i = 1; i <= g.ncellstot; ++i) {
+        g.zb(i) = -0.5f;
+        f.p(i) = 9.81f * 0.1f;
+      }
+      g.zb(e) = c.bed_e;
+      if (c.level_e < 0.0f) {
+        f.p(e) = 9.81f * c.bed_e;  // dry, on its bed
+        f.iwet(e) = 0;
+        wet_the_front();
+        ASSERT_NEAR(f.p(e) / 9.81f, c.bed_e + 0.05f, 1e-6f);
+        f.iwet(e) = 1;
+      } else {
+        f.p(e) = 9.81f * c.level_e;
+      }
+      for (int i = 1; i <= g.ncells; ++i) f.h(i) = f.p(i) / 9.81f - g.zb(i);
+      f.acoef.fill(0.25f);
+      f.sp.fill(-1.0f);
+      f.hk.fill(0.5f);
+      COEFSOURCESINK_PP();
+      EXPECT_NEAR(f.acoef(5, kEast), 0.25f * c.dcoef_east / 0.6f / 2.0f, 1e-6f);
+      EXPECT_NEAR(f.acoef(5, kNorth), 0.25f * 2.0f * 0.8f / 0.6f / 1.0f, 1e-6f);
+    }
+  }
 }
 
 // The pressure correction's rows with the time weights of a three-level step of w = 0.5
