@@ -33,7 +33,8 @@ TEST_F(ZooRun, ASeicheDiesDownOnTheGridsOfRectangles) {
 }
 
 TEST_F(ZooRun, AUniformAirPressureLeavesTheBasinAtRest) {
-  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows, test::kZooJittered}))
+  for (const ZooKind& kind :
+       test::zoo_without({test::kZooShiftedRows, std::vector<std::string>{"nodes jittered"}}))
     still_under(kind, {"uniform 1010 mbar", 1010.0, 0.0, 0.0});
 }
 
