@@ -52,7 +52,16 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 //   flux sees) to 2.9e-4 (the wall rows of the jittered mesh);
 // - the predicted fluxes with the values carried along the faces' offsets: 1.6e-3, with the
 //   correction's skewness terms as well the same;
-// - the advection by the bounded higher-order schemes: 1.9e-3 (GAMMA), 2.1e-3 (CUBISTA).
+// - the advection by the bounded higher-order schemes: 1.9e-3 (GAMMA), 2.1e-3 (CUBISTA); and
+//   without the wall cells' velocities from their fluxes: 6.5e-4 (GAMMA), 7.1e-4 (HYBRID),
+//   6.6e-4 (the default) and 7.8e-4 with the upwind cell's value carried to each mesh face by
+//   its gradient (linear upwind), so the upwind scheme's own diffusion is not the cause;
+// - without those velocities, the level's difference across a mesh face taken between the
+//   points where the normal through the face's middle meets the cells (the values carried
+//   along the offsets by the driving gradient) in the predicted fluxes alone: 7.8e-4;
+// - neither the eddy viscosity (none: 6.6e-4), the wall friction (none: 6.5e-4) nor the
+//   mixing terms (none: 7.2e-4) change it; the steps' length does (2 s: 1.3e-3, 5 s: 9.1e-4,
+//   20 s: 4.9e-4), as the seiche lives longer where the steps damp it less.
 TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche(kind);
@@ -65,7 +74,14 @@ TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
 // 7.6e-6 m^2/s^2), which the level balances on the rectangles but not on these meshes; with
 // the head taken from the pressure rounded to 1/32 Pa (uniform then) the jittered nodes come
 // to rest (8.8e-5), the rows at 129 degrees leave 1.6e-4 (1.3e-4 turned) and at 121 degrees
-// 5.2e-4.
+// 5.2e-4. With rows shifted the current then grows out of next to nothing where the head is 0
+// in every cell (the ambient pressure equal to the field's): 5.9e-6 m/s at 6 min, 3.8e-5 at
+// 15 min, 1.6e-4 at 30 min, 2.5e-4 at 1 h, 5.2e-4 at 2 h, 8.7e-4 at 4 h (121 degrees); the
+// same basin without an air-pressure field stays exactly at rest, a lake 0.3 m above the
+// datum too, and a seiche of 1e-8 m leaves 3e-9 m/s. With the head 0 in every cell and its
+// gradient formed from the head alone (0 then, exactly) the rows at 121 degrees still leave
+// 1.1e-3 (129 degrees 2.2e-4, turned 3.0e-4): what starts the current is not the head but
+// something else the file of air pressure and wind switches on (its wind, of no speed).
 TEST_F(ZooFault, DISABLED_AUniformAirPressureLeavesTheBasinAtRest) {
   for (const ZooKind& kind :
        test::zoo_kinds({test::kZooShiftedRows, std::vector<std::string>{"nodes jittered"}}))
