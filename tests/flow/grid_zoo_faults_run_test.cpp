@@ -80,8 +80,9 @@ TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
 // same basin without an air-pressure field stays exactly at rest, a lake 0.3 m above the
 // datum too, and a seiche of 1e-8 m leaves 3e-9 m/s. With the head 0 in every cell and its
 // gradient formed from the head alone (0 then, exactly) the rows at 121 degrees still leave
-// 1.1e-3 (129 degrees 2.2e-4, turned 3.0e-4): what starts the current is not the head but
-// something else the file of air pressure and wind switches on (its wind, of no speed).
+// 1.1e-3 (129 degrees 2.2e-4, turned 3.0e-4), and the same without the wind stress's share
+// of the operator: what starts the current is neither the head nor that share. A level of
+// random noise of 1e-6 m over the basin at rest without the file dies away (2e-8 m/s left).
 TEST_F(ZooFault, DISABLED_AUniformAirPressureLeavesTheBasinAtRest) {
   for (const ZooKind& kind :
        test::zoo_kinds({test::kZooShiftedRows, std::vector<std::string>{"nodes jittered"}}))
