@@ -4,8 +4,8 @@
 //
 // The cases are disabled so that the test program passes while they fail; run them with
 //   test_flow --gtest_filter='ZooFault.*' --gtest_also_run_disabled_tests
-// An air pressure rising eastwards and the bay under its west wind run on every kind now: their
-// cases stand in grid_zoo_run_test.cpp.
+// An air pressure rising eastwards, a uniform air pressure and the bay under its west wind run on
+// every kind now: their cases stand in grid_zoo_run_test.cpp.
 #include <gtest/gtest.h>
 
 #include "flow/grid_zoo_run.h"
@@ -65,28 +65,6 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche(kind);
-}
-
-// A uniform 1010 mbar leaves 5.5e-4 m/s with rows shifted to 121 degrees, 3.8e-4 at 129
-// (2.6e-4 turned by 30 degrees), 1.5e-4 on the jittered nodes (the jittered mesh turned by 180
-// degrees comes to rest). The pressure interpolated to the cells in single precision varies
-// from cell to cell by a unit in the last place of 1e5 Pa (0.0078 Pa, an air-pressure head of
-// 7.6e-6 m^2/s^2), which the level balances on the rectangles but not on these meshes; with
-// the head taken from the pressure rounded to 1/32 Pa (uniform then) the jittered nodes come
-// to rest (8.8e-5), the rows at 129 degrees leave 1.6e-4 (1.3e-4 turned) and at 121 degrees
-// 5.2e-4. With rows shifted the current then grows out of next to nothing where the head is 0
-// in every cell (the ambient pressure equal to the field's): 5.9e-6 m/s at 6 min, 3.8e-5 at
-// 15 min, 1.6e-4 at 30 min, 2.5e-4 at 1 h, 5.2e-4 at 2 h, 8.7e-4 at 4 h (121 degrees); the
-// same basin without an air-pressure field stays exactly at rest, a lake 0.3 m above the
-// datum too, and a seiche of 1e-8 m leaves 3e-9 m/s. With the head 0 in every cell and its
-// gradient formed from the head alone (0 then, exactly) the rows at 121 degrees still leave
-// 1.1e-3 (129 degrees 2.2e-4, turned 3.0e-4), and the same without the wind stress's share
-// of the operator: what starts the current is neither the head nor that share. A level of
-// random noise of 1e-6 m over the basin at rest without the file dies away (2e-8 m/s left).
-TEST_F(ZooFault, DISABLED_AUniformAirPressureLeavesTheBasinAtRest) {
-  for (const ZooKind& kind :
-       test::zoo_kinds({test::kZooShiftedRows, std::vector<std::string>{"nodes jittered"}}))
-    still_under(kind, {"uniform 1010 mbar", 1010.0, 0.0, 0.0});
 }
 
 // A steady wind of 20 m/s leaves 1.1e-4 m/s with rows shifted to 121 degrees, 1.4e-4 at 129
