@@ -21,6 +21,11 @@ inline bool valid(float f, float nullval, float vmin, float vmax) {
 // Weighted mean over the valid corners of the source cell of each target:
 //   out(p) = sum_c w(p,c) F_c / sum_c w(p,c)     over corners c with a valid F_c,
 // the fallback when the target lies in no source cell or no corner is valid (sum <= 1e-6).
+// The mean is taken as the first valid corner's value plus the weighted mean of the others'
+// differences from it, F_r + sum_c w_c (F_c - F_r) / sum_c w_c: the same sum, but a field
+// that is uniform over the cell comes out exactly uniform, where the plain sum leaves the
+// rounding of the weights' sum on the value (a unit in the last place of an air pressure of
+// 1e5 Pa, 0.008 Pa, varying from cell to cell: a force where the field exerts none).
 // With a second field a corner counts only when both components are valid. Returns the number
 // of targets inside a source cell that took the fallback for want of a valid corner.
 int curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Array2<float>& w,
@@ -32,6 +37,8 @@ int curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Arra
   for (int p = 1; p <= npts; ++p) {
     const int i = idx(p, 1), j = idx(p, 2);
     float wsum = 0.0f, s1 = 0.0f, s2 = 0.0f;
+    float r1 = 0.0f, r2 = 0.0f;  // the first valid corner's values
+    bool first = true;
     const bool inside = i >= 1 && j >= 1 && i < nx && j < ny;
     if (inside) {
       for (int c = 0; c < 4; ++c) {
@@ -42,10 +49,15 @@ int curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Arra
           F2 = (*f2)(i + da[c], j + db[c]);
           if (!valid(F2, nullval, vmin, vmax)) continue;
         }
+        if (first) {
+          r1 = F1;
+          r2 = F2;
+          first = false;
+        }
         const float wc = w(p, c + 1);
         wsum += wc;
-        s1 += wc * F1;
-        s2 += wc * F2;
+        s1 += wc * (F1 - r1);
+        s2 += wc * (F2 - r2);
       }
     }
     if (wsum <= 1e-6f) {
@@ -53,8 +65,8 @@ int curv_to_targets(int nx, int ny, int npts, const Array2<int>& idx, const Arra
       if (out2) (*out2)(p) = fallback;
       if (inside) ++invalid;
     } else {
-      out1(p) = s1 / wsum;
-      if (out2) (*out2)(p) = s2 / wsum;
+      out1(p) = r1 + s1 / wsum;
+      if (out2) (*out2)(p) = r2 + s2 / wsum;
     }
   }
   return invalid;

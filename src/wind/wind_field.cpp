@@ -390,13 +390,27 @@ void WINDPRESFIELD_EVAL() {
 
 namespace {
 
-// Weights of the previous and next snapshot at time t, times the ramp r:
-//   t <= t1: (r, 0);  t > t2: (0, r);  else w = (t - t1)/(t2 - t1) in [0, 1]: ((1-w) r, w r).
-std::pair<float, float> time_weights(double t, double t1, double t2, float r) {
-  if (t <= t1) return {r, 0.0f};
-  if (t > t2) return {0.0f, r};
-  const double wt = std::clamp((t - t1) / (t2 - t1), 0.0, 1.0);
-  return {static_cast<float>((1.0 - wt) * r), static_cast<float>(wt * r)};
+// The value at time t between the previous snapshot's value a (at t1) and the next one's b
+// (at t2), times the ramp r:
+//   t <= t1: r a;  t > t2: r b;  else r (a + w (b - a)),  w = (t - t1)/(t2 - t1) in [0, 1].
+// Taken as a plus the share w of the change, not (1 - w) a + w b, so that a value the two
+// snapshots share is kept exactly at every time between them: the rounding of the two weights'
+// sum would leave a unit in the last place of an air pressure of 1e5 Pa varying from step to
+// step and, through the weights' rounding, from cell to cell.
+struct TimeBlend {
+  float r, w;
+  int side;  // -1: the previous snapshot alone, 1: the next alone, 0: between them
+  float operator()(float a, float b) const {
+    if (side < 0) return r * a;
+    if (side > 0) return r * b;
+    return r * (a + w * (b - a));
+  }
+};
+
+TimeBlend time_blend(double t, double t1, double t2, float r) {
+  if (t <= t1) return {r, 0.0f, -1};
+  if (t > t2) return {r, 1.0f, 1};
+  return {r, static_cast<float>(std::clamp((t - t1) / (t2 - t1), 0.0, 1.0)), 0};
 }
 
 }  // namespace
@@ -404,20 +418,20 @@ std::pair<float, float> time_weights(double t, double t1, double t2, float r) {
 void INTP_MET2HR(double time, double t1, double t2, float ramp, int ncellstot, int ncells,
                  Array1<float>& out1, const Array1<float>& prev1, const Array1<float>& next1) {
   (void)ncellstot;
-  const auto [a, b] = time_weights(time, t1, t2, ramp);
+  const TimeBlend blend = time_blend(time, t1, t2, ramp);
 #pragma omp parallel for schedule(static)
-  for (int i = 1; i <= ncells; ++i) out1(i) = a * prev1(i) + b * next1(i);
+  for (int i = 1; i <= ncells; ++i) out1(i) = blend(prev1(i), next1(i));
 }
 
 void INTP_MET2HR(double time, double t1, double t2, float ramp, int ncellstot, int ncells,
                  Array1<float>& out1, const Array1<float>& prev1, const Array1<float>& next1,
                  Array1<float>& out2, const Array1<float>& prev2, const Array1<float>& next2) {
   (void)ncellstot;
-  const auto [a, b] = time_weights(time, t1, t2, ramp);
+  const TimeBlend blend = time_blend(time, t1, t2, ramp);
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
-    out1(i) = a * prev1(i) + b * next1(i);
-    out2(i) = a * prev2(i) + b * next2(i);
+    out1(i) = blend(prev1(i), next1(i));
+    out2(i) = blend(prev2(i), next2(i));
   }
 }
 

@@ -32,9 +32,16 @@ TEST_F(ZooRun, ASeicheDiesDownOnTheGridsOfRectangles) {
   for (const ZooKind& kind : test::zoo_kinds({kRectangles})) seiche(kind);
 }
 
+// A uniform field exerts no force, at the ambient pressure or above it: the pressure the cells
+// take from the field's grid is uniform to the last bit, in space and in time, and the basin
+// stays at rest on every kind; above the ambient pressure on the meshes whose cells are the
+// least regular (a pressure varying from cell to cell by its rounding set them in motion).
 TEST_F(ZooRun, AUniformAirPressureLeavesTheBasinAtRest) {
-  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows, test::kZooJittered}))
+  for (const ZooKind& kind : test::grid_zoo())
     still_under(kind, {"uniform 1010 mbar", 1010.0, 0.0, 0.0});
+  for (const ZooKind& kind :
+       test::zoo_kinds({test::kZooShiftedRows, std::vector<std::string>{"nodes jittered"}}))
+    still_under(kind, {"uniform 1013.25 mbar", 1013.25, 0.0, 0.0});
 }
 
 TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {

@@ -68,6 +68,35 @@ TEST(IntpCurv2Tel, ValidCornersAreRenormalised) {
   }
 }
 
+// A field that is uniform over the source cell comes out exactly uniform, whatever the weights'
+// rounding: bilinear weights of targets spread over the cell, formed in single precision, whose
+// sum is 1 only to rounding, on a pressure of about 1e5 Pa (a unit in its last place is
+// 0.008 Pa, a force over a cell of 10 m), with all four corners and with one dropped.
+TEST(IntpCurv2Tel, AUniformFieldComesOutExactlyUniform) {
+  const int n = 400;
+  Array2<int> idx(n, 2, 1);
+  Array2<float> w(n, 4);
+  for (int p = 1; p <= n; ++p) {
+    const float a = static_cast<float>((p * 37) % 101) / 101.0f;
+    const float b = static_cast<float>((p * 53) % 97) / 97.0f;
+    w(p, 1) = (1.0f - a) * (1.0f - b);
+    w(p, 2) = a * (1.0f - b);
+    w(p, 3) = (1.0f - a) * b;
+    w(p, 4) = a * b;
+  }
+  for (const float value : {101325.0f, 101000.0f, 99873.7f, 1013.25f}) {
+    for (const bool drop : {false, true}) {
+      Array2<float> f(3, 3, value);
+      if (drop) f(2, 2) = kNull;
+      Array1<float> out(n);
+      zor::INTP_CURV2PTS(3, 3, n, idx, w, kNull, 0.0f, 2e5f, kFall, f, out);
+      int off = 0;
+      for (int p = 1; p <= n; ++p) off += out(p) != value ? 1 : 0;
+      EXPECT_EQ(off, 0) << value << (drop ? " with a corner dropped" : "");
+    }
+  }
+}
+
 TEST(IntpCurv2Tel, TwoComponentsShareTheValidityTest) {
   Curv s(10, 20, 30, 40);
   s.f2(1, 1) = -1;

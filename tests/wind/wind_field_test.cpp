@@ -905,5 +905,32 @@ TEST_F(WindField, SnapshotsOutsideTheRunStop) {
   }
 }
 
+// The time interpolation between two snapshots, times the ramp: linear in time between them,
+// the previous snapshot before, the next after; and a value both snapshots hold is kept to the
+// last bit at every time between them (an air pressure of about 1e5 Pa that varied by its
+// rounding from step to step pushed the water).
+TEST(MetTimeInterpolation, LinearBetweenSnapshotsAndExactWhereTheyAgree) {
+  Array1<float> prev(2), next(2), out(2);
+  prev(1) = 10.0f;
+  next(1) = 30.0f;
+  prev(2) = next(2) = 101325.0f;
+  struct Case {
+    double t;
+    float ramp, want;
+  };
+  // Snapshots at 2 h and 6 h: at 3 h a quarter of the way, 10 + 0.25 * 20 = 15.
+  for (const Case& c : {Case{1.0, 1.0f, 10.0f}, Case{2.0, 1.0f, 10.0f}, Case{3.0, 1.0f, 15.0f},
+                        Case{5.0, 0.5f, 12.5f}, Case{6.0, 1.0f, 30.0f}, Case{7.0, 0.5f, 15.0f}}) {
+    INTP_MET2HR(c.t, 2.0, 6.0, c.ramp, 2, 2, out, prev, next);
+    EXPECT_NEAR(out(1), c.want, 1e-5f) << c.t << " h, ramp " << c.ramp;
+  }
+  int off = 0;
+  for (int step = 0; step <= 720; ++step) {
+    INTP_MET2HR(2.0 + step / 180.0, 2.0, 6.0, 1.0f, 2, 2, out, prev, next);
+    off += out(2) != 101325.0f ? 1 : 0;
+  }
+  EXPECT_EQ(off, 0) << "times between the snapshots at which the shared value moved";
+}
+
 }  // namespace
 }  // namespace zor

@@ -1,0 +1,78 @@
+// The cases of the grid zoo's invariants (grid_zoo_run_test.cpp) that fail today, each on the
+// kinds that fail it, with what they did when this file was last measured and what was found of
+// the cause. A kind moves to the table of grid_zoo_run_test.cpp when its fault is mended.
+//
+// The cases are disabled so that the test program passes while they fail; run them with
+//   test_flow --gtest_filter='ZooFault.*' --gtest_also_run_disabled_tests
+// An air pressure rising eastwards, a uniform air pressure and the bay under its west wind run on
+// every kind now: their cases stand in grid_zoo_run_test.cpp.
+#include <gtest/gtest.h>
+
+#include "flow/grid_zoo_run.h"
+
+namespace zor {
+namespace {
+
+using test::ZooKind;
+
+class ZooFault : public test::ZooRun {};
+
+// The meshes with triangles whose rows are not shifted.
+const std::vector<std::string> kTriangleMeshes = {"triangles /",
+                                                  "triangles \\",
+                                                  "triangles alternating",
+                                                  "nodes jittered",
+                                                  "mixed",
+                                                  "triangles alternating turned 30",
+                                                  "mixed turned 90",
+                                                  "nodes jittered turned 180"};
+
+// The seiche of 2 h at 10 s steps runs through on every mesh but leaves 1.27e-3 m/s with rows
+// shifted to 121 degrees, 1.67e-3 at 129 (turned by 30 degrees too), 1.41e-3 on the triangles
+// cut one way ("/" or "\"), 5.2e-4 alternating (turned too), 5.7e-4 jittered (turned too),
+// 5.2e-4 mixed (turned too), where the grids of rectangles leave 2.8e-5 (Cartesian) to 1.9e-4
+// (telescoping).
+//
+// What is left is a steady circulation, not the seiche: the implicit steps damp the seiche
+// (a period of 72 s) within minutes, while a current without a level gradient is damped by the
+// bottom friction alone, which is quadratic and weak at these speeds (on the triangles cut "/":
+// 2.0e-3 m/s at 0.5 h, 1.7e-3 at 1 h, 1.4e-3 at 2 h, 1.1e-3 at 4 h). It is made while the
+// seiche is strong, and mostly by the advection of momentum: without the advection terms every
+// one of these meshes leaves 1.2e-4 to 1.6e-4, and a tilt ten times smaller leaves 35 times
+// less. On triangles cut one way the two triangles of a square take their upwind neighbour at
+// different distances and through faces of different lengths, so a current along x that
+// changes along x speeds them up differently: a shear from cell to cell, and at the walls,
+// which the two kinds of triangle touch on opposite sides of the basin, a circulation.
+// Tried, on the triangles cut "/":
+// - without the velocities of the mesh's wall cells taken from their face fluxes at the end of
+//   each step: 6.6e-4 (a current of up to 1.4e-3 along all four walls goes, two gyres of
+//   3e-4 to 5e-4 stay), but 7.6e-4 alternating, 7.7e-4 jittered, 8.6e-4 mixed, 8.5e-4 and
+//   8.9e-4 with shifted rows; and the steady wind then leaves 1.7e-4 (two corner triangles
+//   moving at each other across their common face, each normal to its wall: a pair no face
+//   flux sees) to 2.9e-4 (the wall rows of the jittered mesh);
+// - the predicted fluxes with the values carried along the faces' offsets: 1.6e-3, with the
+//   correction's skewness terms as well the same;
+// - the advection by the bounded higher-order schemes: 1.9e-3 (GAMMA), 2.1e-3 (CUBISTA); and
+//   without the wall cells' velocities from their fluxes: 6.5e-4 (GAMMA), 7.1e-4 (HYBRID),
+//   6.6e-4 (the default) and 7.8e-4 with the upwind cell's value carried to each mesh face by
+//   its gradient (linear upwind), so the upwind scheme's own diffusion is not the cause;
+// - without those velocities, the level's difference across a mesh face taken between the
+//   points where the normal through the face's middle meets the cells (the values carried
+//   along the offsets by the driving gradient) in the predicted fluxes alone: 7.8e-4;
+// - neither the eddy viscosity (none: 6.6e-4), the wall friction (none: 6.5e-4) nor the
+//   mixing terms (none: 7.2e-4) change it; the steps' length does (2 s: 1.3e-3, 5 s: 9.1e-4,
+//   20 s: 4.9e-4), as the seiche lives longer where the steps damp it less.
+TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
+  for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
+    seiche(kind);
+}
+
+// A steady wind of 20 m/s leaves 1.1e-4 m/s with rows shifted to 121 degrees, 1.4e-4 at 129
+// (1.5e-4 turned by 30 degrees).
+TEST_F(ZooFault, DISABLED_ASteadyWindTiltsTheBasinAtRest) {
+  for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows}))
+    still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
+}
+
+}  // namespace
+}  // namespace zor
