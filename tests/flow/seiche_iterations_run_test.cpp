@@ -28,7 +28,7 @@ namespace {
 // TEMPORAL_SCHEME THREE-LEVEL, dt 15 s, 20 steps. The seiche starts from a level rising by
 // 5e-5 per m eastward (+-0.05 m about the mean level; first mode 2 L / sqrt(g h) = 404 s).
 constexpr int kNi = 20, kNj = 4;
-constexpr double kDx = 100.0, kDepth = 10.0;
+constexpr double kDx = 100.0, kSeicheDepth = 10.0;
 
 class SeicheIterations : public test::RunTest {
  protected:
@@ -43,7 +43,7 @@ class SeicheIterations : public test::RunTest {
     omp_set_num_threads(1);
     const std::string d = dir.path().string() + "/";
     CartGridDescription grid =
-        test::square_cell_grid(kNi, kNj, kDx, static_cast<float>(kDepth - datum));
+        test::square_cell_grid(kNi, kNj, kDx, static_cast<float>(kSeicheDepth - datum));
     ASSERT_EQ(grid_write_cart_file(d + "seiche_grid.h5", grid), "");
     LevelDescription level;
     level.l0 = datum - tilt * 0.5 * kNi * kDx;
