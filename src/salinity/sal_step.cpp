@@ -173,6 +173,7 @@ void assemble(W weight) {
   const auto& sal1 = s.sal1;
   const auto& sal2 = s.sal2;
   auto& susal = s.susal;
+  auto& time_correction = s.saltimecor;
   auto& sp = flow_def.sp;
   auto& acoef = flow_def.acoef;
   const int ncells = g.ncells;
@@ -189,6 +190,8 @@ void assemble(W weight) {
     const StorageTerms st = storage_terms<kThreeLevel>(area, rdt, h1, h2, sal1(i), s2, ctl1, ctl2);
     sp(i) = st.sp;
     susal(i) = st.su;
+    // the part of the storage source beyond the first-order A (c1 h1 - c2 h2) S1/dt
+    if constexpr (kThreeLevel) time_correction(i) = ctl2 * h2 * (area * rdt) * (sal1(i) - s2);
     const int nf = ncface(i);
     const float* vk = &visk0(i, 1);
     const float* hki = &hk(i, 1);
@@ -397,10 +400,13 @@ void source_at_salinity(bool uniform) {
   const auto& dd = der_def;
   source_from_susal();
   if (!uniform) GRADXY(f.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
-  // bounded by what the cells held and their neighbours hold
-  const TransportBounds bounds{f.sp, s.sal1, run_def.ntlev == 2 ? &s.sal2 : nullptr};
-  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly,
-                                f.su, &bounds);
+  // bounded by what the cells held and their neighbours hold; with three levels the storage's
+  // memory of the level before is limited with the face corrections
+  const bool three = run_def.ntlev == 2;
+  const TransportBounds bounds{f.sp, s.sal1, three ? &s.sal2 : nullptr,
+                               three ? &s.saltimecor : nullptr, three ? &s.saltimecut : nullptr};
+  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly, f.su,
+                                &bounds);
 }
 
 // The salt of the step, kept whatever residual the salinity solve stopped at. The row of a wet
@@ -462,6 +468,12 @@ void close_salt_balance(bool uniform) {
   } else {
     source_from_susal();
     last_transport_correction(f.su);
+    // the storage the solve kept: the time correction less what the limiter took of it
+    if (run_def.ntlev == 2) {
+      const auto& cut = s.saltimecut;
+#pragma omp parallel for schedule(static)
+      for (int i = 1; i <= g.ncells; ++i) f.su(i) -= cut(i);
+    }
   }
   const auto& links = struct_def.translinks;
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
