@@ -20,8 +20,13 @@
 // W is the face weighting of the advection scheme: hybrid, power law or exponential for
 // codes 1-3, upwind for every other code (salinity is always advected, also when the momentum
 // equations are not); the higher-order schemes 4-8 add their part through deferred
-// corrections in the iterations. The diffusivity is the flow's face eddy viscosity at the end
-// of its step (visk0) over the Schmidt number; the storage term uses the old depths only.
+// corrections in the iterations. Where the grid is not uniform those corrections are limited to
+// the salinities the cells held and receive; with three levels the storage's memory of the
+// level before, A c2 h2 (sal1 - sal2)/dt (its sign set by the last change, not by the water's
+// salinities), is limited with them as one more correction, so that the row's first-order part,
+// A (c1 h1 - c2 h2) sal1/dt and the faces, stays a weighted mean of what the cell held and
+// receives. The diffusivity is the flow's face eddy viscosity at the end of its step (visk0)
+// over the Schmidt number; the storage term uses the old depths only.
 #include <algorithm>
 #include <cmath>
 #include <string>
