@@ -9,7 +9,8 @@
 // grid reached 9.98..30.04 ppt and the meshes 9.82..33.40 ppt, the skewness correction of the
 // first-order schemes alone up to 30.15 ppt; the Cartesian grid stayed within 10..30. With
 // three levels, where the storage's memory of the level before was not limited with the face
-// corrections, the meshes reached 30.88 ppt.)
+// corrections, the meshes reached 30.88 ppt; limited but with what the cells could not take of
+// it dropped, the basins' salt drifted by up to 7.7e-4 of itself.)
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
