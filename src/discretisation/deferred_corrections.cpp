@@ -344,20 +344,25 @@ void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float
 namespace {
 
 // Scales the corrections of der_lib.dsu (every row cleared before they were made, so rows
-// without a correction hold 0) to the bounds, and takes what each row's sum lost from su.
+// without a correction hold 0), and the time correction where one is given, to the bounds, and
+// takes what each row's sum lost from su.
 void limit_to_bounds(const FlowFaces& ff, const Array1<float>& phi, const TransportBounds& b,
                      Array1<float>& su) {
   const auto& g = grid_def;
   const auto& iwet = ff.iwet;
   const auto& acoef = ff.acoef;
   auto& ds = der_lib.dsu;
-  auto& up = der_lib.gradx_work;    // the share of its gains a cell allows
-  auto& down = der_lib.grady_work;  // the share of its losses a cell allows
+  auto& up = der_lib.gradx_work;             // the share of its gains a cell allows
+  auto& down = der_lib.grady_work;           // the share of its losses a cell allows
+  auto& left_up = der_lib.room_up_work;      // the room a cell has left above its gains
+  auto& left_down = der_lib.room_down_work;  // and below its losses
+  const Array1<float>* tc = b.time_correction;
   const int nc = g.ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     up(i) = 1.0f;
     down(i) = 1.0f;
+    if (tc != nullptr) left_up(i) = left_down(i) = 0.0f;
     if (iwet(i) == 0) continue;
     double gains = 0.0, losses = 0.0, sum = 0.0, off = 0.0, ap = -static_cast<double>(b.sp(i));
     double lo = b.old1(i), hi = b.old1(i);
@@ -384,20 +389,32 @@ void limit_to_bounds(const FlowFaces& ff, const Array1<float>& phi, const Transp
         hi = std::max(hi, held);
       }
     }
-    if (gains == 0.0 && losses == 0.0) continue;
+    // the time correction adds to su: a gain where positive
+    const double t = tc != nullptr ? static_cast<double>((*tc)(i)) : 0.0;
+    if (t > 0.0)
+      gains += t;
+    else
+      losses -= t;
+    if (gains == 0.0 && losses == 0.0 && tc == nullptr) continue;
     if (!(ap > 0.0)) {
       up(i) = down(i) = 0.0f;
       continue;
     }
-    // the row's low-order source: su as it stands holds su_low - sum
-    const double low = (off + static_cast<double>(su(i)) + sum) / ap;
+    // the row's low-order source: su as it stands holds su_low + t - sum
+    const double low = (off + static_cast<double>(su(i)) + sum - t) / ap;
     const double room_up = std::max(0.0, ap * (hi - low));
     const double room_down = std::max(0.0, ap * (low - lo));
     if (gains > room_up) up(i) = static_cast<float>(room_up / gains);
     if (losses > room_down) down(i) = static_cast<float>(room_down / losses);
+    if (tc != nullptr) {
+      // what the cell can still take once its own corrections are in, at most
+      left_up(i) = static_cast<float>(std::max(0.0, room_up - up(i) * gains));
+      left_down(i) = static_cast<float>(std::max(0.0, room_down - down(i) * losses));
+    }
   }
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
+    if (tc != nullptr) (*b.time_cut)(i) = 0.0f;
     if (iwet(i) == 0) continue;
     double cut = 0.0;
     for (int k = 1; k <= g.ncface(i); ++k) {
@@ -411,7 +428,33 @@ void limit_to_bounds(const FlowFaces& ff, const Array1<float>& phi, const Transp
         ds(i, k) = f * d;
       }
     }
+    if (tc != nullptr) {
+      const float t = (*tc)(i);
+      const float f = t > 0.0f ? up(i) : down(i);
+      if (f < 1.0f) {
+        const float taken = t - f * t;
+        (*b.time_cut)(i) = taken;
+        cut -= static_cast<double>(taken);
+      }
+    }
     if (cut != 0.0) su(i) = static_cast<float>(su(i) + cut);
+  }
+  if (tc == nullptr) return;
+  // The time corrections taken, net, go to the cells with room left in their sense, in
+  // proportion to it (in cell order, the same sums on any number of threads).
+  double taken = 0.0, room = 0.0;
+  for (int i = 1; i <= nc; ++i) taken += (*b.time_cut)(i);
+  if (taken == 0.0) return;
+  auto& left = taken > 0.0 ? left_up : left_down;
+  for (int i = 1; i <= nc; ++i) room += left(i);
+  if (!(room > 0.0)) return;
+  const double share = std::min(1.0, std::fabs(taken) / room) * (taken > 0.0 ? 1.0 : -1.0);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nc; ++i) {
+    if (left(i) == 0.0f) continue;
+    const float given = static_cast<float>(share * left(i));
+    su(i) += given;
+    (*b.time_cut)(i) -= given;
   }
 }
 

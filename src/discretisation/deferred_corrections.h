@@ -86,10 +86,24 @@ void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float
 // transport, Zalesak 1979), so the corrections still cancel in pairs, and at the converged
 // solve every cell lies within its bounds. A face whose cells allow it all keeps its correction
 // bit for bit.
+//
+// With three time levels the storage source A (c1 h1 phi1 - c2 h2 phi2)/dt weights the value
+// two levels back negatively, so the row's low-order value is not bounded by what the cell
+// held. The part of su beyond the first-order storage A (c1 h1 - c2 h2) phi1/dt, the time
+// correction T = A c2 h2 (phi1 - phi2)/dt (time_correction), is then one more correction of the
+// cell: the low-order value is taken without it (a weighted mean of phi1 and the neighbours
+// wherever c1 h1 >= c2 h2) and T is scaled by the cell's own factor with the face corrections.
+// What the cells could not take of their T is given, net, to the cells with room left in the
+// same sense, in proportion to that room, so that the time corrections kept add up to those of
+// the three-level scheme (the basin's content follows the scheme's memory) wherever the cells
+// have room for it. time_cut receives, per cell, what was taken from T net of what was given
+// (the kept storage source is su's storage part less time_cut).
 struct TransportBounds {
-  const Array1<float>& sp;    // the rows' diagonal source
-  const Array1<float>& old1;  // the previous level
-  const Array1<float>* old2;  // two levels back (three-level scheme), or none
+  const Array1<float>& sp;               // the rows' diagonal source
+  const Array1<float>& old1;             // the previous level
+  const Array1<float>* old2;             // two levels back (three-level scheme), or none
+  const Array1<float>* time_correction;  // T per cell (three-level scheme), or none
+  Array1<float>* time_cut;               // where T is given: what the limiter took of it
 };
 void transport_deferred_correction(const FlowFaces& ff, bool skewcor, int advscheme,
                                    const Array1<float>& phi, const Array1<float>& dphix,
@@ -97,7 +111,8 @@ void transport_deferred_correction(const FlowFaces& ff, bool skewcor, int advsch
                                    const TransportBounds* bounds = nullptr);
 // su -= the sum of each computational cell's face corrections as the last call with bounds
 // left them (der_lib.dsu, every row written): the sources of the system the last solve took,
-// for a balance that is to carry the salt that solve's faces carried.
+// for a balance that is to carry the salt that solve's faces carried. (The time correction the
+// last call took, its time_cut, is the caller's to take from su as well.)
 void last_transport_correction(Array1<float>& su);
 // Momentum (the velocity with its gradients, on every grid):
 //   code 0: none;  codes 1-3: DEFCORPARAGRADVEC when the skewness correction is on (skewcor);

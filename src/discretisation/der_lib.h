@@ -36,6 +36,8 @@ struct DerLib {
   // Scratch of the gradient operators and deferred corrections, sized once to the grid.
   Array1<float> dphixold, dphiyold, duxold, duyold, dvxold, dvyold;
   Array1<float> gradx_work, grady_work;
+  // the room a cell has left for a concentration's redistributed time correction (up, down)
+  Array1<float> room_up_work, room_down_work;
   Array2<float> dsu, dsv;
 };
 inline DerLib der_lib;

@@ -384,7 +384,7 @@ void DER_SCRATCH_INIT() {
   const auto& g = grid_def;
   auto& d = der_lib;
   for (auto* a : {&d.dphixold, &d.dphiyold, &d.duxold, &d.duyold, &d.dvxold, &d.dvyold,
-                  &d.gradx_work, &d.grady_work})
+                  &d.gradx_work, &d.grady_work, &d.room_up_work, &d.room_down_work})
     if (a->size() != g.ncellstot) a->resize(g.ncellstot, 0.0f);
   for (auto* a : {&d.dsu, &d.dsv})
     if (a->size(1) != g.ncellstot || a->size(2) != g.nmaxfaces)

@@ -178,6 +178,8 @@ void size_sal_scratch() {
   const auto nc = static_cast<std::size_t>(std::max(grid_def.ncells, 0));
   s.boundaryfed.assign(nc + 1, 0);
   s.saltbeyond = Array1<double>(grid_def.ncells, 0.0);
+  s.saltimecor = Array1<float>(grid_def.ncells, 0.0f);
+  s.saltimecut = Array1<float>(grid_def.ncells, 0.0f);
   s.regiongiven.reserve(nc + 1);
   s.regionsal.reserve(nc + 1);
 }

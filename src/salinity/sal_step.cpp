@@ -20,8 +20,13 @@
 // W is the face weighting of the advection scheme: hybrid, power law or exponential for
 // codes 1-3, upwind for every other code (salinity is always advected, also when the momentum
 // equations are not); the higher-order schemes 4-8 add their part through deferred
-// corrections in the iterations. The diffusivity is the flow's face eddy viscosity at the end
-// of its step (visk0) over the Schmidt number; the storage term uses the old depths only.
+// corrections in the iterations. Where the grid is not uniform those corrections are limited to
+// the salinities the cells held and receive; with three levels the storage's memory of the
+// level before, A c2 h2 (sal1 - sal2)/dt (its sign set by the last change, not by the water's
+// salinities), is limited with them as one more correction, so that the row's first-order part,
+// A (c1 h1 - c2 h2) sal1/dt and the faces, stays a weighted mean of what the cell held and
+// receives. The diffusivity is the flow's face eddy viscosity at the end of its step (visk0)
+// over the Schmidt number; the storage term uses the old depths only.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -173,6 +178,7 @@ void assemble(W weight) {
   const auto& sal1 = s.sal1;
   const auto& sal2 = s.sal2;
   auto& susal = s.susal;
+  auto& time_correction = s.saltimecor;
   auto& sp = flow_def.sp;
   auto& acoef = flow_def.acoef;
   const int ncells = g.ncells;
@@ -189,6 +195,8 @@ void assemble(W weight) {
     const StorageTerms st = storage_terms<kThreeLevel>(area, rdt, h1, h2, sal1(i), s2, ctl1, ctl2);
     sp(i) = st.sp;
     susal(i) = st.su;
+    // the part of the storage source beyond the first-order A (c1 h1 - c2 h2) S1/dt
+    if constexpr (kThreeLevel) time_correction(i) = ctl2 * h2 * (area * rdt) * (sal1(i) - s2);
     const int nf = ncface(i);
     const float* vk = &visk0(i, 1);
     const float* hki = &hk(i, 1);
@@ -397,10 +405,13 @@ void source_at_salinity(bool uniform) {
   const auto& dd = der_def;
   source_from_susal();
   if (!uniform) GRADXY(f.iwet, s.sal, 1, dd.ideriv, dd.islopelim, s.dsalx, s.dsaly);
-  // bounded by what the cells held and their neighbours hold
-  const TransportBounds bounds{f.sp, s.sal1, run_def.ntlev == 2 ? &s.sal2 : nullptr};
-  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly,
-                                f.su, &bounds);
+  // bounded by what the cells held and their neighbours hold; with three levels the storage's
+  // memory of the level before is limited with the face corrections
+  const bool three = run_def.ntlev == 2;
+  const TransportBounds bounds{f.sp, s.sal1, three ? &s.sal2 : nullptr,
+                               three ? &s.saltimecor : nullptr, three ? &s.saltimecut : nullptr};
+  transport_deferred_correction(flow_faces(), f.skewcor, f.advscheme, s.sal, s.dsalx, s.dsaly, f.su,
+                                &bounds);
 }
 
 // The salt of the step, kept whatever residual the salinity solve stopped at. The row of a wet
@@ -462,6 +473,12 @@ void close_salt_balance(bool uniform) {
   } else {
     source_from_susal();
     last_transport_correction(f.su);
+    // the storage the solve kept: the time correction less what the limiter took of it
+    if (run_def.ntlev == 2) {
+      const auto& cut = s.saltimecut;
+#pragma omp parallel for schedule(static)
+      for (int i = 1; i <= g.ncells; ++i) f.su(i) -= cut(i);
+    }
   }
   const auto& links = struct_def.translinks;
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;

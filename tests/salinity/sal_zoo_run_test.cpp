@@ -1,12 +1,16 @@
 // Salinity on every kind of grid (support/grid_zoo.h): closed flats that slosh, holding salt
 // water of 30 ppt against brackish water of 10 ppt, run with every advection scheme on a
-// Cartesian grid, a telescoping grid and triangle meshes. Advection and diffusion only carry
-// and mix the waters the basin holds, so after every step every cell's salinity lies between
-// 10 and 30 ppt (to 0.01 ppt), whatever the scheme and the grid.
+// Cartesian grid, a telescoping grid and triangle meshes, with two and three time levels.
+// Advection and diffusion only carry and mix the waters the basin holds, so after every step
+// every cell's salinity lies between 10 and 30 ppt (to 0.01 ppt), whatever the scheme, the time
+// scheme and the grid, and the closed basin keeps its salt.
 //
 // (Where the corrections of the schemes were not held to what the cells hold, the telescoping
 // grid reached 9.98..30.04 ppt and the meshes 9.82..33.40 ppt, the skewness correction of the
-// first-order schemes alone up to 30.15 ppt; the Cartesian grid stayed within 10..30.)
+// first-order schemes alone up to 30.15 ppt; the Cartesian grid stayed within 10..30. With
+// three levels, where the storage's memory of the level before was not limited with the face
+// corrections, the meshes reached 30.88 ppt; limited but with what the cells could not take of
+// it dropped, the basins' salt drifted by up to 7.7e-4 of itself.)
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <string>
 
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "run/feature_table.h"
 #include "salinity/sal_def.h"
@@ -39,28 +44,35 @@ class SalZooRun : public test::OneThreadRunTest {
   static double salinity_at(double x) { return x < 80.0 ? 30.0 : 10.0; }
 
   // The least and greatest salinity any cell held after any step of a run of the kind with the
-  // scheme, two time levels, 10 minutes at steps of 10 s.
+  // scheme and time scheme, 10 minutes at steps of 10 s.
+  // With it, the largest departure of the basin's salt (sum of A h S) after any step from that
+  // after the first, as a share of it.
   struct Range {
     double lo = 1e30, hi = -1e30;
+    double salt0 = 0.0, drift = 0.0;
     int status = 0;
   };
-  Range run(const test::ZooGrid& g, const char* scheme) {
+  Range run(const test::ZooGrid& g, const char* scheme, const char* time_scheme) {
     write_zoo_levels(d + "zoo_init.h5", g, [](double x, double) { return x < 60.0 ? 0.3 : 0.0; });
     test::write_file(d + "zoo.zrcards",
                      g.cards +
                          "INITIAL_CONDITION_FILE zoo_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
                          "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.1666667 hrs\n"
                          "DURATION_RAMP 0 hrs\nHYDRO_TIMESTEP 10 sec\nMANNINGS_N_CONSTANT 0.025\n"
-                         "TEMPORAL_SCHEME TWO-LEVEL\nADVECTION_SCHEME " +
-                         std::string(scheme) + "\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 10.0\n" +
-                         "END_PARAMETERS\n");
+                         "TEMPORAL_SCHEME " +
+                         time_scheme + "\nADVECTION_SCHEME " + std::string(scheme) +
+                         "\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 10.0\n" + "END_PARAMETERS\n");
     Range r;
     const auto look = [&r] {
       const auto& s = sal_def.sal;
+      double salt = 0.0;
       for (int i = 1; i <= grid_def.ncells; ++i) {
         r.lo = std::min(r.lo, static_cast<double>(s(i)));
         r.hi = std::max(r.hi, static_cast<double>(s(i)));
+        salt += static_cast<double>(grid_def.areap(i)) * water_held(i) * s(i);
       }
+      if (r.salt0 == 0.0) r.salt0 = salt;
+      r.drift = std::max(r.drift, std::fabs(salt - r.salt0) / r.salt0);
     };
     // The two waters, by where each cell's centre lies in the basin (the run's first step reads
     // sal, the earlier levels sal1 and sal2, and the ghosts).
@@ -89,13 +101,15 @@ class SalZooRun : public test::OneThreadRunTest {
 TEST_F(SalZooRun, SloshingFlatsKeepEverySalinityWithinTheirWatersOnEveryGridAndScheme) {
   for (const char* kind : {"cartesian", "telescoping", "triangles alternating", "nodes jittered"}) {
     const test::ZooGrid g = write_zoo_grid(dir.path(), test::zoo_kind(kind), flats());
-    for (const char* scheme : kSchemeNames) {
-      SCOPED_TRACE(fmt::format("{}, {}", kind, scheme));
-      const Range r = run(g, scheme);
-      ASSERT_EQ(r.status, 0) << console.substr(0, 3000);
-      EXPECT_GE(r.lo, 10.0 - 0.01);
-      EXPECT_LE(r.hi, 30.0 + 0.01);
-    }
+    for (const char* time_scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+      for (const char* scheme : kSchemeNames) {
+        SCOPED_TRACE(fmt::format("{}, {}, {}", kind, time_scheme, scheme));
+        const Range r = run(g, scheme, time_scheme);
+        ASSERT_EQ(r.status, 0) << console.substr(0, 3000);
+        EXPECT_GE(r.lo, 10.0 - 0.01);
+        EXPECT_LE(r.hi, 30.0 + 0.01);
+        EXPECT_LE(r.drift, 1.0e-5);
+      }
   }
 }
 
