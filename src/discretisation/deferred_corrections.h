@@ -89,7 +89,7 @@ void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float
 //
 // With three time levels the storage source A (c1 h1 phi1 - c2 h2 phi2)/dt weights the value
 // two levels back negatively, so the row's low-order value is not bounded by what the cell
-// held. The part of su beyond the first-order storage A (c1 h1 - c2 h2) phi1/dt, the time
+// held. What su holds beyond the first-order storage A (c1 h1 - c2 h2) phi1/dt, the time
 // correction T = A c2 h2 (phi1 - phi2)/dt (time_correction), is then one more correction of the
 // cell: the low-order value is taken without it (a weighted mean of phi1 and the neighbours
 // wherever c1 h1 >= c2 h2) and T is scaled by the cell's own factor with the face corrections.

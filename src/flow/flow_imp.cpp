@@ -169,7 +169,7 @@ namespace {
 // The ghost of every boundary face carries the cell field on by the cell's gradient along the
 // face normal n only, to the mirrored centre's projection on the normal line, as the ghosts of
 // a river are carried (PVFC): phi_g = phi_i + 2 (grad phi_i . n)(r . n), r from the centre to
-// the face. Carried along the whole of r, the part along the face fed the cell's gradient back
+// the face. Carried along the whole of r, the share along the face fed the cell's gradient back
 // into itself through the ghost's face value: in a corner triangle of a mesh with an open face
 // and a wall, whose third side is its only face to another cell, the air-pressure head's
 // gradient grew by a quarter each step out of the rounding of a uniform field, until the cell's

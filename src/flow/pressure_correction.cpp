@@ -272,34 +272,8 @@ void COEFSOURCESINK_PP() {
     }
   };
 
-  if (plain) {
-    // One parallel region; the flux boundaries' own inflow (a short serial pass) on one thread
-    // between the face fluxes and the continuity sources.
-#pragma omp parallel
-    {
-#pragma omp for schedule(static) reduction(+ : below) reduction(min : p_low) \
-    reduction(max : bed_high)
-      for (int i = 1; i <= ncells; ++i) {
-        cell_coefficients(i);
-        below += below_floor(i) ? 1 : 0;
-        add_wet_cell(i, p_low, bed_high);
-      }
-      const bool rules = face_dcoef_rule_acts({p_low, bed_high});
-#pragma omp for schedule(static)
-      for (int i = 1; i <= ncells; ++i) face_coefficients(i, rules);
-#pragma omp single
-      {
-        FLUXBND_FACEFLUX();
-        if (below > 0) {
-          mark_given_draws();
-          cut_unheld_outflows();
-        }
-      }
-      continuity_sources();
-    }
-    return;
-  }
-
+  // One parallel region. In the plain assembly the flux boundaries' own inflow (a short serial
+  // pass) follows on one thread between the face fluxes and the continuity sources.
 #pragma omp parallel
   {
 #pragma omp for schedule(static) reduction(+ : below) reduction(min : p_low) \
@@ -312,7 +286,19 @@ void COEFSOURCESINK_PP() {
     const bool rules = face_dcoef_rule_acts({p_low, bed_high});
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) face_coefficients(i, rules);
+    if (plain) {
+#pragma omp single
+      {
+        FLUXBND_FACEFLUX();
+        if (below > 0) {
+          mark_given_draws();
+          cut_unheld_outflows();
+        }
+      }
+      continuity_sources();
+    }
   }
+  if (plain) return;
 
   // Predicted face fluxes: the skewness-corrected loops need the east/west and north/south
   // face lists of a grid with regular cells; a mesh of general polygons takes the plain loop.

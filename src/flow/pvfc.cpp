@@ -23,7 +23,7 @@ namespace {
 // Value of a cell field extrapolated across face k of cell i along the face normal n only, to
 // the mirrored centre's projection on the normal line: phi_g = phi_i + 2 (dphi/dn)(r . n).
 // Behind a river's face only the change across the face continues into the river, as its
-// water does; behind a wall the same. Taken along the whole centre-to-face vector, the part along
+// water does; behind a wall the same. Taken along the whole centre-to-face vector, the share along
 // the face feeds the gradient back into itself: on a triangle whose only interior face is its third
 // side (a corner triangle with a wall and the river), the gradient along that side comes from the
 // two extrapolated ghosts alone and is never damped, and the step diverges. On rectangular cells r

@@ -70,7 +70,7 @@ struct SalDef {
   // The residual's salt (m^3 ppt) a cell's closure could not put into its water without leaving
   // the salinities it held and received (ncells).
   Array1<double> saltbeyond;
-  // Three levels: the part of each row's storage source beyond the first-order one,
+  // Three levels: what each row's storage source holds beyond the first-order one,
   // A c2 h2 (S1 - S2)/dt, and what the limiter took of it, net of what it gave back (ncells).
   Array1<float> saltimecor, saltimecut;
   // The water each wet region's moving beds gave and its salinity, by region (0..regions, at

@@ -195,7 +195,7 @@ void assemble(W weight) {
     const StorageTerms st = storage_terms<kThreeLevel>(area, rdt, h1, h2, sal1(i), s2, ctl1, ctl2);
     sp(i) = st.sp;
     susal(i) = st.su;
-    // the part of the storage source beyond the first-order A (c1 h1 - c2 h2) S1/dt
+    // what the storage source holds beyond the first-order A (c1 h1 - c2 h2) S1/dt
     if constexpr (kThreeLevel) time_correction(i) = ctl2 * h2 * (area * rdt) * (sal1(i) - s2);
     const int nf = ncface(i);
     const float* vk = &visk0(i, 1);
