@@ -62,9 +62,46 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 // - neither the eddy viscosity (none: 6.6e-4), the wall friction (none: 6.5e-4) nor the
 //   mixing terms (none: 7.2e-4) change it; the steps' length does (2 s: 1.3e-3, 5 s: 9.1e-4,
 //   20 s: 4.9e-4), as the seiche lives longer where the steps damp it less.
+// Found later, on the triangles cut "/" (the four numbers: "/", alternating, rows at 129 degrees,
+// jittered):
+// - Without the wall cells' velocities from their fluxes, what is left is mostly a mode at the
+//   scale of the cells: the two triangles of a square move in opposite directions, about
+//   (1.5, 3)e-4 m/s and its negative, roughly along their common diagonal, over a mean flow
+//   (the gyres) of 1e-4. Such a pair passes nothing through any face (the face takes the mean
+//   of its two sides) and has no Green-Gauss gradient, so neither the level, the face fluxes nor
+//   the eddy viscosity see it, and the bottom friction alone damps it (weeks at 3e-4 m/s). It is
+//   made in the first three minutes, while the seiche is strong: 3e-4 m/s (root mean square
+//   over the squares) at 3 min with the convection, 6e-5 with the convection off and the
+//   diffusion kept; it then stays (1.2e-4 and 2.1e-4 for its two components at 2 h).
+// - The first steps already move water across the basin (the case below): on "/" the current
+//   across is 8.5 % of the current along at 20 s, with the advection off as well; at 1 s steps
+//   the flux through the faces along x is a third of that at 10 s. A share of the velocity
+//   relaxation moves it (0.5: 5.5 %, 0.8: 8.2 %, 1.0: 10 % on "/"), the seiche's end hardly
+//   (1.35e-3, 1.41e-3, 1.44e-3); the skewness correction off leaves it as it is.
+// - Unchanged or worse: the cell's own term taken with the sum of its face fluxes on the
+//   diagonal (the conservative form; 1.49e-3, 4.9e-4, 1.65e-3, 5.6e-4), so the fluxes' continuity
+//   defect is not the source; the wall ghosts' velocities mirrored along the face normal for the
+//   momentum's face terms (bit for bit the same: a wall face carries no flux, and the velocity
+//   gradients do not read the ghosts); the upwind value carried to the face's midpoint by its
+//   gradient (1.63e-3, 6.9e-4, 1.78e-3, 9.3e-4); the convection written as the gradient of the
+//   kinetic energy and the vorticity term (explicit: 4.6e-4, 4.7e-4, 2.4e-2, 9.8e-4); the
+//   convection off with the diffusion kept (4.7e-4, 1.2e-4, 6.2e-4, 1.6e-4; without the wall
+//   cells' velocities 1.7e-4, 2.7e-4, 1.7e-4, 1.8e-4); the level's operator iterated to its
+//   fixed point at the start and in every forming (the same).
 TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche(kind);
+}
+
+// The seiche's first two steps move water across the basin on every mesh of triangles: the
+// current across its axis is 3.7 % of the current along it (root mean square over the cells)
+// with rows shifted to 121 degrees, 5.9 % at 129 (turned by 30 degrees too), 8.5 % on the
+// triangles cut one way, 2.7 % alternating, 3.3 % jittered, 2.8 % mixed (each turned too),
+// against below 0.01 % on the Cartesian grid. It is linear (the same with the advection off) and
+// comes with the steps' length; see the seiche's case above.
+TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
+  for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
+    seiche_start(kind);
 }
 
 // A steady wind of 20 m/s leaves 1.1e-4 m/s with rows shifted to 121 degrees, 1.4e-4 at 129

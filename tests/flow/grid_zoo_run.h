@@ -44,13 +44,13 @@ struct ZooForcing {
   int stations = 0;
 };
 
-// What a run left: its status, where it stopped and why, and every cell's level, speed and x in
-// the basin's frame at the end.
+// What a run left: its status, where it stopped and why, and every cell's level, speed, x and
+// velocity (along the basin's x axis and across it) in the basin's frame at the end.
 struct ZooRunEnd {
   int status = 0;
   double stop_s = 0.0;
   std::string stop_line;
-  std::vector<double> eta, speed, x;
+  std::vector<double> eta, speed, x, along, across;
   std::string console;
 
   // The fastest cell, as a sentence.
@@ -139,15 +139,18 @@ class ZooRun : public RunTest {
                                      if (run_def.dtime < run_def.dtime0)
                                        throw StepCut{run_def.timesec};
                                    }};
-        t.flow_dealloc = FeatureCall{"the end state", [&] {
-                                       const auto& fd = flow_def;
-                                       const auto& gd = grid_def;
-                                       for (int i = 1; i <= gd.ncells; ++i) {
-                                         end.eta.push_back(fd.p(i) / kGravD);
-                                         end.speed.push_back(std::hypot(fd.u(i), fd.v(i)));
-                                         end.x.push_back(g.basin({gd.x(i), gd.y(i)})[0]);
-                                       }
-                                     }};
+        t.flow_dealloc =
+            FeatureCall{"the end state", [&] {
+                          const auto& fd = flow_def;
+                          const auto& gd = grid_def;
+                          for (int i = 1; i <= gd.ncells; ++i) {
+                            end.eta.push_back(fd.p(i) / kGravD);
+                            end.speed.push_back(std::hypot(fd.u(i), fd.v(i)));
+                            end.x.push_back(g.basin({gd.x(i), gd.y(i)})[0]);
+                            end.along.push_back(fd.u(i) * g.cos_t + fd.v(i) * g.sin_t);
+                            end.across.push_back(-fd.u(i) * g.sin_t + fd.v(i) * g.cos_t);
+                          }
+                        }};
       });
     } catch (const StepCut& cut) {
       end.status = 2;
@@ -184,6 +187,32 @@ class ZooRun : public RunTest {
     const ZooRunEnd end = run(g, {"none"}, "", 2.0, dt, 0.0, false,
                               [](double x, double) { return 1e-3 * (x - 80.0); });
     judge(kind, end, 4e-4, 0.0, -1.0);
+  }
+
+  // The seiche's first two steps of 10 s. The level 1e-3 (x - 80) m is the same across the
+  // basin, and the wave it starts between the side walls keeps it so: the water moves along x
+  // alone, v = 0 in every cell, whatever the cells.
+  // The rectangles keep the current across the basin's axis within 0.7 % of the current along it
+  // (root mean square over the cells: below 0.01 % Cartesian, 0.2 % quadrilaterals, 0.7 %
+  // telescoping); 1 % leaves them room.
+  void seiche_start(const ZooKind& kind) {
+    const ZooGrid g = write_zoo_grid(dir.path(), kind, basin());
+    const ZooRunEnd end = run(g, {"none"}, "", 20.0 / 3600.0, 10, 0.0, false,
+                              [](double x, double) { return 1e-3 * (x - 80.0); });
+    if (end.status != 0) {
+      ADD_FAILURE() << kind.name << ": stopped at " << end.stop_s << " s: " << end.stop_line;
+      return;
+    }
+    double s_along = 0.0, s_across = 0.0;
+    for (std::size_t c = 0; c < end.along.size(); ++c) {
+      s_along += end.along[c] * end.along[c];
+      s_across += end.across[c] * end.across[c];
+    }
+    // 20 s into the seiche the water along x moves at several cm/s: the ratio is well defined.
+    ASSERT_GT(s_along, 0.0) << kind.name;
+    EXPECT_LT(std::sqrt(s_across / s_along), 0.01)
+        << kind.name << ": rms across " << std::sqrt(s_across / end.along.size()) << " m/s, along "
+        << std::sqrt(s_along / end.along.size()) << " m/s";
   }
 
   // The basin, level at the start, under a steady forcing ramped in over a quarter-hour, for two

@@ -1,7 +1,7 @@
 // The flow's invariants on the grid zoo (support/grid_zoo.h), each a table over its kinds: a
-// lake at rest stays at rest, a seiche dies down without stopping the run, a steady air pressure
-// or wind (a curve or met stations) leaves the closed basin at rest, tilted as the theory says,
-// and a bay open along its west side runs through under a wind.
+// lake at rest stays at rest, a seiche starts along its axis and dies down without stopping the
+// run, a steady air pressure or wind (a curve or met stations) leaves the closed basin at rest,
+// tilted as the theory says, and a bay open along its west side runs through under a wind.
 //
 // A kind left out of a table here has that case in grid_zoo_faults_run_test.cpp, where it fails
 // today; it moves here when its fault is mended.
@@ -30,6 +30,10 @@ TEST_F(ZooRun, ALakeAtRestStaysAtRestOnEveryKind) {
 
 TEST_F(ZooRun, ASeicheDiesDownOnTheGridsOfRectangles) {
   for (const ZooKind& kind : test::zoo_kinds({kRectangles})) seiche(kind);
+}
+
+TEST_F(ZooRun, ASeicheStartsAlongItsAxisOnTheGridsOfRectangles) {
+  for (const ZooKind& kind : test::zoo_kinds({kRectangles})) seiche_start(kind);
 }
 
 // A uniform field exerts no force, at the ambient pressure or above it: the pressure the cells
