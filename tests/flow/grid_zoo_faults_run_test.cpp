@@ -98,7 +98,15 @@ TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
 // with rows shifted to 121 degrees, 5.9 % at 129 (turned by 30 degrees too), 8.5 % on the
 // triangles cut one way, 2.7 % alternating, 3.3 % jittered, 2.8 % mixed (each turned too),
 // against below 0.01 % on the Cartesian grid. It is linear (the same with the advection off) and
-// comes with the steps' length; see the seiche's case above.
+// comes with the steps' length; see the seiche's case above. On the triangles cut "/", after one
+// step of 10 s with the advection off, the level itself is tilted across the basin: a plane
+// fitted by least squares to the levels within 15 m of each cell between x = 40 and 60 m,
+// y = 30 and 50 m, falls northwards at 15 % of its slope along x (-8.8e-4 against 5.7e-3, in
+// g eta per metre), and the level's operator gives each cell that plane's gradient within a few
+// per cent; the cells' v answers that gradient (v = -dt g d(eta)/dy). So the cross-basin tilt
+// comes from the step's level solve (the continuity with the face fluxes), not from the cells'
+// gradients: as if a slope along x drove water through the faces that face north and south,
+// which the walls along x then hold back as a tilt across.
 TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche_start(kind);
