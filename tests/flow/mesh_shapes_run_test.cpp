@@ -231,8 +231,11 @@ TEST_F(MeshShapes, ObtuseTrianglesBesideWallsRunUnderEveryForcing) {
 // corner triangle has the open face, a wall and one face to another cell. Before the ghosts
 // carried the air-pressure head and the coordinates of the wind's operator along the face
 // normal only, every run stopped within 20 minutes with that triangle's current beyond 10 m/s,
-// a 0.1 m/s wind and a uniform 1010 mbar among them; now the fastest current at 1 h is 0.036
-// to 0.064 m/s.
+// a 0.1 m/s wind and a uniform 1010 mbar among them. Cut the other way (south-east to
+// north-west) the corner triangle at the south-west holds the open face and a wall instead.
+// Measured at 1 h, either cut: the fastest current 0.052-0.054 m/s under the wind from 180,
+// 0.038-0.040 from 225, 0.006 from 270, 0.002 or less under the weak wind and the uniform
+// pressure.
 TEST_F(MeshShapes, ACornerTriangleWithAnOpenFaceAndAWallRunsUnderWindAndAirPressure) {
   struct Case {
     const char* name;
@@ -246,31 +249,35 @@ TEST_F(MeshShapes, ACornerTriangleWithAnOpenFaceAndAWallRunsUnderWindAndAirPress
   std::string ns = "NS";
   for (int j = 0; j <= 10; ++j)
     ns += " " + std::string(j == 10 ? "-" : "") + std::to_string(j * 21 + 1);
-  test::write_file(d + "m.2dm", mesh_2dm(
-                                    21, 11,
-                                    [](int i, int j) {
-                                      return std::pair<double, double>{100.0 * i, 100.0 * j};
-                                    },
-                                    [](int i, int) { return 6.0 - 4.0 * i / 20.0; },
-                                    [](int, int) { return test::SquareCut::sw_ne; }, ns + "\n"));
-  for (const bool river : {false, true})
-    for (const Case& c : forcings) {
-      const std::string what = std::string(river ? "river, " : "level, ") + c.name;
-      wind_from = c.from;
-      const std::string bnd = std::string("BOUNDARY_BEGIN\n NODESTRING m.2dm 1\n") +
-                              (river ? " FLUX_BEGIN\n  FLUX_CONSTANT 10.0 m^3/s\n FLUX_END\n"
-                                     : " WSE_BEGIN\n  WSE_CONSTANT 0.0 m\n WSE_END\n") +
-                              "BOUNDARY_END\n";
-      const std::string cards = "GRID_FILE m.2dm\n" + bnd +
-                                forcing_cards({c.name, false, c.p0, 0.0, c.wind}) +
-                                "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-                                "DURATION_RUN 1.0 hrs\nDURATION_RAMP 0.25 hrs\n"
-                                "HYDRO_TIMESTEP 60 sec\nMANNINGS_N_CONSTANT 0.025\n"
-                                "WATER_DENSITY 1025 kg/m^3\nEND_PARAMETERS\n";
-      ASSERT_EQ(run(cards, false), 0) << what << "\n" << stop_line();
-      EXPECT_LT(fastest(), 0.3) << what << ": cell " << fastest_cell() << " moves at " << fastest()
-                                << " m/s";
-    }
+  for (const test::SquareCut cut : {test::SquareCut::sw_ne, test::SquareCut::se_nw}) {
+    test::write_file(d + "m.2dm", mesh_2dm(
+                                      21, 11,
+                                      [](int i, int j) {
+                                        return std::pair<double, double>{100.0 * i, 100.0 * j};
+                                      },
+                                      [](int i, int) { return 6.0 - 4.0 * i / 20.0; },
+                                      [cut](int, int) { return cut; }, ns + "\n"));
+    for (const bool river : {false, true})
+      for (const Case& c : forcings) {
+        const std::string what =
+            std::string(cut == test::SquareCut::sw_ne ? "cut /, " : "cut \\, ") +
+            (river ? "river, " : "level, ") + c.name;
+        wind_from = c.from;
+        const std::string bnd = std::string("BOUNDARY_BEGIN\n NODESTRING m.2dm 1\n") +
+                                (river ? " FLUX_BEGIN\n  FLUX_CONSTANT 10.0 m^3/s\n FLUX_END\n"
+                                       : " WSE_BEGIN\n  WSE_CONSTANT 0.0 m\n WSE_END\n") +
+                                "BOUNDARY_END\n";
+        const std::string cards = "GRID_FILE m.2dm\n" + bnd +
+                                  forcing_cards({c.name, false, c.p0, 0.0, c.wind}) +
+                                  "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                                  "DURATION_RUN 1.0 hrs\nDURATION_RAMP 0.25 hrs\n"
+                                  "HYDRO_TIMESTEP 60 sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                  "WATER_DENSITY 1025 kg/m^3\nEND_PARAMETERS\n";
+        ASSERT_EQ(run(cards, false), 0) << what << "\n" << stop_line();
+        EXPECT_LT(fastest(), 0.3) << what << ": cell " << fastest_cell() << " moves at "
+                                  << fastest() << " m/s";
+      }
+  }
 }
 
 }  // namespace mesh_shapes

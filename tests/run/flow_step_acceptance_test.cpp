@@ -1,7 +1,7 @@
 // Whole flow steps on small grids built in memory: a lake at rest stays at rest on Cartesian,
 // telescoping and mixed triangle/quad meshes; a dam break on a dry bed follows Ritter's
 // solution; the volume balance closes per cell and over the basin; the result does not depend
-// on the thread count.
+// on the thread count; Thacker's planar oscillation in a paraboloid keeps its accuracy.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -683,6 +683,124 @@ TEST_F(FlowSteps, TinyVelocityLimitHalvesTheStepSevenTimesThenStops) {
   const std::string diag = diag_text();
   EXPECT_NE(diag.find(" ERROR: Model is divergent"), std::string::npos);
   EXPECT_NE(diag.find(" Please check model setup and restart run"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thacker's planar oscillation in a paraboloid (W. C. Thacker 1981, J. Fluid Mech. 107:499-508),
+// frictionless: over the bed zb = -h0 (1 - r^2 / a^2) (r from the bowl's centre) the water
+// moves as one body, u = -e w sin(w t), v = 0, with its surface the plane
+//   zeta = (h0 e / a^2) (2 x cos(w t) - e cos^2(w t)),   w = sqrt(2 g h0) / a,
+// x from the centre. Put into the shallow-water equations, a plane zeta = A x + C over that bed
+// with a uniform current U keeps its form if A' = 2 h0 U / a^2, C' = -U A and U' = -g A, which
+// the three above satisfy; the shoreline is the circle of radius a about (e cos(w t), 0). The
+// bowl here: h0 = 1 m, a = 800 m, e = 80 m (a current of up to e w = 0.443 m/s, a surface
+// 0.2 m above and below the datum at the shore), w = 5.537e-3 1/s, a period T = 1134.8 s; a
+// basin of 2000 x 1800 m about its centre, one period at 20 s steps (57 steps) with two time
+// levels. The surface is compared with the plane in the cells the exact solution holds 0.1 m
+// deep or more (the shoreline's ring of cells excluded), the current as the mean over those
+// cells, after every step; a cell the model holds dry counts at its bed, so a shoreline that
+// lags counts as an error.
+//
+// The two-level step damps the swing, by about 1 / (1 + (w dt)^2)^(1/2) a step for the
+// gravity wave's mode (backward Euler), 1 - 0.006 at w dt = 0.11: within the period the plane's
+// tilt and the current fall by some 29 %, 0.13 m/s of the current's 0.443. Three levels (second
+// order) damp far less. Measured, the bounds a little above (the scheme is to stay at least
+// this accurate): the largest level error 0.0752 m (Cartesian), 0.0911 m (telescoping; its
+// 100 m cells hold the shoreline), 0.0792 m (triangles), 0.0444 m (Cartesian, three levels); the
+// mean current within 0.146, 0.131, 0.142 and 0.060 m/s of the exact one; the water kept within
+// 4e-9 of itself.
+constexpr double kBowlH0 = 1.0, kBowlA = 800.0, kBowlE = 80.0, kBowlX0 = 1000.0, kBowlY0 = 900.0;
+
+double bowl_omega() { return std::sqrt(2.0 * 9.81 * kBowlH0) / kBowlA; }
+
+double bowl_bed(double x, double y) {
+  const double dx = x - kBowlX0, dy = y - kBowlY0;
+  return -kBowlH0 * (1.0 - (dx * dx + dy * dy) / (kBowlA * kBowlA));
+}
+
+double bowl_level(double x, double t) {
+  const double c = std::cos(bowl_omega() * t);
+  return kBowlH0 * kBowlE / (kBowlA * kBowlA) * (2.0 * (x - kBowlX0) * c - kBowlE * c * c);
+}
+
+TEST_F(FlowSteps, ThackerPlanarOscillationInAParaboloid) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    double level, current, water;  // bounds: m, m/s, fraction of the water
+    bool three = false;            // three time levels
+  };
+  const Case cases[] = {
+      {"Cartesian 50 m",
+       [] { test::make_cartesian(std::vector<double>(40, 50.0), std::vector<double>(36, 50.0)); },
+       0.079, 0.153, 1e-8},
+      {"telescoping 100 m, 50 m about the centre",
+       [] {
+         test::make_refined_blocks(
+             10, 9, 100.0, [](int bx, int by) { return bx >= 3 && bx <= 6 && by >= 2 && by <= 6; });
+       },
+       0.096, 0.137, 1e-8},
+      {"triangles of 50 m squares",
+       [] { test::make_lattice_mesh(test::MeshKind::triangles, 41, 37, 50.0, 0.0, 1); }, 0.083,
+       0.149, 1e-8},
+      {"Cartesian 50 m, three levels",
+       [] { test::make_cartesian(std::vector<double>(40, 50.0), std::vector<double>(36, 50.0)); },
+       0.047, 0.063, 1e-8, true},
+  };
+  const double w = bowl_omega(), period = 2.0 * 3.14159265358979 / w;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid_def = GridDef{};
+    run_def = RunDef{};
+    defaults();
+    if (c.three) run_def.wtsch = 1.0f;  // TEMPORAL_SCHEME THREE-LEVEL
+    c.make();
+    start(
+        20.0, [](double x, double y) { return static_cast<float>(bowl_bed(x, y)); },
+        [](double x, double y) {
+          return static_cast<float>(std::max(bowl_level(x, 0.0), bowl_bed(x, y)));
+        });
+    const auto& g = grid_def;
+    const auto& f = flow_def;
+    // The water, wet and dry cells alike: what stands above the bed.
+    const auto water = [&g, &f] {
+      double v = 0.0;
+      for (int i = 1; i <= g.ncells; ++i)
+        v += double(g.areap(i)) * std::max(0.0, double(f.p(i)) / 9.81 - g.zb(i));
+      return v;
+    };
+    const double v0 = water();
+    double level_err = 0.0, current_err = 0.0, water_err = 0.0;
+    std::string where;
+    ConsoleCapture quiet;
+    while (run_def.timesec < period - 10.0) {
+      step();
+      const double t = run_def.timesec;
+      double su = 0.0, sv = 0.0, area = 0.0;
+      for (int i = 1; i <= g.ncells; ++i) {
+        const double x = g.x(i), y = g.y(i);
+        if (bowl_level(x, t) - bowl_bed(x, y) < 0.1) continue;
+        // A cell the model holds dry shows its bed.
+        const double level =
+            f.iwet(i) == 1 ? f.p(i) / 9.81 : std::max<double>(f.p(i) / 9.81, g.zb(i));
+        const double err = std::fabs(level - bowl_level(x, t));
+        if (err > level_err) {
+          level_err = err;
+          where = "cell " + std::to_string(i) + " (" + std::to_string(x) + ", " +
+                  std::to_string(y) + ") at t = " + std::to_string(t);
+        }
+        su += g.areap(i) * f.u(i);
+        sv += g.areap(i) * f.v(i);
+        area += g.areap(i);
+      }
+      current_err = std::max(
+          {current_err, std::fabs(su / area + kBowlE * w * std::sin(w * t)), std::fabs(sv / area)});
+      water_err = std::max(water_err, std::fabs(water() / v0 - 1.0));
+    }
+    EXPECT_LE(level_err, c.level) << where;
+    EXPECT_LE(current_err, c.current);
+    EXPECT_LE(water_err, c.water);
+  }
 }
 
 }  // namespace
