@@ -808,6 +808,7 @@ void BND_BLOCK_CARDS() {
     } else if (w == "CELLSTRING" || w == "NODESTRING") {
       CARD_BNDID_FILE(run_def.flowpath, blk.bidfile, blk.bidpath, blk.id);
       blk.strtype = w == "CELLSTRING" ? 1 : 2;
+      blk.string_line = current_line();
     } else if (is_one_of(w, {"FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN"})) {
       keep_first(blk.flux_block);
       BND_FLUX_BLOCK(blk);
@@ -895,6 +896,16 @@ void BND_CARDS(const std::string& card, bool& found) {
 
 namespace {
 
+// The line that gives the block its forcing: the first forcing card of its kind, else the
+// first sub-block's begin line.
+const ForcingLine& forcing_of(const BndBlockValues& blk) {
+  for (const auto* lines : {&blk.flux, &blk.level, &blk.vel})
+    if (!lines->empty() && (blk.kind == kBndFlux) == (lines == &blk.flux)) return lines->front();
+  for (const auto* f : {&blk.flux_block, &blk.wse_block, &blk.vel_block})
+    if (f->line != 0) return *f;
+  return blk.string_line;
+}
+
 template <class Rec>
 void fill_string(Rec& r, const BndBlockValues& blk) {
   r.id = blk.id;
@@ -902,6 +913,10 @@ void fill_string(Rec& r, const BndBlockValues& blk) {
   r.bidfile = blk.bidfile;
   r.bidpath = blk.bidpath;
   r.name = blk.name;
+  r.origin = {block_place(blk), forcing_place(blk.string_line)};
+  r.line = blk.begin_line;
+  const ForcingLine& f = forcing_of(blk);
+  if (f.line != blk.string_line.line) r.origin.push_back(forcing_place(f));
 }
 
 template <class Rec>

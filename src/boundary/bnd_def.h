@@ -88,6 +88,10 @@ struct bnd_string_fields {
   std::string bidfile;  // boundary-ID file (h5, 2dm or bid)
   std::string bidpath;  // ID text of the string as written on the card
   std::string name;     // the boundary's NAME in its block ("" when it gives none)
+  // Where the card file gives the boundary, for messages: its block's first line, its string
+  // card and its forcing line (or the one card line of an older boundary card).
+  std::vector<std::string> origin;
+  int line = 0;  // the first line of its block (or its card) in the card file
   int ncells = 0;
   Array1<int> cells;  // active cell numbers in string order
   Array1<int> faces;  // open face (1..ncface) of each; ghost = cell2cell(cells(k), faces(k))

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -157,6 +159,64 @@ void cross_shore_strings() {
   }
 }
 
+// The record behind string s of the list of all strings.
+const bnd_string_fields& string_record(int s) {
+  const bnd_string_fields* rec = nullptr;
+  const auto& str = bnd_def.bndstr(s);
+  bnd_kind_records(bnd_def, str.code, [&](const auto& recs, int) { rec = &recs(str.rec); });
+  return *rec;
+}
+
+// Every open face belongs to one boundary. Two boundaries on one string, or on strings that
+// open a face of the same cell, would each set the ghost cell behind the face, and the one
+// evaluated last would act: a tide overwritten by a constant level, two rivers where one
+// arrives, a river and a level fighting over the cells. Strings that meet at a corner cell,
+// each opening a face of its own there, are sound: each ghost cell takes its own boundary's
+// value, face by face, as the boundary conditions are written.
+void check_one_boundary_per_face() {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  std::vector<int> owner(static_cast<std::size_t>(g.ncellstot) + 1, 0);  // string of a ghost
+  for (int s = 1; s <= b.nbndstr; ++s) {
+    const auto& str = b.bndstr(s);
+    int first = 0;
+    std::vector<int> shared;
+    for (int k = 1; k <= str.ncells; ++k) {
+      const int i = str.cells(k);
+      const auto ghost = static_cast<std::size_t>(g.cell2cell(i, str.faces(k)));
+      if (owner[ghost] == 0 || owner[ghost] == s) {
+        owner[ghost] = s;
+      } else if (first == 0 || owner[ghost] == first) {
+        first = owner[ghost];
+        shared.push_back(i <= g.idfull.size() ? g.idfull(i) : i);
+      }
+    }
+    if (first == 0) continue;
+    // Named in the order of the card file.
+    int one = first, two = s;
+    if (string_record(two).line < string_record(one).line) std::swap(one, two);
+    const auto& a = string_record(one);
+    const auto& c = string_record(two);
+    std::vector<std::string> text{
+        fmt::format("ERROR: Two boundaries open the same cells: {} boundary {} and {} boundary {}",
+                    bnd_kind_name(b.bndstr(one).code), bnd_label(a),
+                    bnd_kind_name(b.bndstr(two).code), bnd_label(c)),
+        "  The first boundary:"};
+    text.insert(text.end(), a.origin.begin(), a.origin.end());
+    text.emplace_back("  The second boundary:");
+    text.insert(text.end(), c.origin.begin(), c.origin.end());
+    constexpr std::size_t kShown = 20;
+    std::string cells;
+    for (std::size_t k = 0; k < std::min(shared.size(), kShown); ++k)
+      cells += " " + std::to_string(shared[k]);
+    if (shared.size() > kShown) cells += fmt::format(" and {} more", shared.size() - kShown);
+    text.push_back(fmt::format("  The cells they share ({}):{}", shared.size(), cells));
+    text.emplace_back(
+        "  A cell's open face belongs to one boundary: give each string one BOUNDARY block");
+    fatal_stop(text);
+  }
+}
+
 }  // namespace
 
 void BND_INIT() {
@@ -176,6 +236,7 @@ void BND_INIT() {
   BND_NEST_INIT();
   BND_TDB_INIT();
   BND_STRING_LISTS();
+  check_one_boundary_per_face();
   int longest = 0;
   for (int s = 1; s <= b.nbndstr; ++s) longest = std::max(longest, b.bndstr(s).ncells);
   bnd_work_reserve(longest);

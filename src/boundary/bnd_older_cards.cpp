@@ -59,6 +59,8 @@ std::string where() {
 void read_string(bnd_string_fields& r) {
   CARD_BNDID_FILE(run_def.flowpath, r.bidfile, r.bidpath, r.id);
   r.strtype = 1;
+  r.origin = {card_line_place()};
+  r.line = card_current_line_number();
 }
 
 // The tidal record read last (there is one).

@@ -101,6 +101,7 @@ struct BndBlockValues {
     std::string text;          // the line as written
   };
   std::vector<ForcingLine> flux, level, vel;
+  ForcingLine string_line;  // the CELLSTRING or NODESTRING line
   // The first begin lines of the FLUX, WSE and VEL sub-blocks and the WSE_GRADIENTS line.
   ForcingLine flux_block, wse_block, vel_block, gradients;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "base/console.h"
@@ -37,8 +39,11 @@ void open_card_file() {
 void read_input_version() {
   open_card_file();
   std::string line;
+  bool read = false;
   while (card_next_line(line)) {
     const std::string word = card_word(line);
+    // A version written twice: the later line acts, as for every card (the card loop warns).
+    if (read && word.compare(0, 14, "END_PARAMETERS") == 0) break;
     if (word.compare(0, 11, "ZOR_VERSION") != 0) continue;
     std::string w;
     float v = 0.0f;
@@ -51,7 +56,7 @@ void read_input_version() {
     // A second number ("3.8 7") is no version: the line holds the card and its value alone.
     card_line_whole(2);
     run_def.inpversion = v;
-    break;
+    read = true;
   }
   card_file_close();
 }
@@ -72,6 +77,58 @@ void missing_end_warning() {
   warn(text);
 }
 
+// One-line cards that each add a record (a boundary, a salinity or sediment cell string, a
+// save point, a structure kind that stops on its own when defined twice): written again they
+// add another, so they are not one setting written twice.
+bool card_adds_record(const std::string& card) {
+  static const std::set<std::string, std::less<>> kAdds = {"QDRIVER_CELLSTRING",
+                                                           "HDRIVER_CELLSTRING",
+                                                           "MULTI_HDRIVER_CELLSTRING",
+                                                           "MULTI_VDRIVER_CELLSTRING",
+                                                           "MULTI_HVDRIVER_CELLSTRING",
+                                                           "CROSS-SHORE_CELLSTRING",
+                                                           "CROSS_SHORE_CELLSTRING",
+                                                           "TIDAL_CELLSTRING",
+                                                           "HARMONIC_CELLSTRING",
+                                                           "SALINITY_CELLSTRING",
+                                                           "SEDIMENT_SOURCE_CELLSTRING",
+                                                           "SEDIMENT_FLUX_CELLSTRING",
+                                                           "SAVE_POINT",
+                                                           "TIDE_GATE",
+                                                           "TIDE_GATE_OPERATION_SCHEDULE",
+                                                           "WEIR",
+                                                           "CULVERT",
+                                                           "NUMBER_CULVERTS",
+                                                           "RUBBLE_MOUND"};
+  // A block's end line accepted alone stands for no setting either.
+  return kAdds.contains(card) || card.ends_with("_END");
+}
+
+// The last line of each one-line setting card read so far. A card written twice takes its
+// later line, as the readers overwrite what an earlier line set; the run says so, naming both
+// lines, since a card pasted twice (an override at the end of a copied file, or a line left
+// behind) silently changes the run.
+class CardsSeen {
+ public:
+  void note(const std::string& card) {
+    const int at = card_current_line_number();
+    auto [it, fresh] = last_.try_emplace(card, Seen{at, card_current_line()});
+    if (fresh) return;
+    warn({fmt::format("WARNING: Card {} is written twice in {}", card, run_def.flowfile),
+          fmt::format("  Line {}: {}", it->second.line, it->second.text),
+          fmt::format("  Line {}: {}", at, card_current_line()),
+          fmt::format("  Line {} acts; line {} is not used", at, it->second.line)});
+    it->second = Seen{at, card_current_line()};
+  }
+
+ private:
+  struct Seen {
+    int line;
+    std::string text;
+  };
+  std::map<std::string, Seen, std::less<>> last_;
+};
+
 // Offers every card of the card file, up to END_PARAMETERS, to the card readers in the
 // table's order; a card no reader claims is reported and skipped.
 void card_loop(const FeatureTable& t) {
@@ -84,6 +141,7 @@ void card_loop(const FeatureTable& t) {
   // misspelt leaves its lines to the top level, where its block lines are not read either.
   int first_unread = 0;
   std::string first_unread_text;
+  CardsSeen seen;
   while (card_next_line(line)) {
     const std::string card = card_word(line);
     if (card.empty()) continue;  // blank line
@@ -93,11 +151,14 @@ void card_loop(const FeatureTable& t) {
     }
     if (card[0] == '!' || card[0] == '#') continue;
     bool found = false;
+    const int at = card_current_line_number();
     for (const auto& reader : t.card_readers) {
       reader.read(card, found);
       if (found) break;
     }
     if (found) {
+      // A block (its reader went on past the card's line) may come again: each is its own.
+      if (card_current_line_number() == at && !card_adds_record(card)) seen.note(card);
       first_unread = 0;
       continue;
     }

@@ -173,8 +173,68 @@ void set_geographic() {
   wind_def.wndproj.hunits = kUnitDegrees;
 }
 
+// One wind and one pressure input a run. Two curves, a curve and met stations, or a curve and
+// a gridded wind would each be evaluated while the flow takes one of them (and the output may
+// show the other), so a second input stops the run at its card, naming both lines. The met
+// stations of a run are one input together; the files of one gridded input are one input.
+using InputLine = WindDef::InputLine;
+
+InputLine this_input(const std::string& what) {
+  return {what, "  Line " + std::to_string(card_current_line_number()) + " of " +
+                    card_file.path.string() + ": " + card_current_line()};
+}
+
+[[noreturn]] void two_inputs(const std::string& kind, const InputLine& first,
+                             const InputLine& second, const std::string& rule) {
+  fatal_stop({"ERROR: A second " + kind + " input: " + second.what, second.place,
+              "  The first " + kind + " input: " + first.what, first.place, "  " + rule});
+}
+
+constexpr const char* kOneWind =
+    "A run takes one wind input: a wind curve, met stations or a gridded wind";
+constexpr const char* kOnePressure =
+    "A run takes one pressure input: a pressure curve or a gridded pressure";
+
+// The wind input of the current card; `stations` for a met station, which joins the others.
+void wind_input(const std::string& what, bool stations = false) {
+  auto& held = wind_def.wndinput;
+  const InputLine now = this_input(what);
+  if (!held.given()) {
+    held = now;
+  } else if (!(stations && held.what == what)) {
+    two_inputs("wind", held, now, kOneWind);
+  }
+}
+
+void pressure_input(const std::string& what) {
+  auto& held = wind_def.presinput;
+  const InputLine now = this_input(what);
+  if (held.given()) two_inputs("pressure", held, now, kOnePressure);
+  held = now;
+}
+
+// A gridded input of the given kind: the files of a run's gridded wind and pressure are read by
+// one reader, so they are of one kind.
+void gridded_input(int kind, const std::string& what) {
+  auto& w = wind_def;
+  const InputLine now = this_input(what);
+  if (!w.fldinput.given()) {
+    w.fldinput = now;
+  } else if (w.wndfldkind != kind) {
+    fatal_stop({"ERROR: Gridded wind and pressure files of two kinds: " + what, now.place,
+                "  The first: " + w.fldinput.what, w.fldinput.place,
+                "  The wind and pressure files of a run are of one kind (one reader reads them)"});
+  }
+}
+
+constexpr const char* kCurve = "a wind curve";
+constexpr const char* kStations = "met stations";
+constexpr const char* kOwWind = "an Oceanweather wind file";
+constexpr const char* kOwPres = "an Oceanweather pressure file";
+
 void oceanweather_block() {
   auto& w = wind_def;
+  gridded_input(kWndOceanweather, "an Oceanweather block");
   Block b({"OCEANWEATHER_END"});
   w.wndfldkind = kWndOceanweather;
   field_card("OCEANWEATHER_BEGIN");
@@ -182,9 +242,11 @@ void oceanweather_block() {
   while (b.next(k)) {
     if (b.projection(k)) continue;
     if (k == "WIND_FILE") {
+      wind_input(kOwWind);
       w.wndfile = card_word_value(k);
       w.wndfldon = true;
     } else if (is_one_of(k, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
+      pressure_input(kOwPres);
       w.presfile = card_word_value(k);
       w.presfldon = true;
     } else {
@@ -210,30 +272,42 @@ void WIND_CARDS(const std::string& card, bool& found) {
     w.pamb = read_units<float>(card, "mb", "mb");
     card_value_range(kPressures, w.pamb);
   } else if (card == "WIND_INPUT_CURVE") {
+    wind_input(kCurve);
     read_dataset(w.wndfile, w.wndpath);
     w.wndcurvon = true;
   } else if (card == "WIND_CURVE_BEGIN") {
+    wind_input(kCurve);
     WIND_CURVE_BLOCK();
   } else if (card == "ATM_PRESSURE_INPUT_CURVE") {
+    pressure_input("a pressure curve");
     read_dataset(w.presfile, w.prespath);
     w.prescurvon = true;
   } else if (card == "OCEANWEATHER_WIND_FILE") {
+    gridded_input(kWndOceanweather, kOwWind);
+    wind_input(kOwWind);
     w.wndfile = card_word_value(card);
     w.wndfldon = true;
     w.wndfldkind = kWndOceanweather;
     field_card(card);
   } else if (is_one_of(card, {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"})) {
+    gridded_input(kWndOceanweather, kOwPres);
+    pressure_input(kOwPres);
     w.presfile = card_word_value(card);
     w.presfldon = true;
     w.wndfldkind = kWndOceanweather;
     field_card(card);
   } else if (card == "OCEANWEATHER_XY_FILE") {
+    gridded_input(kWndOceanweather, "an Oceanweather coordinates file");
     w.wndxyfile = card_word_value(card);
     w.wndxyon = true;
     w.wndfldkind = kWndOceanweather;
   } else if (card == "OCEANWEATHER_BEGIN") {
     oceanweather_block();
   } else if (card == "WIND_FLEET_FILE") {
+    // The fleet file carries wind alone and switches a gridded pressure off; a pressure file
+    // given with it would be of another kind and stops above.
+    gridded_input(kWndFleet, "a fleet wind file");
+    wind_input("a fleet wind file");
     w.wndfile = card_word_value(card);
     w.wndfldon = true;
     w.presfldon = false;
@@ -241,11 +315,17 @@ void WIND_CARDS(const std::string& card, bool& found) {
     field_card(card);
   } else if (is_one_of(card, {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE",
                               "WIND_AND_PRESSURE_FILE"})) {
+    gridded_input(kWndWindPressure, "a wind and pressure file");
+    wind_input("a wind and pressure file");
+    pressure_input("a wind and pressure file");
     w.wndfile = card_word_value(card);
     w.wndfldon = w.presfldon = true;
     w.wndfldkind = kWndWindPressure;
     field_card(card);
   } else if (card == "STRESS_PRESSURE_SINGLE_FILE") {
+    gridded_input(kWndStressPressure, "a stress and pressure file");
+    wind_input("a stress and pressure file");
+    pressure_input("a stress and pressure file");
     w.wndfile = card_word_value(card);
     w.wndfldon = w.presfldon = true;
     w.wndfldkind = kWndStressPressure;
@@ -261,9 +341,13 @@ void WIND_CARDS(const std::string& card, bool& found) {
                               "STRESS_PRESSURE_TIME_INCREMENT"})) {
     w.dtwnd = read_time_increment(card);
   } else if (is_one_of(card, {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"})) {
+    gridded_input(kWndWindPressure, "a wind and pressure block");
+    wind_input("a wind and pressure block");
+    pressure_input("a wind and pressure block");
     WIND_PRES_BLOCK();
   } else if (is_one_of(card,
                        {"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN", "MET_STA_BEGIN"})) {
+    wind_input(kStations, true);
     METSTA_BLOCK();
   } else {
     found = false;

@@ -134,6 +134,13 @@ struct WindDef {
   // Scratch of its gradient (ncellstot): the driving level q = p + pahead and its gradient.
   Array1<float> qlevel, gqx, gqy;
   std::string fldcard;  // card (and its line) that last asked for gridded wind or pressure
+  // The card lines that gave the run its wind and its pressure input (a run takes one of each),
+  // and the first card of a gridded input with its kind (one kind a run): empty until given.
+  struct InputLine {
+    std::string what, place;
+    bool given() const { return !place.empty(); }
+  };
+  InputLine wndinput, presinput, fldinput;
 
   // Wind curve: times (h from the start) and, once read, the wind components (m/s).
   int nwndcurv = 0;

@@ -286,7 +286,10 @@ TEST_F(BndInit, PerCellSeriesAreReadAndARepeatedLevelStringIsDropped) {
     w.group(lv, "WSE",
             {{"WaterLevel_11", {0.0f, 0.3f, 0.0f}},
              {"WaterLevel_21", {0.1f, 0.1f, 0.1f}},
-             {"WaterLevel_31", {0.2f, 0.2f, 0.2f}}});
+             {"WaterLevel_31", {0.2f, 0.2f, 0.2f}},
+             {"WaterLevel_20", {0.0f, 0.3f, 0.0f}},
+             {"WaterLevel_30", {0.1f, 0.1f, 0.1f}},
+             {"WaterLevel_40", {0.2f, 0.2f, 0.2f}}});
     const hid_t ve = w.group(0, "Vel", {{"Times", {0.0f, 1.0f, 2.0f}}});
     // u is the mean of left and right (2), v of top and bottom (-1).
     const std::pair<const char*, float> sides[] = {
@@ -295,7 +298,9 @@ TEST_F(BndInit, PerCellSeriesAreReadAndARepeatedLevelStringIsDropped) {
       w.group(ve, side,
               {{"Velocity_11", {u, u, u}}, {"Velocity_21", {u, u, u}}, {"Velocity_31", {u, u, u}}});
   }
-  test::write_file(dir / "other.bid", "1\n3\n11 21 31\n");
+  // The same ID in another file: the east edge's cells (a string of its own; on the west
+  // edge's cells it would open the faces the level-and-velocity block opens).
+  test::write_file(dir / "other.bid", "1\n3\n20 30 40\n");
   // A per-cell level block and a level-and-velocity block on the same string, then a per-cell
   // level block on the same ID of another file, smoothed over three times.
   init(block(1, "WSE_BEGIN\n WSE_DATA bc.h5 Levels\nWSE_END\n") +

@@ -123,27 +123,29 @@ class SteerHotSplitRun : public test::WaveProgramRun,
     fresh_process();
     std::filesystem::current_path(d);
     const std::string card = (d / "beach.zrcards").string();
-    test::write_file(card,
-                     "GRID_FILE beach_grid.h5\n"
-                     "BATHYMETRY_DATASET beach_grid.h5 \"Grid/Datasets/Depth\"\n"
-                     "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-                     "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
-                     "DURATION_RUN " +
-                         hours +
-                         " hrs\n"
-                         "DURATION_RAMP 0.25 hrs\n"
-                         "HYDRO_TIMESTEP 30.0 sec\n"
-                         "MANNINGS_N_CONSTANT 0.025\n"
-                         "WATER_PONDING ON\n"
-                         "WAVE_SIM_FILE beach.sim\n"
-                         "STEERING_INTERVAL 0.25 hrs\n"
-                         "TIME_LIST_1 1 0.0 1.0 0.05\n"
-                         "WSE_OUT_TIMES_LIST 1\n"
-                         "VEL_OUT_TIMES_LIST 1\n"
-                         "WAVE_OUT_TIMES_LIST 1\n"
-                         "WAVE_BREAK_INDEX_OUTPUT ON\n"
-                         "WAVE_RAD_OUTPUT ON\n" +
-                         GetParam().cards + start + "END_PARAMETERS\n");
+    test::write_file(
+        card, test::cards_changed("GRID_FILE beach_grid.h5\n"
+                                  "BATHYMETRY_DATASET beach_grid.h5 \"Grid/Datasets/Depth\"\n"
+                                  "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+                                  "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
+                                  "DURATION_RUN " +
+                                      hours +
+                                      " hrs\n"
+                                      "DURATION_RAMP 0.25 hrs\n"
+                                      "HYDRO_TIMESTEP 30.0 sec\n"
+                                      "MANNINGS_N_CONSTANT 0.025\n"
+                                      "WATER_PONDING ON\n"
+                                      "WAVE_SIM_FILE beach.sim\n"
+                                      "STEERING_INTERVAL 0.25 hrs\n"
+                                      "TIME_LIST_1 1 0.0 1.0 0.05\n"
+                                      "WSE_OUT_TIMES_LIST 1\n"
+                                      "VEL_OUT_TIMES_LIST 1\n"
+                                      "WAVE_OUT_TIMES_LIST 1\n"
+                                      "WAVE_BREAK_INDEX_OUTPUT ON\n"
+                                      "WAVE_RAD_OUTPUT ON\n" +
+                                      GetParam().cards,
+                                  start) +
+                  "END_PARAMETERS\n");
     return test::run_program(card, console);
   }
 

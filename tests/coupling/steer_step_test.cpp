@@ -381,19 +381,21 @@ class SteerBeachRun : public test::WaveProgramRun {
     std::string spc = "5 3\n0.10 0.15 0.20 0.25 0.30\n";
     for (int n = 1; n <= records; ++n) spc += st_spectrum_record(n, 1.0, spread);
     test::write_file(d + "beach.spc", spc);
-    test::write_file(d + "beach.zrcards",
-                     "GRID_FILE beach_grid.h5\n"
-                     "BATHYMETRY_DATASET beach_grid.h5 \"Grid/Datasets/Depth\"\n"
-                     "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
-                     "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
-                     "DURATION_RUN 1.0 hrs\n"
-                     "DURATION_RAMP 0.25 hrs\n"
-                     "HYDRO_TIMESTEP 30.0 sec\n"
-                     "MANNINGS_N_CONSTANT 0.025\n"
-                     "WATER_PONDING ON\n"
-                     "WAVE_SIM_FILE beach.sim\n"
-                     "STEERING_INTERVAL 0.25 hrs\n" +
-                         extra + "END_PARAMETERS\n");
+    test::write_file(
+        d + "beach.zrcards",
+        test::cards_changed("GRID_FILE beach_grid.h5\n"
+                            "BATHYMETRY_DATASET beach_grid.h5 \"Grid/Datasets/Depth\"\n"
+                            "GRID_CELL_TYPES \"Grid/PROPERTIES/CellTypes\"\n"
+                            "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
+                            "DURATION_RUN 1.0 hrs\n"
+                            "DURATION_RAMP 0.25 hrs\n"
+                            "HYDRO_TIMESTEP 30.0 sec\n"
+                            "MANNINGS_N_CONSTANT 0.025\n"
+                            "WATER_PONDING ON\n"
+                            "WAVE_SIM_FILE beach.sim\n"
+                            "STEERING_INTERVAL 0.25 hrs\n",
+                            extra) +
+            "END_PARAMETERS\n");
     return d + "beach.zrcards";
   }
   // Starts the run of `card` as the program does (console captured into `console`).

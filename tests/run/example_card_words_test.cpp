@@ -4,6 +4,7 @@
 // module's defaults and the card loop). Each such line must stop the run at its card, naming the
 // word and the line, rather than warn and run on a default (a bed layer's thickness of 0.5 m), or
 // stop later far from the card (a tidal database node read with the grid's origin left at 0).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -75,6 +76,23 @@ std::string first_missing_in_order(const std::string& text, const std::vector<st
     from = p + part.size();
   }
   return "";
+}
+
+std::string cards_changed(const std::string& base, const std::string& changes) {
+  const auto first_word = [](const std::string& line) {
+    const auto a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) return std::string();
+    return line.substr(a, line.find_first_of(" \t", a) - a);
+  };
+  std::vector<std::string> changed;
+  for (const std::string& l : lines_of(changes)) changed.push_back(first_word(l));
+  std::string text;
+  for (const std::string& l : lines_of(base)) {
+    const std::string w = first_word(l);
+    if (w.empty() || std::find(changed.begin(), changed.end(), w) == changed.end())
+      text += l + "\n";
+  }
+  return text + changes;
 }
 
 std::string triangle_mesh_2dm(int ni, int nj, int spacing, const std::string& depth) {

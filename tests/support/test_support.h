@@ -34,6 +34,9 @@ void write_file(const std::filesystem::path& p, const std::string& text);
 std::string read_file(const std::filesystem::path& p);
 // The lines of a text, without their newlines.
 std::vector<std::string> lines_of(const std::string& text);
+// Card lines: those of `base` whose card `changes` writes again left out, then `changes` (a
+// case that changes a card of a shared card file writes it once).
+std::string cards_changed(const std::string& base, const std::string& changes);
 // How many of the lines (of a text) hold `part`.
 int count_lines_with(const std::vector<std::string>& lines, const std::string& part);
 int count_lines_with(const std::string& text, const std::string& part);

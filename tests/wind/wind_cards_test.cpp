@@ -91,18 +91,23 @@ TEST_F(WindCards, FrameTimeIncrementAndTimeList) {
   EXPECT_FLOAT_EQ(wind_def.wndgrd[3], 0.2f);
 }
 
+// Each card on its own (gridded files of two kinds in one run stop: one_wind_input_test).
 TEST_F(WindCards, GriddedFileCardsSetKindAndSwitches) {
-  offer("OCEANWEATHER_PRES_FILE storm.pre\nWIND_FLEET_FILE fleet.dat");
+  offer("WIND_FLEET_FILE fleet.dat");
   EXPECT_FALSE(wind_def.presfldon);
   EXPECT_TRUE(wind_def.wndfldon);
   EXPECT_EQ(wind_def.wndfldkind, 3);
   EXPECT_NE(wind_def.fldcard.find("WIND_FLEET_FILE"), std::string::npos);
+  WIND_DEFAULTS();
+  wind_def.wndfldkind = 3;
   offer("OCEANWEATHER_XY_FILE grid.xy");
   EXPECT_EQ(wind_def.wndfldkind, 0);
   EXPECT_TRUE(wind_def.wndxyon);
+  WIND_DEFAULTS();
   offer("WIND_PRESSURE_FLEET_FILE met.dat");
   EXPECT_EQ(wind_def.wndfldkind, 6);
   EXPECT_TRUE(wind_def.presfldon);
+  WIND_DEFAULTS();
   offer("STRESS_PRESSURE_SINGLE_FILE met.dat");
   EXPECT_EQ(wind_def.wndfldkind, 7);
 }

@@ -1,6 +1,7 @@
 // Wind initialisation, the pressure raise of the water-level boundaries, and the wind summary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,41 +63,41 @@ TEST_F(WindSetup, SummaryOfAWindCurveAndAPressureCurve) {
           "Atm Pressure Forcing:           ON", "  Pressure Curve:               /data/pres.dat"}));
 }
 
-TEST_F(WindSetup, SummaryOfAStationCurveAndMetStations) {
+// A run takes one wind input: the curve of a station, or met stations, each with its summary.
+TEST_F(WindSetup, SummaryOfAStationCurveAndOfMetStations) {
+  cards("WIND_CURVE_BEGIN\n  STATION_NAME 8651370\n  STATION_PATH met/\nWIND_CURVE_END\n");
+  EXPECT_EQ(summary(),
+            (std::vector<std::string>{
+                "", "Wind Forcing:                   ON", "  Met Station Name:             8651370",
+                "  Met Station Path:             met/", "    Length of Wind Data:              0",
+                "  Anemometer Height:            10.000 m", "  Drag Coefficient Factor:      1.000",
+                "  Reference frame:              EULERIAN"}));
+  WIND_DEFAULTS();
+  std::filesystem::remove(dir / "ZOR_DIAG.txt");
   cards(
-      "WIND_CURVE_BEGIN\n  STATION_NAME 8651370\n  STATION_PATH met/\nWIND_CURVE_END\n"
       "MET_STATION_BEGIN\n  NAME BUOY1\n  COORDINATES 1000.5 2000.25\n  FILE buoy.tsd\n"
       "  WIND_FACTOR 1.2\n  POWER_PARAMETER 2\nMET_STATION_END\n"
       "MET_STATION_BEGIN\n  NAME PIER\nMET_STATION_END\n");
   wind_def.metsta[0].nrec = 48;
-  EXPECT_EQ(summary(), (std::vector<std::string>{"",
-                                                 "Wind Forcing:                   ON",
-                                                 "  Met Station Name:             8651370",
-                                                 "  Met Station Path:             met/",
-                                                 "    Length of Wind Data:              0",
-                                                 "  Anemometer Height:            10.000 m",
-                                                 "  Drag Coefficient Factor:      1.000",
-                                                 "  Reference frame:              EULERIAN",
-                                                 "  Reference frame:              EULERIAN",
-                                                 "  Number of Met Stations:           2",
-                                                 "  Met Station:                  BUOY1",
-                                                 "    Anemometer Height:          10.000 m",
-                                                 "    Wind Scaling Factor:        1.200",
-                                                 "    Coordinates:             "
-                                                 "    1000.500    2000.250 m",
-                                                 "    Power Parameter:            2.000",
-                                                 "    Time Series Length:      "
-                                                 "      48",
-                                                 "    File:                       buoy.tsd",
-                                                 "    Path:                       ",
-                                                 "  Met Station:                  PIER",
-                                                 "    Anemometer Height:          10.000 m",
-                                                 "    Wind Scaling Factor:        1.000",
-                                                 "    Coordinates:             "
-                                                 "    -999.000    -999.000 m",
-                                                 "    Power Parameter:            1.000",
-                                                 "    Time Series Length:      "
-                                                 "       0"}));
+  EXPECT_EQ(
+      summary(),
+      (std::vector<std::string>{
+          "", "Wind Forcing:                   ON", "  Reference frame:              EULERIAN",
+          "  Number of Met Stations:           2", "  Met Station:                  BUOY1",
+          "    Anemometer Height:          10.000 m", "    Wind Scaling Factor:        1.200",
+          "    Coordinates:             "
+          "    1000.500    2000.250 m",
+          "    Power Parameter:            2.000",
+          "    Time Series Length:      "
+          "      48",
+          "    File:                       buoy.tsd",
+          "    Path:                       ", "  Met Station:                  PIER",
+          "    Anemometer Height:          10.000 m", "    Wind Scaling Factor:        1.000",
+          "    Coordinates:             "
+          "    -999.000    -999.000 m",
+          "    Power Parameter:            1.000",
+          "    Time Series Length:      "
+          "       0"}));
 }
 
 TEST_F(WindSetup, SummaryStopsOnAMissingOceanweatherPressureFile) {
