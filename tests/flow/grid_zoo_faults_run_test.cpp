@@ -4,8 +4,8 @@
 //
 // The cases are disabled so that the test program passes while they fail; run them with
 //   test_flow --gtest_filter='ZooFault.*' --gtest_also_run_disabled_tests
-// An air pressure rising eastwards, a uniform air pressure and the bay under its west wind run on
-// every kind now: their cases stand in grid_zoo_run_test.cpp.
+// An air pressure rising eastwards, a uniform air pressure, a steady wind and the bay under its
+// west wind run on every kind now: their cases stand in grid_zoo_run_test.cpp.
 #include <gtest/gtest.h>
 
 #include "flow/grid_zoo_run.h"
@@ -65,13 +65,6 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche(kind);
-}
-
-// A steady wind of 20 m/s leaves 1.1e-4 m/s with rows shifted to 121 degrees, 1.4e-4 at 129
-// (1.5e-4 turned by 30 degrees).
-TEST_F(ZooFault, DISABLED_ASteadyWindTiltsTheBasinAtRest) {
-  for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows}))
-    still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
 }
 
 TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
-  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows}))
+  for (const ZooKind& kind : test::grid_zoo())
     still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
 }
 
