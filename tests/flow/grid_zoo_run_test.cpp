@@ -54,6 +54,18 @@ TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
     still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
 }
 
+// Over a bed rising to the shore the set-down makes the depth vary along the wind far more than
+// over a flat bed: still water comes to rest within 1e-4 m/s where the bed stays 0.5 m below the
+// datum, and within 1e-3 m/s where its last 40 m rise above the datum (a drying shore).
+TEST_F(ZooRun, AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
+  for (const ZooKind& kind : test::zoo_kinds({{"cartesian", "triangles /", "triangles \\",
+                                               "triangles alternating", "quadrilaterals"}})) {
+    SCOPED_TRACE(kind.name);
+    rising_bed_under_wind(kind, -0.5, 1e-4);
+    rising_bed_under_wind(kind, 0.5, 1e-3);
+  }
+}
+
 // The same wind reported by one met station, or by two on either side of the basin (every cell
 // then takes it whatever its weights), tilts the basin as the theory says on each kind of grid.
 TEST_F(ZooRun, MetStationsTiltTheBasinAsTheirWindDoes) {
