@@ -91,12 +91,11 @@ void air_pressure_head_gradient();
 // momentum equations take (s - F) / h out of the stress as they take the head's gradient, and
 // the face fluxes put it back with the driving level's gradient (DrivingLevel), so that the
 // pseudo-velocities carry the whole stress and a face between cells of full and reduced stress
-// drives no flux at rest. On a mesh each face between wet cells gives what its flux balances of
-// its share of F over its own depth, scaled by h / hk (the share of the cell's own offset stays
-// over the cell's depth), as the face balances the stress: where the set-up makes the
-// depth vary, cell and face then ask the same level of still water; the cell's own share of
-// the previous forming that a face carries along its offset is taken with the share being
-// formed, as the operator takes its own terms. In the Lagrangian frame s
+// drives no flux at rest. On a mesh F = h G, G the operator's gradient of the level that the
+// stress holds in still water, formed from the differences of level the stress holds between
+// the centres across each face (rest_level_difference), which the face fluxes balance too
+// (wind_stress_offset): where the set-up makes the depth vary, cell and face then ask the same
+// level of still water. In the Lagrangian frame s
 // is the wind's own part of the drag, kw W / A. Nothing without a wind. Called after the face
 // depths hk are formed.
 void wind_stress_operator_part();

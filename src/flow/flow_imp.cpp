@@ -437,6 +437,69 @@ void air_pressure_head_gradient() {
   }
 }
 
+namespace {
+
+// A mesh cell's gradient of the level that the wind stress holds in still water, by the
+// level's operator (operator_sums) on the differences that the stress holds across the faces
+// (rest_level_difference) in place of the level's own: towards a wet neighbour the face value
+// differs from the cell's by
+//   f (d_k + G_nb . rp_nb) + (1 - f) G_i . rp_i,
+// towards a ghost behind a wall by G_i . r(i,k), and towards a dry cell or across a face that
+// stands at the cell's own level (face_at_own_level) by nothing, as the level's face values do;
+// the cell's own terms taken with the new gradient, (I - C) G = sums - C G_old, the
+// neighbours' from the previous forming (gsx0, gsy0). A level that holds d_k across every face
+// has this gradient by the level's operator too, so the cell's share of the stress, h G, meets
+// the level's gradient on the same faces, and the faces (wind_stress_offset) rest with it.
+void mesh_rest_gradient(int i, float& gx, float& gy) {
+  const auto& g = grid_def;
+  const auto& w = wind_def;
+  const auto& fintp = intp_lib.fintp;
+  const int n = g.ncells;
+  const LevelCell c = level_cell(i);
+  const float g0x = w.gsx0(i), g0y = w.gsy0(i);
+  float sx = 0.0f, sy = 0.0f;
+  float cxx = 0.0f, cxy = 0.0f, cyx = 0.0f, cyy = 0.0f;  // A C
+  for (int k = 1; k <= g.ncface(i); ++k) {
+    const int nb = g.cell2cell(i, k);
+    float e = 0.0f, ox = 0.0f, oy = 0.0f;
+    if (cell_wet(nb)) {
+      if (face_at_own_level(c, nb)) continue;
+      const float fw = fintp(i, k);
+      const float rx = g.rpx(i, k), ry = g.rpy(i, k);
+      e = fw * rest_level_difference(i, nb, fw) + (1.0f - fw) * (g0x * rx + g0y * ry);
+      if (nb <= n) {
+        const int l = g.llec2llec(i, k);
+        e += fw * (w.gsx0(nb) * g.rpx(nb, l) + w.gsy0(nb) * g.rpy(nb, l));
+      }
+      ox = (1.0f - fw) * rx;
+      oy = (1.0f - fw) * ry;
+    } else if (nb > n) {
+      ox = g.rx(i, k);
+      oy = g.ry(i, k);
+      e = g0x * ox + g0y * oy;
+    }
+    sx += e * g.dsx(i, k);
+    sy += e * g.dsy(i, k);
+    cxx += g.dsx(i, k) * ox;
+    cxy += g.dsx(i, k) * oy;
+    cyx += g.dsy(i, k) * ox;
+    cyy += g.dsy(i, k) * oy;
+  }
+  const float A = g.areap(i);
+  gx = sx / A;
+  gy = sy / A;
+  const float a11 = 1.0f - cxx / A, a12 = -cxy / A, a21 = -cyx / A, a22 = 1.0f - cyy / A;
+  const float det = a11 * a22 - a12 * a21;
+  if (det > kMinLevelOwnDet) {
+    const float rx = gx - (cxx * g0x + cxy * g0y) / A;
+    const float ry = gy - (cyx * g0x + cyy * g0y) / A;
+    gx = (a22 * rx - a12 * ry) / det;
+    gy = (a11 * ry - a21 * rx) / det;
+  }
+}
+
+}  // namespace
+
 void wind_stress_operator_part() {
   const auto& f = flow_def;
   const auto& g = grid_def;
@@ -450,22 +513,11 @@ void wind_stress_operator_part() {
   level_operator_gradient(w.xop, w.xopk, w.gxx, w.gxy);
   level_operator_gradient(w.yop, w.yopk, w.gyx, w.gyy);
   // The stress over the water density s: the Eulerian stress, or in the Lagrangian frame the
-  // part of the drag kw (W - u) / A that the wind gives on its own, kw W / A.
+  // part of the drag kw (W - u) / A that the wind gives on its own, kw W / A; 0 on dry cells.
   const bool lagr = w.windframe == 1;
   const bool curve = w.wndcurvon;
   const float hmin = hydro_def.hmin;
   const bool mesh = g.is_mesh();
-  if (mesh) {
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= ncells; ++i) {
-      w.dwsx0(i) = w.dwsx(i);
-      w.dwsy0(i) = w.dwsy(i);
-    }
-  }
-  const bool joints = g.ncellsjnt > 0;
-  const std::pair<float, float> half_min =
-      joints ? half_smallest_cell() : std::pair<float, float>{};
-  const float ex = half_min.first, ey = half_min.second;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i) {
     float sx, sy;
@@ -478,52 +530,41 @@ void wind_stress_operator_part() {
       sy = curve ? w.tauycurv : w.tauwindy(i);
     }
     const bool wet = cell_wet(i);
+    w.wsx(i) = wet ? sx : 0.0f;
+    w.wsy(i) = wet ? sy : 0.0f;
+    if (mesh) {
+      w.gsx0(i) = w.gsx(i);
+      w.gsy0(i) = w.gsy(i);
+    }
+  }
+  if (mesh) {
+    // A mesh cell takes the stress as h G, G the operator's gradient of the level the stress
+    // holds at rest (mesh_rest_gradient); the rest, s / h - G, goes with the level's gradient
+    // into the driving gradient.
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      float gx = 0.0f, gy = 0.0f;
+      const bool wet = cell_wet(i);
+      if (wet) mesh_rest_gradient(i, gx, gy);
+      const float h = std::max(hmin, f.h(i));
+      w.gsx(i) = gx;
+      w.gsy(i) = gy;
+      w.dwsx(i) = wet ? w.wsx(i) / h - gx : 0.0f;
+      w.dwsy(i) = wet ? w.wsy(i) / h - gy : 0.0f;
+    }
+    return;
+  }
+  const bool joints = g.ncellsjnt > 0;
+  const std::pair<float, float> half_min =
+      joints ? half_smallest_cell() : std::pair<float, float>{};
+  const float ex = half_min.first, ey = half_min.second;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    const float sx = w.wsx(i), sy = w.wsy(i);
+    const bool wet = cell_wet(i);
     const float h = std::max(hmin, f.h(i));
     float fx = sx * w.gxx(i) + sy * w.gyx(i);
     float fy = sx * w.gxy(i) + sy * w.gyy(i);
-    float cxx = 0.0f, cxy = 0.0f, cyx = 0.0f, cyy = 0.0f;  // A C of the mesh's shares
-    if (mesh) {
-      // A mesh face between two wet cells balances the stress over its own depth hk: its flux
-      // carries the level of each side to the face's normal line by the driving gradient, the
-      // level's gradient F / h and the share ws = (s - F) / h the operator leaves out, together
-      // s / h (polygon_fluxes), so still water differs there, from normal point to normal
-      // point, by s . dn n / hk. The level's face value is its linear value carried by the
-      // level's gradients F / h = s / h - ws alone along the offsets rp, which for such a level
-      // gives the cell's share
-      //   h (eta_k - eta_i) = (h / hk) (d - s . rp_i) + s . rp_i
-      //                       - h ((1 - f) ws_i . rp_i + f ws_nb . rp_nb),
-      //   d = f s . (X_nb + rp_nb - X_i - rp_i) + s . rp_i
-      // so that where the set-up makes the depth vary the cell balances the level its faces
-      // hold. d is the share s . (X_k - X_i) of the operator's face value of the coordinates,
-      // s . rp_i their gradients G_i along rp_i, ws the shares of the previous forming
-      // (dwsx0, dwsy0). A face to a ghost or a dry cell carries the cell's own level on, over
-      // the cell's depth.
-      fx = fy = 0.0f;
-      cxx = cxy = cyx = cyy = 0.0f;
-      for (int k = 1; k <= g.ncface(i); ++k) {
-        float d = sx * (w.xopk(i, k) - w.xop(i)) + sy * (w.yopk(i, k) - w.yop(i));
-        const int nb = g.cell2cell(i, k);
-        if (nb <= ncells && cell_wet(nb)) {
-          const float rx = g.rpx(i, k), ry = g.rpy(i, k);
-          const int l = g.llec2llec(i, k);
-          const float rxn = g.rpx(nb, l), ryn = g.rpy(nb, l);
-          const float fw = intp_lib.fintp(i, k);
-          const float own =
-              sx * (w.gxx(i) * rx + w.gxy(i) * ry) + sy * (w.gyx(i) * rx + w.gyy(i) * ry);
-          const float left = (1.0f - fw) * (w.dwsx0(i) * rx + w.dwsy0(i) * ry) +
-                             fw * (w.dwsx0(nb) * rxn + w.dwsy0(nb) * ryn);
-          d = (d - own) * (h / f.hk(i, k)) + own - h * left;
-          cxx += g.dsx(i, k) * (1.0f - fw) * rx;
-          cxy += g.dsx(i, k) * (1.0f - fw) * ry;
-          cyx += g.dsy(i, k) * (1.0f - fw) * rx;
-          cyy += g.dsy(i, k) * (1.0f - fw) * ry;
-        }
-        fx += d * g.dsx(i, k);
-        fy += d * g.dsy(i, k);
-      }
-      fx /= g.areap(i);
-      fy /= g.areap(i);
-    }
     if (joints && wet) {
       // A telescoping grid: the level at rest differs across each face k by the stress times
       // the face's length over depth G_k (face_rest_length; the face fluxes rest there), and the
@@ -548,26 +589,9 @@ void wind_stress_operator_part() {
       fx = h * sum_x / g.areap(i);
       fy = h * sum_y / g.areap(i);
     }
-    float wsx = (sx - fx) / h, wsy = (sy - fy) / h;
-    if (mesh) {
-      // The cell's own share of the previous forming enters as C ws0, C = (1/A) sum_k ds_k n_k
-      // (1 - f) rp(i,k)^T over the faces to wet cells: taken with the share formed here,
-      // (I - C) ws = ws_lagged - C ws0, as the level's operator takes its own terms
-      // (operator_sums); lagged, it grew each forming in obtuse triangles beside a wall.
-      const float A = g.areap(i);
-      const float a11 = 1.0f - cxx / A, a12 = -cxy / A, a21 = -cyx / A, a22 = 1.0f - cyy / A;
-      const float det = a11 * a22 - a12 * a21;
-      if (det > kMinLevelOwnDet) {
-        const float rx = wsx - (cxx * w.dwsx0(i) + cxy * w.dwsy0(i)) / A;
-        const float ry = wsy - (cyx * w.dwsx0(i) + cyy * w.dwsy0(i)) / A;
-        wsx = (a22 * rx - a12 * ry) / det;
-        wsy = (a11 * ry - a21 * rx) / det;
-      }
-    }
+    const float wsx = (sx - fx) / h, wsy = (sy - fy) / h;
     w.dwsx(i) = wet ? wsx : 0.0f;
     w.dwsy(i) = wet ? wsy : 0.0f;
-    w.wsx(i) = wet ? sx : 0.0f;
-    w.wsy(i) = wet ? sy : 0.0f;
   }
 }
 

@@ -77,25 +77,52 @@ inline DrivingLevel driving_level() {
   return {f.p, f.dpx, f.dpy, &w.pahead, &w.dpatmx, &w.dpatmy, wsx, wsy};
 }
 
-// Under a wind, the share of the wind stress that a face between two mesh cells takes from the
-// line between their centres rather than from its normal (velocity, m/s):
-//   (dcoef s)_f . ((X_nb - X_i)/dn - n)
-// The plain face flux takes the level's difference between the centres, which on a mesh lie
-// offset along the face, and the pseudo-velocities carry the stress along the normal: with the
-// stress carried along the centres' line too, a level that slopes as the stress over the depth
-// drives no flux through any face (its difference (X_nb - X_i) . s / h). 0 on other grids,
-// whose centres lie on the face normal or whose skewness-corrected fluxes carry the values to
-// it, and on faces to ghosts.
-inline float wind_stress_offset(int i, int k, int nb, float fw) {
+// The difference of level (p = g eta) that a steady stress s (over the water density) holds
+// between the centres of mesh cells i and nb (face k) in still water. Along the line between
+// the centres the water balances the stress where g h d(eta)/dl = s . t, so
+//   p_nb - p_i = s_f . (X_nb - X_i) L,   L = (1/l) int dl / h = ln(h_nb / h_i) / (h_nb - h_i),
+// the depth taken linear between the centres (1 / h_i where the depths are equal), and s_f the
+// stress interpolated to the face, fw s_nb + (1 - fw) s_i. Both the face fluxes
+// (wind_stress_offset) and the cells' share of the stress (wind_stress_operator_part) take the
+// stress through these differences, so that a level holding them on every face drives neither.
+// Over a bed whose depth is linear along the stress (a flat bed tilted by it, or a sloping
+// bed), the differences add up to zero round every loop of faces, and such a level exists; the
+// depth of the face alone, where the centres lie offset along it, gave loops of faces on
+// obtuse triangles a remainder that drove a current growing for a day under a steady wind.
+// A face to a ghost takes the cell's own stress and depth on both sides.
+inline float rest_level_difference(int i, int nb, float fw) {
+  const auto& w = wind_def;
+  const auto& f = flow_def;
+  const float hmin = hydro_def.hmin;
+  const bool ghost = nb > grid_def.ncells;
+  const float sx = ghost ? w.wsx(i) : fw * w.wsx(nb) + (1.0f - fw) * w.wsx(i);
+  const float sy = ghost ? w.wsy(i) : fw * w.wsy(nb) + (1.0f - fw) * w.wsy(i);
+  const double h_i = std::max(hmin, f.h(i));
+  const double dh = ghost ? 0.0 : std::max(hmin, f.h(nb)) - h_i;
+  const double L = dh == 0.0 ? 1.0 / h_i : std::log1p(dh / h_i) / dh;
+  return static_cast<float>((sx * static_cast<double>(w.xop(nb) - w.xop(i)) +
+                             sy * static_cast<double>(w.yop(nb) - w.yop(i))) *
+                            L);
+}
+
+// Under a wind, the stress's part of the predicted flux of a face between two mesh cells
+// (velocity, m/s), D the face's coefficient dcoef_f:
+//   hk D d_rest / dn - (dcoef s)_f . n
+// where d_rest is the rest difference of the level across the face (rest_level_difference).
+// The pseudo-velocities carry the stress along the face normal, (dcoef s)_f . n; this takes it
+// out and puts in its place the level difference the stress holds between the centres, so that
+// the face rests where the level's difference is d_rest. 0 on other grids, whose centres lie
+// on the face normal or whose skewness-corrected fluxes carry the values to it, and on faces to
+// ghosts.
+inline float wind_stress_offset(int i, int k, int nb, float fw, float D) {
   const auto& g = grid_def;
   const auto& w = wind_def;
   if (!w.stress_operator_on() || !g.is_mesh() || nb > g.ncells) return 0.0f;
   const auto& d = flow_def.dcoef;
   const float dsx = fw * d(nb) * w.wsx(nb) + (1.0f - fw) * d(i) * w.wsx(i);
   const float dsy = fw * d(nb) * w.wsy(nb) + (1.0f - fw) * d(i) * w.wsy(i);
-  const float dn = g.dn(i, k);
-  return dsx * ((w.xop(nb) - w.xop(i)) / dn - g.fnx(i, k)) +
-         dsy * ((w.yop(nb) - w.yop(i)) / dn - g.fny(i, k));
+  return flow_def.hk(i, k) * D * rest_level_difference(i, nb, fw) / g.dn(i, k) -
+         (dsx * g.fnx(i, k) + dsy * g.fny(i, k));
 }
 
 // The length over depth G of face k of cell i (neighbour nb) on a telescoping grid, a the
@@ -233,8 +260,8 @@ inline int skewed_polygon_cells() { return grid_def.ncellsreg >= 1 ? grid_def.nc
 constexpr float kSkewShare = 0.2f;
 
 // What the predicted face fluxes take besides each face's own values, the same for every face
-// of an assembly: the driving level, and whether the wind's stress along the centres' line
-// acts (a mesh under a wind, wind_stress_offset).
+// of an assembly: the driving level, and whether the stress's part of a mesh face acts (a mesh
+// under a wind, wind_stress_offset).
 struct ImpFluxTerms {
   DrivingLevel q;
   bool wind_offset;
@@ -247,7 +274,7 @@ inline ImpFluxTerms imp_flux_terms() {
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
 // momentum interpolation of the pseudo-velocities (their ghosts holding their cells' values):
 //   F = ds hk (uhat_f fnx + vhat_f fny + ws - hk dcoef_f (q_nb - q_i)/dn)
-// with q the driving level and ws the wind stress along the centres' line (wind_stress_offset).
+// with q the driving level and ws the stress's part on a mesh (wind_stress_offset).
 // D is dcoef_f as face_dcoef gives it, with the face weight fw = fintp(i, k). Compiled into
 // each face loop that calls it (always_inline), where the face's places in its arrays are at
 // hand already.
@@ -258,7 +285,7 @@ inline ImpFluxTerms imp_flux_terms() {
   const auto& hk = f.hk;
   const float U = face_value(f.uhat, i, nb, fw);
   const float V = face_value(f.vhat, i, nb, fw);
-  const float ws = t.wind_offset ? wind_stress_offset(i, k, nb, fw) : 0.0f;
+  const float ws = t.wind_offset ? wind_stress_offset(i, k, nb, fw, D) : 0.0f;
   return g.ds(i, k) * hk(i, k) *
          (U * g.fnx(i, k) + V * g.fny(i, k) + ws -
           hk(i, k) * D * (t.q.at(nb) - t.q.at(i)) / g.dn(i, k));

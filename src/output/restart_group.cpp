@@ -103,6 +103,7 @@ std::vector<FloatArray> float_arrays() {
   auto& q = q3d_def;
   static Array1<float> none;  // an array the run does not hold: neither written nor read
   const bool stress = wind_def.stress_operator_on();
+  const bool mesh_stress = stress && grid_def.is_mesh();
   return {
       entry("u", f.u),
       entry("v", f.v),
@@ -167,6 +168,10 @@ std::vector<FloatArray> float_arrays() {
       entry("wsy", stress ? wind_def.wsy : none),
       entry("dwsx", stress ? wind_def.dwsx : none),
       entry("dwsy", stress ? wind_def.dwsy : none),
+      // On a mesh, the gradient of the level the stress holds at rest, from which the next
+      // step's first forming starts.
+      entry("gsx", mesh_stress ? wind_def.gsx : none),
+      entry("gsy", mesh_stress ? wind_def.gsy : none),
   };
 }
 

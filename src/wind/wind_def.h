@@ -179,9 +179,12 @@ struct WindDef {
   Array2<float> xopk, yopk;
   Array1<float> gxx, gxy, gyx, gyy;
   Array1<float> dwsx, dwsy;
-  // dwsx, dwsy as the previous forming left them: a mesh cell's share of a face reads its
-  // neighbour's, from this copy, as the loop over the cells writes the new ones.
-  Array1<float> dwsx0, dwsy0;
+  // Mesh: the operator's gradient of the level that the stress holds in still water (its
+  // differences across the faces, rest_level_difference), on which the cells take the stress
+  // (m/s^2), and as the previous forming left it: a cell's face values read their neighbours'
+  // from this copy as the loop over the cells writes the new ones.
+  Array1<float> gsx, gsy;
+  Array1<float> gsx0, gsy0;
   Array1<float> wsx, wsy;  // the stress s each wet cell takes so (m^2/s^2), 0 on dry cells
   // The stress acts through the level's operator: WIND_INIT set its fields up for a wind.
   bool stress_operator_on() const { return dwsx.size() > 0; }

@@ -32,8 +32,8 @@ void wind_stress_operator_init() {
     yhi = std::max(yhi, centre_y(i));
   }
   const double xmid = 0.5 * (xlo + xhi), ymid = 0.5 * (ylo + yhi);
-  for (Array1<float>* a : {&w.xop, &w.yop, &w.gxx, &w.gxy, &w.gyx, &w.gyy, &w.dwsx, &w.dwsy,
-                           &w.dwsx0, &w.dwsy0, &w.wsx, &w.wsy})
+  for (Array1<float>* a : {&w.xop, &w.yop, &w.gxx, &w.gxy, &w.gyx, &w.gyy, &w.dwsx, &w.dwsy, &w.gsx,
+                           &w.gsy, &w.gsx0, &w.gsy0, &w.wsx, &w.wsy})
     a->resize(n, 0.0f);
   for (int i = 1; i <= n; ++i) {
     w.xop(i) = static_cast<float>(centre_x(i) - xmid);

@@ -2,6 +2,7 @@
 // depths from the cell state, and the face fluxes from the cell velocities.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "boundary/feature.h"
@@ -12,6 +13,7 @@
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "util/run_def.h"
+#include "wind/wind_def.h"
 
 namespace zor {
 namespace {
@@ -230,6 +232,57 @@ TEST_F(FaceValues, FluxesFromCellVelocities) {
   EXPECT_EQ(f.flux(2, kEast), 0.0f);
   EXPECT_EQ(f.flux(3, kWest), 0.0f);
   EXPECT_FLOAT_EQ(f.flux(1, kEast), q12);
+}
+
+// The difference of level a steady stress s holds between two mesh centres in still water:
+// where the depth is linear, h = a + b . X, the water balances the stress along the line
+// between the centres, g h d(eta)/dl = s . t, and for s along b the level is the potential
+//   p = (|s| / |b|) ln h    (p = g eta),
+// so the differences across the faces are those of the potential (and add up to zero round
+// every loop of faces); where the depth is uniform they are s . (X_nb - X_i) / h.
+TEST_F(FaceValues, RestDifferencesOfAStressAreThoseOfItsLevel) {
+  make_triangles();
+  const auto& g = grid_def;
+  auto& f = flow_def;
+  auto& w = wind_def;
+  w = WindDef{};
+  for (Array1<float>* a : {&w.xop, &w.yop, &w.wsx, &w.wsy}) a->resize(g.ncellstot, 0.0f);
+  struct Case {
+    const char* name;
+    double a, bx, by, sx, sy;
+  };
+  const Case cases[] = {
+      {"depth rising along x, stress along x", 2.0, 0.05, 0.0, 1e-3, 0.0},
+      {"depth falling along y, stress along -y", 3.0, 0.0, -0.04, 0.0, -2e-3},
+      {"depth rising along x and y, stress along it", 2.0, 0.03, 0.04, 6e-4, 8e-4},
+      {"uniform depth, stress along x and y", 2.5, 0.0, 0.0, 1e-3, -5e-4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double b = std::hypot(c.bx, c.by), s = std::hypot(c.sx, c.sy);
+    const auto depth = [&](int i) { return c.a + c.bx * g.x(i) + c.by * g.y(i); };
+    const auto level = [&](int i) {
+      return b > 0.0 ? s / b * std::log(depth(i)) : (c.sx * g.x(i) + c.sy * g.y(i)) / c.a;
+    };
+    for (int i = 1; i <= g.ncellstot; ++i) {
+      w.xop(i) = g.x(i);
+      w.yop(i) = g.y(i);
+      w.wsx(i) = static_cast<float>(c.sx);
+      w.wsy(i) = static_cast<float>(c.sy);
+      f.h(i) = static_cast<float>(depth(i));
+    }
+    int faces = 0;
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (nb > g.ncells) continue;
+        const float fw = intp_lib.fintp(i, k);
+        const double want = level(nb) - level(i);
+        EXPECT_NEAR(rest_level_difference(i, nb, fw), want, 1e-4 * std::fabs(want) + 1e-9)
+            << "cell " << i << " face " << k;
+        ++faces;
+      }
+    EXPECT_GT(faces, 0);
+  }
 }
 
 }  // namespace

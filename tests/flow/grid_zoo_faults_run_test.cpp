@@ -4,8 +4,8 @@
 //
 // The cases are disabled so that the test program passes while they fail; run them with
 //   test_flow --gtest_filter='ZooFault.*' --gtest_also_run_disabled_tests
-// An air pressure rising eastwards, a uniform air pressure and the bay under its west wind run on
-// every kind now: their cases stand in grid_zoo_run_test.cpp.
+// An air pressure rising eastwards, a uniform air pressure, a steady wind and the bay under its
+// west wind run on every kind now: their cases stand in grid_zoo_run_test.cpp.
 #include <gtest/gtest.h>
 
 #include "flow/grid_zoo_run.h"
@@ -112,11 +112,24 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
     seiche_start(kind);
 }
 
-// A steady wind of 20 m/s leaves 1.1e-4 m/s with rows shifted to 121 degrees, 1.4e-4 at 129
-// (1.5e-4 turned by 30 degrees).
-TEST_F(ZooFault, DISABLED_ASteadyWindTiltsTheBasinAtRest) {
-  for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows}))
-    still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
+// The basin over a bed rising to the shore under an offshore wind of 20 m/s (3 h) leaves, with
+// the bed 0.5 m below the datum at the shore and above it: 1.9e-3 and 2.7e-3 m/s on the
+// telescoping grid, 1.6e-3 and 6.4e-3 on the mixed mesh, 2.3e-3 and 7.1e-3 with jittered nodes,
+// 2.8e-3 and 3.7e-3 with rows shifted to 121 degrees, 3.3e-3 and 5.7e-2 at 129 (turned by 30
+// degrees too); the marks are 1e-4 and 1e-3. The fastest cells of the wet runs stand where the
+// bed's slope starts (x = 200 m; on the shifted rows beside the walls), those of the drying runs
+// at the water's edge (x = 47 to 55 m) but on the telescoping grid. The stress meets the level
+// through differences that add up round a loop of faces only where the depth is linear along
+// the line between the centres, which it is not across the foot of the slope. The state before
+// the rest differences: 2.1e-2 and 0.21 at 129 degrees (1.1e-2 and 0.17 on the triangles cut
+// "/", which pass now).
+TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
+  for (const ZooKind& kind :
+       test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
+    SCOPED_TRACE(kind.name);
+    rising_bed_under_wind(kind, -0.5, 1e-4);
+    rising_bed_under_wind(kind, 0.5, 1e-3);
+  }
 }
 
 }  // namespace

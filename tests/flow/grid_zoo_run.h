@@ -229,6 +229,20 @@ class ZooRun : public RunTest {
     judge(kind, end, 1e-4, want, want == 0.0 ? 1e-8 : 0.005);
   }
 
+  // A closed basin of 400 x 100 m, 2 m deep from x = 200 m to its east end, its bed rising
+  // linearly westwards to `shore` m above the datum at x = 0 (negative: below it), under a
+  // steady 20 m/s wind from the west (off the shore) ramped in over a quarter-hour, for three
+  // hours at 20 s steps: the water comes to rest, set down over the shoal, within `still` m/s.
+  void rising_bed_under_wind(const ZooKind& kind, double shore, double still) {
+    const ZooGrid g = write_zoo_grid(
+        dir.path(), kind, ZooBasin{400.0, 100.0, 10.0, [shore](double x, double) {
+                                     return x > 200.0 ? 2.0
+                                                      : 2.0 - (2.0 + shore) * (200.0 - x) / 200.0;
+                                   }});
+    const ZooRunEnd end = run(g, {"wind of 20 m/s", 0.0, 0.0, 20.0}, "", 3.0, 20, 0.25, false);
+    judge(kind, end, still, 0.0, -1.0);
+  }
+
   // The bay: 2000 x 1000 m of 100 m squares, 6 m deep at the west side, where the level is held
   // at the datum, shoaling to 2 m at the east wall, under a wind of 10 m/s from the west for an
   // hour at 60 s steps: it runs through (the step may be cut on the way), its currents below

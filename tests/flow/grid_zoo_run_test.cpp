@@ -54,8 +54,20 @@ TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
 }
 
 TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
-  for (const ZooKind& kind : test::zoo_without({test::kZooShiftedRows}))
+  for (const ZooKind& kind : test::grid_zoo())
     still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
+}
+
+// Over a bed rising to the shore the set-down makes the depth vary along the wind far more than
+// over a flat bed: still water comes to rest within 1e-4 m/s where the bed stays 0.5 m below the
+// datum, and within 1e-3 m/s where its last 40 m rise above the datum (a drying shore).
+TEST_F(ZooRun, AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
+  for (const ZooKind& kind : test::zoo_kinds({{"cartesian", "triangles /", "triangles \\",
+                                               "triangles alternating", "quadrilaterals"}})) {
+    SCOPED_TRACE(kind.name);
+    rising_bed_under_wind(kind, -0.5, 1e-4);
+    rising_bed_under_wind(kind, 0.5, 1e-3);
+  }
 }
 
 // The same wind reported by one met station, or by two on either side of the basin (every cell
@@ -72,6 +84,28 @@ TEST_F(ZooRun, MetStationsTiltTheBasinAsTheirWindDoes) {
 
 TEST_F(ZooRun, TheBayRunsUnderAWestWindOnEveryKind) {
   for (const ZooKind& kind : test::grid_zoo()) bay(kind);
+}
+
+// A run under a steady wind on a mesh, continued from the hot-start file it wrote half way,
+// ends as the whole run does, bit for bit: the hot-start file keeps what the next step's first
+// forming of the wind's share reads of the last one (on a mesh, the gradient of the level the
+// stress holds at rest), as it keeps the level's gradient.
+TEST_F(ZooRun, AWindRunContinuedFromItsHotStartEndsAsTheWholeRun) {
+  const ZooKind kind = test::zoo_kind("rows shifted 129 deg");
+  const test::ZooGrid g = test::write_zoo_grid(dir.path(), kind, basin());
+  const test::ZooForcing wind{"wind of 20 m/s", 0.0, 0.0, 20.0};
+  const test::ZooRunEnd whole = run(g, wind, "", 0.1, 20, 0.25, true);
+  ASSERT_EQ(whole.status, 0) << whole.stop_line;
+  ASSERT_EQ(run(g, wind, "HOT_START_TIME 0.05\n", 0.05, 20, 0.25, true).status, 0);
+  const test::ZooRunEnd next =
+      run(g, wind, "INITIAL_CONDITION_FILE Hot_Start.h5\n", 0.1, 20, 0.25, true);
+  ASSERT_EQ(next.status, 0) << next.stop_line;
+  ASSERT_EQ(next.eta.size(), whole.eta.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < whole.eta.size(); ++i)
+    differ += next.eta[i] != whole.eta[i] || next.speed[i] != whole.speed[i];
+  EXPECT_EQ(differ, 0) << "cells whose level or speed differ from the whole run's";
+  EXPECT_GT(*std::max_element(whole.speed.begin(), whole.speed.end()), 0.0);
 }
 
 }  // namespace
