@@ -160,7 +160,7 @@ void write_raw(const std::string& file, int ni, int nj, int ntypes, int ndepth) 
 void write_mismatched(const std::string& file) { write_raw(file, 3, 2, 5, 5); }
 
 // The cell types are read from the property GRID_CELL_TYPES names, whatever its name: a file
-// with a second set of types beside CellTypes (a dike closing cells 2 and 3 of a 2 x 2 grid)
+// with a second set of types beside CellTypes (a dike closing cell 3 of a 2 x 2 grid)
 // runs on the set the card names, and a path to no set of types stops naming that path.
 TEST_F(GridReadCart, CellTypesAreReadFromThePathWritten) {
   using namespace plov;
@@ -169,7 +169,7 @@ TEST_F(GridReadCart, CellTypesAreReadFromThePathWritten) {
     hid_t f = -1, p = -1;
     ASSERT_GT(pvOpenFile(path("bay_grid.h5").c_str(), &f, false), 0);
     ASSERT_GT(pvOpenGroup(f, "Grid/PROPERTIES", &p), 0);
-    const int dike[4] = {1, 0, 0, 1};
+    const int dike[4] = {1, 1, 0, 1};
     EXPECT_GE(pvWritePropertyInt(p, "Dike", 4, dike, 0), 0);
     pvCloseGroup(p);
     pvCloseFile(f);
@@ -183,17 +183,20 @@ TEST_F(GridReadCart, CellTypesAreReadFromThePathWritten) {
   const std::string file = path("bay_grid.h5");
   const Case cases[] = {
       {"Grid/PROPERTIES/CellTypes", {1, 2, 3, 4}, ""},
-      {"Grid/PROPERTIES/Dike", {1, 0, 0, 2}, ""},
-      {"Grid/PROPERTIES/Dyke", {},
+      {"Grid/PROPERTIES/Dike", {1, 2, 0, 3}, ""},
+      {"Grid/PROPERTIES/Dyke",
+       {},
        "ERROR: Could not read the cell types \"Grid/PROPERTIES/Dyke\" of grid file " + file},
       // CoordsI holds 2 column edges, not the 4 cells' types.
-      {"Grid/CoordsI", {}, "MAPPING ERROR: Grid structure is not understood by this code",
+      {"Grid/CoordsI",
+       {},
+       "MAPPING ERROR: Grid structure is not understood by this code",
        "  Grid file " + file + ": 2 x 2 columns and rows, 2 cell types in \"Grid/CoordsI\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.types);
     GRID_DEFAULTS();
-    run_cards({"GRID_FILE bay_grid.h5", "BATHYMETRY_DATASET Grid/Datasets/Depth",
+    run_cards({"GRID_FILE bay_grid.h5", "BATHYMETRY_DATASET bay_grid.h5 Grid/Datasets/Depth",
                "GRID_CELL_TYPES " + c.types});
     ConsoleCapture cap("\n");
     if (c.idactive.empty()) {
@@ -201,7 +204,9 @@ TEST_F(GridReadCart, CellTypesAreReadFromThePathWritten) {
       const auto lines = cap.lines();
       ASSERT_GE(lines.size(), 2u) << cap.output();
       EXPECT_EQ(lines[0], c.message);
-      if (!c.detail.empty()) EXPECT_EQ(lines[1], c.detail);
+      if (!c.detail.empty()) {
+        EXPECT_EQ(lines[1], c.detail);
+      }
       EXPECT_EQ(cap.output().find("CellTypes"), std::string::npos) << cap.output();
       continue;
     }
