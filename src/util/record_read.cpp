@@ -217,6 +217,10 @@ bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
           if (!list_parse(item.text, *t.value)) return false;
           // The value's name is made only for a stop.
           if (!in_range(*t.range, *t.value)) {
+            // A decimal comma on the line that split a number in two ("1,5 1009": the time 1,
+            // a pressure of 5 and 1009 over) is the fault, not the value it made: it is named.
+            if (cursor_.decimal_comma() && !cursor_.left_over().empty())
+              detail::LineEnd::left_over_stop(cursor_, record_name(what, end));
             std::string record = record_name(what, end);
             // "Record 3" is said "record 3" after the value's name, and "A station record" "a
             // station record"; a name that begins with a letter of its own ("V current amplitude

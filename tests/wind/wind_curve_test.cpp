@@ -376,12 +376,12 @@ TEST_F(PressureCurve, RecordsAreTakenWholeByTheRecordReader) {
        "p 0 2\n0 1010 7\n1 1009\n",
        {"ERROR: Record 1 on line 2 of {f} holds more values than it takes: 7",
         "  Line 2 of {f}: 0 1010 7"}},
-      // "1,5" read as the time 1 and the pressure 5: the pressure, no sea-level one, is refused
-      // as it is taken, at the comma's line
+      // "1,5" read as the time 1 and the pressure 5 leaves 1009 over: the comma is named, not
+      // the pressure of 5 it made
       {"a decimal comma in the time",
        "p 0 2\n0 1010\n1,5 1009\n",
-       {"ERROR: The pressure of record 2 of {f} is out of range: 5", "  Line 3 of {f}: 1,5 1009",
-        "  A sea-level pressure must lie between 850 and 1100 mbar"}},
+       {"ERROR: Record 2 on line 3 of {f} holds more values than it takes: 1009", comma,
+        "  Line 3 of {f}: 1,5 1009"}},
       {"a decimal comma in the pressure",
        "p 0 2\n0 1010\n1 1009,5\n",
        {"ERROR: Record 2 on line 3 of {f} holds more values than it takes: 1009,5", comma,
