@@ -23,6 +23,29 @@ import numpy as np
 NULL_VALUE = -999.0
 
 
+def text_attribute(group, name):
+    """A text attribute of a group ("" when it has none), as str."""
+    value = group.attrs.get(name, b"")
+    if isinstance(value, np.ndarray):
+        value = value.flat[0] if value.size else b""
+    if isinstance(value, bytes):
+        value = value.decode("ascii", "replace")
+    return str(value).strip().rstrip("\x00")
+
+
+def dataset_units(results, dataset):
+    """The units the dataset group stores its values in (its "DatasetUnits" attribute: m, m/s,
+    mbar, ...); "" when it names none."""
+    with h5py.File(results, "r") as f:
+        return text_attribute(f[dataset], "DatasetUnits")
+
+
+def axis_label(name, units):
+    """The colour bar's and the series axis's label: the dataset's name and the units its
+    values are stored in ("Water_Elevation (m)"); the name alone when it has none."""
+    return name if units.lower() in ("", "none") else f"{name} ({units})"
+
+
 def read_dataset(results, dataset, component="speed"):
     """Times (hours, shape (nt,)) and values (shape (nt, n)) of a dataset group; a vector
     dataset's values become its speed or one component. Null values become NaN."""
@@ -108,6 +131,7 @@ def main(argv=None):
     if not 1 <= args.cell <= values.shape[1]:
         sys.exit(f"plot_results: cell {args.cell} outside 1..{values.shape[1]}")
     name = args.dataset.rstrip("/").split("/")[-1]
+    label = axis_label(name, dataset_units(args.results, args.dataset))
 
     fig, ax = plt.subplots(figsize=(8, 5))
     if args.grid.endswith(".2dm"):
@@ -127,14 +151,14 @@ def main(argv=None):
     ax.set_xlabel("x (m)")
     ax.set_ylabel("y (m)")
     ax.set_title(f"{name} at {times[row]:.3f} h")
-    fig.colorbar(shown, ax=ax)
+    fig.colorbar(shown, ax=ax, label=label)
     fig.savefig(args.map, dpi=100)
     plt.close(fig)
 
     fig, ax = plt.subplots(figsize=(8, 4))
     ax.plot(times, values[:, args.cell - 1], marker=".")
     ax.set_xlabel("time (h)")
-    ax.set_ylabel(name)
+    ax.set_ylabel(label)
     ax.set_title(f"{name}, cell {args.cell}")
     ax.grid(True)
     fig.savefig(args.series, dpi=100)

@@ -127,11 +127,13 @@ void card_switch(bool& sw) {
   CARD_ONOFF(sw, status);
 }
 
-// The second word of the current line ("" when there is none), the line's one value.
+// The second word of the current line, the line's one value; a line without it (nothing, or a
+// comment, after the card word) stops there.
 std::string second_word() {
-  card_line_whole(2);
   const auto items = list_items(card_current_line());
-  return items.size() >= 2 ? items[1].text : std::string();
+  if (items.size() < 2 || items[1].null || comment_item(items[1])) card_value_stop(kNoValueRule);
+  card_line_whole(2);
+  return items[1].text;
 }
 
 // The flux units code a word names: 0 m^3/s per cell, 1 m^3/s for the boundary, 2 ft^3/s for
@@ -386,15 +388,16 @@ void BND_FLUX_BLOCK(BndBlockValues& blk) {
       blk.fluxtype = 2;
       give_forcing(blk, blk.flux, Source::curve, false);
     } else if (w == "FLUX_UNITS") {
-      // One units word; a second word (not a comment) would leave one of the two unread.
+      // One units word; a second word (not a comment) would leave one of the two unread. A line
+      // without the word stops first (second_word).
       const auto items = list_items(card_current_line());
+      if (items.size() < 2 || items[1].null || comment_item(items[1])) second_word();
       if (items.size() >= 3 && !items[2].null && !comment_item(items[2]))
         fatal_stop({fmt::format("ERROR: Card FLUX_UNITS takes one units word: {} {}", items[1].text,
                                 items[2].text),
                     card_line_place(), "  A comment after the word begins with ! or #"},
                    ToDiag::no);
-      const std::string u = second_word();
-      if (!u.empty()) units.give(u, where);
+      units.give(second_word(), where);
     } else if (is_one_of(w, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION",
                              "POSITIVE_FLOW_DIRECTION"})) {
       blk.inflowdir = card_number_units<float>("deg", "deg");

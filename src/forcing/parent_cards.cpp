@@ -55,6 +55,8 @@ float real_value(const CardFileState& cf, const std::string& card, std::string_v
   // A word written for the value names the value and the parent's card file.
   const std::vector<ListItem> items = list_items(card_current_line(cf));
   float written = 0.0f;
+  if (items.size() < 2 || items[1].null || comment_item(items[1]))
+    bad_line(cf, "No value on the card " + card);
   if (items.size() >= 2 && !items[1].null && !comment_item(items[1]) &&
       !list_parse(items[1].text, written))
     bad_line(cf, fmt::format("Invalid value {} for card {}", items[1].text, card));

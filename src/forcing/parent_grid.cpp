@@ -159,16 +159,18 @@ void PARENT_GRID_DSETS(parent_sim_type& par) {
   // edges in the grid's group, its first component (the file's root when there is no "/").
   const auto last = types.rfind('/');
   const std::string typesgroup = last == std::string::npos ? std::string() : types.substr(0, last);
+  // The property is the path's last component, as written (CellTypes, or a second set of types).
+  const std::string typesname = last == std::string::npos ? types : types.substr(last + 1);
   const auto first = types.find('/');
   const std::string gridgroup = first == std::string::npos ? std::string() : types.substr(0, first);
 
   int npts = 0, ni = 0, nj = 0, status = 0;
   PvGroup tg(f.id(), typesgroup);
   if (!tg.ok()) plov_failure("the cell-types group", typesgroup, file);
-  PV_GET_PROPERTY_LENGTH(tg.id(), "CellTypes", npts, status);
+  PV_GET_PROPERTY_LENGTH(tg.id(), typesname, npts, status);
   if (status < 0 || npts < 1) plov_failure("the cell types", types, file);
   std::vector<int> celltypes(static_cast<std::size_t>(npts));
-  PV_READ_PROPERTY_INT(tg.id(), "CellTypes", npts, celltypes, status);
+  PV_READ_PROPERTY_INT(tg.id(), typesname, npts, celltypes, status);
   if (status < 0) plov_failure("the cell types", types, file);
 
   PvGroup gg(f.id(), gridgroup);

@@ -13,6 +13,7 @@
 #include "grid/mesh_overlap.h"
 #include "util/list_read.h"
 #include "util/record_read.h"
+#include "util/string_lib.h"
 
 namespace zor {
 
@@ -264,7 +265,12 @@ void check_elements_cover_once(const std::string& file) {
 
 void GRID_READ_2DM(const MeshDumps& dumps) {
   auto& g = grid_def;
-  const std::string file = mesh_file_name(".2dm").string();
+  // The file GRID_FILE names when it names a mesh; a run whose mesh no card names reads the
+  // card file's base name with ".2dm".
+  std::string ext = FILEEXT(g.gridfile);
+  LOWERCASE(ext);
+  const std::string file =
+      ext.compare(0, 3, "2dm") == 0 ? g.gridfile : mesh_file_name(".2dm").string();
   mesh_source = MeshSource{};
   mesh_source.file = file;
   register_input_file(file);

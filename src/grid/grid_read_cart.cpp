@@ -4,8 +4,9 @@
 //   <grid>/CoordsI, <grid>/CoordsJ   east edges of the columns and north edges of the rows (m
 //                                    from the origin), in the grid's group: depthpath up to
 //                                    its first "/"
-//   <group>/CellTypes                one type per full-grid cell (> 0 active), in the group
-//                                    of celltypespath (up to its last "/")
+//   celltypespath                    integer property, one type per full-grid cell (> 0
+//                                    active): Grid/PROPERTIES/CellTypes, or another set of
+//                                    types beside it, read by the name the path ends in
 //   depthpath                        scalar dataset, time step 1: depth per full-grid cell
 //                                    (m, positive down)
 // A coordinate or the depth of an active cell that is not finite or lies beyond its range
@@ -80,6 +81,8 @@ void GRID_READ_CART() {
   const auto last = g.celltypespath.rfind('/');
   const std::string typesgroup =
       last == std::string::npos ? std::string() : g.celltypespath.substr(0, last + 1);
+  const std::string typesname =
+      last == std::string::npos ? g.celltypespath : g.celltypespath.substr(last + 1);
   const auto first = g.depthpath.find('/');
   const std::string gridgroup =
       first == std::string::npos ? std::string() : g.depthpath.substr(0, first + 1);
@@ -87,8 +90,8 @@ void GRID_READ_CART() {
   PvGroup types(f.id(), typesgroup);
   if (!types.ok()) missing("the cell-types group", typesgroup, file);
   int nfull = 0, ni = 0, nj = 0, status = 0;
-  PV_GET_PROPERTY_LENGTH(types.id(), "CellTypes", nfull, status);
-  if (status < 0) missing("the cell types", typesgroup + "CellTypes", file);
+  PV_GET_PROPERTY_LENGTH(types.id(), typesname, nfull, status);
+  if (status < 0) missing("the cell types", g.celltypespath, file);
   // The depth dataset first: a mistyped path most often names no dataset at all.
   if (!PvGroup(f.id(), g.depthpath).ok())
     missing_from_depth_path("the depth dataset", g.depthpath, file);
@@ -102,7 +105,8 @@ void GRID_READ_CART() {
   if (static_cast<long long>(ni) * nj != nfull) {
     fatal_stop({"MAPPING ERROR: Grid structure is not understood by this code",
                 "  Grid file " + file + ": " + std::to_string(ni) + " x " + std::to_string(nj) +
-                    " columns and rows, " + std::to_string(nfull) + " cell types"},
+                    " columns and rows, " + std::to_string(nfull) + " cell types in \"" +
+                    g.celltypespath + "\""},
                ToDiag::no);
   }
 
@@ -119,8 +123,8 @@ void GRID_READ_CART() {
     PV_READ_SCALAR_VALUES_AT_INDEX(dset.id(), 1, nfull, depth, status);
     if (status < 0) missing("time step 1 of the depth dataset", g.depthpath, file);
   }
-  PV_READ_PROPERTY_INT(types.id(), "CellTypes", nfull, celltypes, status);
-  if (status < 0) missing("the cell types", typesgroup + "CellTypes", file);
+  PV_READ_PROPERTY_INT(types.id(), typesname, nfull, celltypes, status);
+  if (status < 0) missing("the cell types", g.celltypespath, file);
   // Every edge bounds some cell; the depth of a cell that takes no part is never used.
   check_read_values(coordsi, 1, kGridCoordinates, file, "property " + gridgroup + "CoordsI");
   check_read_values(coordsj, 1, kGridCoordinates, file, "property " + gridgroup + "CoordsJ");

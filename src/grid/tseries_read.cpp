@@ -153,6 +153,9 @@ class ListFile {
   // The count of records read last (on the last read's line) governs the records after it
   // (RecordReader::count_begins); they end as count_end and count_over say.
   void count_begins(int count) { in_.count_begins(count, "records"); }
+  void hold_count_to_file(long long items, const std::string& what) const {
+    in_.hold_count_to_file(items, what);
+  }
   void count_end() { in_.count_end(); }
   [[noreturn]] void count_over(int line) const { in_.count_over(line, line_text(line)); }
 
@@ -318,6 +321,9 @@ void TSERIES_BLOCK_READ(const std::string& file_in, std::string& title, std::str
   if (ncol < 1) in.bad_item(2, head[2].text);
   if (count < 0) in.bad_item(3, head[3].text);
   in.count_begins(count);
+  // Every record holds the header's columns: the file must hold them all.
+  in.hold_count_to_file(static_cast<long long>(count) * ncol,
+                        fmt::format("values ({} records of {} columns)", count, ncol));
   // The date and time by the fixed layout MM/DD/YYYY HH:MM:SS (a text of 19 characters).
   when.resize(19, ' ');
   int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;

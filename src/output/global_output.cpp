@@ -518,9 +518,32 @@ bool OUTPUT_TIME_CHECK(int n) {
     std::string times;
     for (int i = first; i < grp.inext; ++i)
       times += fmt::format("{}{:.4f}", i == first ? "" : ", ", grp.times(i));
+    // The times of the group that, at this step length, share the step of an earlier time and
+    // are not written, from the ones merged here to the end of the run: the step that writes a
+    // time T is the first k with T <= t + k dt + dt/2.
+    const double dt = run_def.dtime / 3600.0;
+    const double end = run_def.timeend / 3600.0;
+    int dropped = 0, listed = 0;
+    double first_dropped = 0.0, last_dropped = 0.0;
+    long long last_step = -1;
+    for (int i = first; i <= grp.ntimes && grp.times(i) <= end + half; ++i) {
+      ++listed;
+      const long long k =
+          std::max(0LL, static_cast<long long>(std::ceil((grp.times(i) - t - half) / dt - 1e-9)));
+      if (k == last_step) {
+        if (dropped == 0) first_dropped = grp.times(i);
+        last_dropped = grp.times(i);
+        ++dropped;
+      }
+      last_step = k;
+    }
     warn({fmt::format("WARNING: Output times {} h of output group {} fall within one time step;",
                       times, n),
-          fmt::format("         one output is written at {:.4f} h", t)});
+          fmt::format("         one output is written at {:.4f} h", t),
+          fmt::format("         At time steps of {:g} s, {} of the group's {} output times from "
+                      "here to the end of the run share the step of an earlier one and are not "
+                      "written (the first at {:.4f} h, the last at {:.4f} h)",
+                      run_def.dtime, dropped, listed, first_dropped, last_dropped)});
   }
   return true;
 }

@@ -217,9 +217,9 @@ void read_water_level() {
     return;
   }
   report({ff("WARNING: Unable to find initial water level/pressure"),
-          ff("    Use one of the following paths and names:"),
-          ff("      \"Datasets\\Water_Level\""), ff("      \"Datasets\\Water_Elevation\""),
-          ff("      \"Datasets\\Water_Pressure\""), ff("    Setting water level to zero.")});
+          ff("    Use one of the following paths and names:"), ff("      \"Datasets/Water_Level\""),
+          ff("      \"Datasets/Water_Elevation\""), ff("      \"Datasets/Water_Pressure\""),
+          ff("    Setting water level to zero.")});
   // Land above the datum starts dry on its bed, as at a cold start, and is not counted among
   // the levels read below their bed.
   for (int i = 1; i <= nt; ++i) {
@@ -244,7 +244,7 @@ void read_velocity() {
     ok = oku && okv;
     path = hot_def.initpath + "v";
     if (oku != okv)
-      lone = fmt::format("    Found \"Datasets\\{}\" without \"Datasets\\{}\"", oku ? "u" : "v",
+      lone = fmt::format("    Found \"Datasets/{}\" without \"Datasets/{}\"", oku ? "u" : "v",
                          oku ? "v" : "u");
   }
   if (ok) {
@@ -252,11 +252,21 @@ void read_velocity() {
     take_time(time, path.substr(hot_def.initpath.size()));
     return;
   }
+  // An initial condition of levels alone (the file the grid maker writes) starts the water at
+  // rest at 0 h: that is what it holds, said in one line. A file that starts the run later
+  // continues one, and the velocities it lacks are warned about.
+  const double start = hot_def.inittime >= 0.0 ? hot_def.inittime : run_def.timehrs;
+  if (lone.empty() && std::isfinite(start) && start < kZeroTime) {
+    report({ff("  No current velocities in the file: the water starts at rest")});
+    f.u.fill(0.0f);
+    f.v.fill(0.0f);
+    return;
+  }
   std::vector<std::string> lines = {ff("WARNING: Unable to find current velocities")};
   if (!lone.empty()) lines.push_back(ff(lone));
   for (const char* l :
-       {"    Use one of the following paths and names:", "      \"Datasets\\Current_Velocity\"",
-        "      \"Datasets\\u\"", "      \"Datasets\\v\"", "   Setting current velocities to zero."})
+       {"    Use one of the following paths and names:", "      \"Datasets/Current_Velocity\"",
+        "      \"Datasets/u\"", "      \"Datasets/v\"", "   Setting current velocities to zero."})
     lines.push_back(ff(l));
   report(lines);
   f.u.fill(0.0f);
@@ -396,13 +406,15 @@ void set_start_time() {
     // longer than its cards ask (a file at -5e8 h, steps past any count), and the output times
     // are hours from 0 h.
     hd.hottime = -1.0;
+    // A file at 0 h without INITIAL_CONDITION_TIME starts the run at its own time: nothing is
+    // set to zero, and the start time is reported below.
     if (r.timehrs != 0.0)
       report({ff("WARNING: Time set to zero in Initial Conditions File."),
               ff(fmt::format("  The file's time {} h (dataset {}) lies before 0 h; the run starts",
                              r.timehrs, time_dataset)),
               ff("  at 0 h. Use the INITIAL_CONDITION_TIME card to set the starting time or"),
               ff("  change the times in the Initial Condition File and restart.")});
-    else
+    else if (hd.inittime >= 0.0 && hd.filetime != 0.0)
       report({ff("WARNING: Time set to zero in Initial Conditions File."),
               ff("  Use the INITIAL_CONDITION_TIME card to set the starting time or"),
               ff("  change the times in the Initial Condition File and restart.")});

@@ -68,12 +68,13 @@ void invalid_card(const std::string& word, std::string_view block) {
   con_lines({"", "WARNING: Invalid Card:", word, "Found in block:", "  " + std::string(block)});
 }
 
-// The item after the keyword on the current line ("" when there is none). A word (a formula or an
-// option) is the line's one value; a number is read, with its units word, by the value's reader,
-// which takes the line whole.
+// The item after the keyword on the current line; a line without one (nothing, or a comment)
+// stops at the card. A word (a formula or an option) is the line's one value; a number is read,
+// with its units word, by the value's reader, which takes the line whole.
 std::string second_word() {
   const auto items = list_items(card_current_line());
-  std::string word = items.size() >= 2 && !items[1].null ? items[1].text : std::string();
+  if (items.size() < 2 || items[1].null || comment_item(items[1])) card_value_stop(kNoValueRule);
+  std::string word = items[1].text;
   double number = 0.0;
   if (!list_parse(word, number)) card_line_whole(2);
   return word;
@@ -90,15 +91,11 @@ bool value_units(std::string_view defunits, std::string_view intunits, float& va
 }
 
 // A plain number after the keyword, stored as given (a comment may follow it); a line without
-// one is reported as the value readers do and leaves the value, while a value written that is
-// no number ("abc") stops the run at the card.
-bool plain_value(const std::string& word, float& value) {
+// one, or with a value written that is no number ("abc"), stops the run at the card.
+bool plain_value(const std::string& /*word*/, float& value) {
   card_value_whole();
   const auto items = list_items(card_current_line());
-  if (items.size() < 2 || items[1].null || comment_item(items[1])) {
-    warn({fmt::format("WARNING: Could not read value for card {}", word)});
-    return false;
-  }
+  if (items.size() < 2 || items[1].null || comment_item(items[1])) card_value_stop(kNoValueRule);
   float v = 0.0f;
   if (!list_parse(items[1].text, v)) card_value_stop(kNotANumberRule);
   card_units_word(2, "");

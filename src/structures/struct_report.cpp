@@ -113,10 +113,11 @@ void STRUCT_REPORT() {
     s.wrqtot(w) = static_cast<float>(total);
     report_line(formula ? 2 : 3, total);
   }
+  // The culvert's discharge through its whole barrel, m^3/s.
   if (s.nculvert > 0) {
     std::vector<std::string> lines;
     for (int k = 1; k <= s.nculvert; ++k)
-      lines.push_back("   Culvert " + fmt_I(k, 4) + " Flow" + fmt_F(s.cvq(k), 12, 5) + " m^2/s");
+      lines.push_back("   Culvert " + fmt_I(k, 4) + " Flow" + fmt_F(s.cvq(k), 12, 5) + " m^3/s");
     diag_append(lines);
     con_lines(lines);
   }

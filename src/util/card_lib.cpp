@@ -57,8 +57,11 @@ struct CardLine {
   }
 };
 
-void warn_no_value(const std::string& card) {
-  warn({fmt::format("WARNING: Could not read value for card {}", trim_trailing(card))});
+// A card written without its value (nothing, or only a comment, after the card word) stops at
+// its line, on every card: run on the setting's default, it would run on what the line does not
+// say.
+[[noreturn]] void stop_no_value(const CardFileState& cf = card_file) {
+  card_value_stop(kNoValueRule, cf);
 }
 
 bool file_exists(const std::string& name) {
@@ -82,11 +85,7 @@ void value_units(const CardFileState& cf, std::string_view defunits, std::string
   const ListItem* v = cl.item(2);
   if (v && comment_item(*v)) v = nullptr;
   T x = value;
-  if (!v) {
-    status = -1;
-    warn_no_value(cl.card);
-    return;
-  }
+  if (!v) stop_no_value(cf);
   // A value written that is no number ("abc", a quoted text) would leave the card's default in
   // place while the engineer meant another: it stops at the card.
   if (!list_parse(v->text, x)) card_value_stop(kNotANumberRule, cf);
@@ -201,12 +200,7 @@ void CARD_ONOFF(bool& sw, int& status) {
   const CardLine cl;
   const std::string_view card = trim_trailing(cl.card);
   const ListItem* w = cl.item(2);
-  if (!w) {
-    status = -1;
-    con_lines({"WARNING: Could not read ZOR-Flow Control file card", std::string(card),
-               card_line_place()});
-    return;
-  }
+  if (!w || comment_item(*w)) stop_no_value();
   status = 0;
   card_line_whole(2);
   const std::string& word = w->text;
@@ -226,10 +220,7 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
   const CardLine cl;
   if (word_after) word_after->clear();
   const ListItem* first = cl.item(2);
-  if (!first) {
-    warn_no_value(cl.card);
-    return;
-  }
+  if (!first || comment_item(*first)) stop_no_value();
   // The word after the first `taken` items, when the caller reads one there.
   const auto take_word_after = [&cl, word_after](std::size_t taken) {
     if (!word_after) return taken;
@@ -249,12 +240,10 @@ void CARD_DATASET(std::string_view deffile, std::string_view carddir, std::strin
   file = first->text;
   std::size_t taken = 2;
   if (ext.starts_with("h5")) {
-    if (const ListItem* p = cl.item(3)) {
-      path = p->text;
-      taken = 3;
-    } else {
-      warn_no_value(cl.card);
-    }
+    const ListItem* p = cl.item(3);
+    if (!p || comment_item(*p)) card_value_stop(kH5PathRule);
+    path = p->text;
+    taken = 3;
   }
   card_line_whole(take_word_after(taken));
   if (file_exists(file)) return;
@@ -340,10 +329,7 @@ void bid_id_check(const std::string& card, const std::string& file, int id) {
 void CARD_BNDID_FILE(std::string_view carddir, std::string& file, std::string& idtext, int& id) {
   const CardLine cl;
   const ListItem* f = cl.item(2);
-  if (!f) {
-    warn_no_value(cl.card);
-    return;
-  }
+  if (!f || comment_item(*f)) stop_no_value();
   file = f->text;
   const ListItem* t = cl.item(3);
   if (t && comment_item(*t)) t = nullptr;

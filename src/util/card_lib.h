@@ -2,8 +2,8 @@
 // line of the flow card file (card_current_line(): the card word and its values from the
 // first column), reads it as a free-format list (list_read.h) and returns the values in the
 // units and forms the model uses. Values come from the card's own line only: a missing value
-// leaves the target unchanged and prints "WARNING: Could not read value for card <card>"
-// (console and diagnostic file); a value written that cannot be read stops the run at the card.
+// (nothing, or a comment, after the card word) stops the run at the card with "ERROR: Missing
+// value for card <card>", as a value written that cannot be read does.
 #pragma once
 
 #include <initializer_list>
@@ -19,6 +19,12 @@ namespace zor {
 // What a card's value must be when it is written and cannot be read as a number (a word, a
 // quoted text, a number beyond the range of the type).
 inline constexpr std::string_view kNotANumberRule = "The value must be a finite number";
+// The rule of a card written without its value: every card stops there.
+inline constexpr std::string_view kNoValueRule =
+    "The card needs its value after the card word (a comment after it begins with ! or #)";
+// The rule of an .h5 file named without the dataset path after it.
+inline constexpr std::string_view kH5PathRule =
+    "An .h5 file needs the dataset path after it (file.h5 \"Group/Dataset\")";
 
 // Card line "CARD value [units]". Reads the value and converts it from the units word (or
 // from `defunits` when there is none, or it begins with "!" or "#") to `intunits`
@@ -66,10 +72,10 @@ std::string units_word_of(std::string_view card, const std::vector<ListItem>& it
 const ListItem* units_word_item(const std::vector<ListItem>& items, std::size_t taken);
 
 // Card line "CARD ON|OFF". A word beginning with "ON" sets the switch, one beginning with
-// "OFF" clears it (case-sensitive). status: 0 switch set; -1 no word on the line
-// ("WARNING: Could not read ZOR-Flow Control file card"); -2 any other word
-// ("WARNING: Invalid value for card" ... "Value must be either ON or OFF"). On -1 and -2 the
-// switch keeps its value and the warning, followed by the card's line, goes to the console.
+// "OFF" clears it (case-sensitive). status: 0 switch set; -2 any other word ("WARNING:
+// Invalid value for card" ... "Value must be either ON or OFF"), the switch keeping its value and
+// the warning, followed by the card's line, going to the console. A line without the word stops
+// the run at the card ("ERROR: Missing value for card <card>").
 void CARD_ONOFF(bool& sw, int& status);
 // The same for a reader that acts on no status (the warning has gone to the console).
 inline void CARD_ONOFF(bool& sw) {

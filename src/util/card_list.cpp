@@ -32,6 +32,20 @@ CardList::CardList(CardFileState& cf) : cf_(cf), cursor_(cf.path.string()) {
   const std::string& line = card_current_line(cf_);
   std::vector<ListItem> items = value_items(line);
   if (!items.empty()) card_ = items[0].text;
+  // A card whose values begin on a later line has a number first there; a card left bare
+  // (nothing, or a comment, after its word) before the next card, or the end of the file, stops
+  // at its own line, rather than take the next card's line for its values.
+  if (items.size() < 2) {
+    bool number_next = false;
+    for (std::size_t k = static_cast<std::size_t>(cf_.current); k < cf_.lines.size(); ++k) {
+      const std::vector<ListItem> next = value_items(cf_.lines[k]);
+      if (next.empty()) continue;
+      double v = 0.0;
+      number_next = !next[0].null && list_parse(next[0].text, v);
+      break;
+    }
+    if (!number_next) card_value_stop(kNoValueRule, cf_);
+  }
   cursor_.load(line, cf_.current, std::move(items));
   cursor_.seek(1);
 }

@@ -7,11 +7,13 @@
 //
 // The values are read free-format, one item after another, from the card's own line after
 // its card word; when that line runs short the reading goes on with the next lines of the card
-// file. Blank lines and lines whose first item begins with "!" or "#" are passed over, and an
-// unquoted item beginning with "!" or "#" ends the values of its line (a trailing comment).
-// Every line a value was taken from is consumed: the card file is left at the last of them, so
-// the card loop goes on with the line after it and never reads a continuation line as a card.
-// A card whose values are all on its own line leaves the card file where it was.
+// file. A card left bare whose next line holding items begins with no number (the next card)
+// stops at its own line ("ERROR: Missing value for card <card>"). Blank lines
+// and lines whose first item begins with "!" or "#" are passed over, and an unquoted item beginning
+// with "!" or "#" ends the values of its line (a trailing comment). Every line a value was taken
+// from is consumed: the card file is left at the last of them, so the card loop goes on with the
+// line after it and never reads a continuation line as a card. A card whose values are all on its
+// own line leaves the card file where it was.
 //
 // A value that is not what the card needs, and a card file that ends before the card has all
 // its values, stop the run with an "ERROR: " naming the card, the line and the value. An empty

@@ -32,7 +32,7 @@ void check_values_in_range(std::span<const T> values, int ncomp, const ReadRange
                   "  The file is damaged or was written wrongly: mend the value and run again"});
     }
     fatal_stop({fmt::format("ERROR: Value {:g} is out of range", v), where, "  File: " + file,
-                "  " + range_rule(range)});
+                "  " + range_rule(range, static_cast<double>(v))});
   }
 }
 
@@ -51,6 +51,33 @@ std::string range_rule(const ReadRange& range) {
   if (range.marks_missing)
     rule += fmt::format(" (or lie below {:g}, a missing value)", range.missing_below);
   return rule;
+}
+
+std::string range_rule(const ReadRange& range, double v) {
+  std::string rule = range_rule(range);
+  if (range.unit_hint && !in_range(range, v)) {
+    const std::string hint = range.unit_hint(v);
+    if (!hint.empty()) rule += "; " + hint;
+  }
+  return rule;
+}
+
+std::string pressure_unit_hint(double v) {
+  // The unit, its factor to mbar; a value that in the unit lies within the window is taken to
+  // be written in it.
+  struct Unit {
+    const char* name;
+    double to_mbar;
+  };
+  static constexpr Unit kUnits[] = {
+      {"kPa", 10.0}, {"inHg", 33.8639}, {"Pa", 0.01}, {"bar or atm", 1000.0}};
+  for (const Unit& u : kUnits) {
+    const double mbar = v * u.to_mbar;
+    if (mbar >= kPressures.lowest && mbar <= kPressures.limit)
+      return fmt::format("{:g} reads as a pressure in {} ({:.1f} mbar): write it in mbar (hPa)", v,
+                         u.name, mbar);
+  }
+  return {};
 }
 
 std::string date_rule(int year, int month, int day, int hour, int minute, double second) {
@@ -76,7 +103,7 @@ void stop_line_value(std::string_view item, std::string_view text, const std::st
 void check_line_value(const ReadRange& range, double v, std::string_view item,
                       std::string_view text, const std::string& file, int lineno,
                       std::string_view line) {
-  if (!in_range(range, v)) stop_line_value(item, text, file, lineno, line, range_rule(range));
+  if (!in_range(range, v)) stop_line_value(item, text, file, lineno, line, range_rule(range, v));
 }
 
 void check_line_date(int year, int month, int day, int hour, int minute, double second,
@@ -90,7 +117,7 @@ void card_value_range(const ReadRange& range, double v, std::string_view text) {
   if (in_range(range, v)) return;
   CardRef ref = card_ref();
   if (!text.empty()) ref.value = std::string(text);
-  card_value_stop(ref, range_rule(range));
+  card_value_stop(ref, range_rule(range, v));
 }
 
 void check_read_values(std::span<const float> values, int ncomp, const ReadRange& range,

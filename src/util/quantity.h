@@ -29,6 +29,9 @@ struct ReadRange {
   // takes such values too; the quantity's own range does not.
   bool marks_missing = false;
   float missing_below = 0.0f;
+  // For a value beyond the range, the unit it was likely written in ("" when none fits),
+  // said after the rule.
+  std::string (*unit_hint)(double v) = nullptr;
 };
 // The range of a quantity for a reader whose files mark a missing value by a value below
 // `below`.
@@ -41,6 +44,12 @@ constexpr ReadRange with_missing_below(ReadRange range, float below) {
 bool in_range(const ReadRange& range, double v);
 // The sentence that says what the range holds ("A latitude must lie between -90 and 90 deg").
 std::string range_rule(const ReadRange& range);
+// The same for the value v read, followed by the unit v was likely written in when the range
+// knows one ("...; 101 reads as kPa, 1010 mbar").
+std::string range_rule(const ReadRange& range, double v);
+// The unit a sea-level pressure beyond its range in mbar was likely written in: kPa (101.3),
+// inHg (29.92), Pa (101325) or bar and atm (1.013), with the value in mbar; "" for none.
+std::string pressure_unit_hint(double v);
 
 // ---- The quantities of the model's inputs ----
 // Latitudes (deg, north positive): a pole lies at 90.
@@ -62,9 +71,14 @@ inline constexpr ReadRange kWindStresses{"A wind stress component", 100.0f, -100
 // x axis): written within one turn either way (-90 and 270 alike); beyond it a direction is a
 // mistyped value.
 inline constexpr ReadRange kDirections{"A direction", 360.0f, -360.0f, "deg"};
-// Atmospheric pressures (mbar): the highest sea-level pressure measured is 1084 mbar and none
-// is below 0; a pressure written in pascals (101000) where millibars are meant lies beyond.
-inline constexpr ReadRange kPressures{"An atmospheric pressure", 2000.0f, 0.0f, "mbar"};
+// Sea-level atmospheric pressures (mbar, the same number as hPa): the lowest measured is 870
+// mbar (in the eye of a typhoon, 1979), the highest 1084 mbar (a Siberian winter high, 1968),
+// so 850 to 1100 mbar holds every pressure a sea has felt with a margin either side. The
+// pressures of a coastal run are all sea-level ones (curves, fields and the ambient value).
+// A pressure written in another unit lies far outside: 101.0 kPa, 29.83 inHg, 101000 Pa or
+// 1.01 bar; read as mbar, the first two would raise the sea by metres.
+inline constexpr ReadRange kPressures{"A sea-level pressure", 1100.0f, 850.0f, "mbar", false, 0.0f,
+                                      pressure_unit_hint};
 // Phases of a tidal constituent or harmonic (deg): written within one turn either way.
 inline constexpr ReadRange kTidalPhases{"A tidal phase", 360.0f, -360.0f, "deg"};
 // Amplitudes of a tidal constituent or harmonic (m): the largest tides, in the Bay of Fundy,

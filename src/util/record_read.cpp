@@ -1,7 +1,13 @@
 #include "util/record_read.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 
 #include "base/fatal.h"
 #include "base/text_input.h"
@@ -18,6 +24,9 @@ bool RecordReader::open(const std::string& file, std::string_view kind) {
   cursor_at_ = 0;
   open_text_input(in_, file, kind);
   at_ = in_.is_open() ? static_cast<std::streamoff>(in_.tellg()) : 0;
+  std::error_code ec;
+  size_ = in_.is_open() ? std::filesystem::file_size(file, ec) : 0;
+  if (ec) size_ = std::numeric_limits<std::uintmax_t>::max();
   return in_.is_open();
 }
 
@@ -85,6 +94,7 @@ void RecordReader::fail(const std::string& what, const std::string& value) const
 }
 
 void RecordReader::count_begins(int count, std::string what, int line) {
+  if (line <= 0) hold_count_to_file(count, what);
   count_ = count;
   count_line_ = line > 0 ? line : line_no_;
   count_what_ = std::move(what);
@@ -105,6 +115,23 @@ std::string counted(int count, const std::string& what) {
 }
 
 }  // namespace
+
+void RecordReader::hold_count_to_file(long long items, const std::string& what) const {
+  // The bytes from the start of the line read last to the end: the records may begin on the
+  // count's own line.
+  const std::uintmax_t from = static_cast<std::uintmax_t>(
+      std::max<std::streamoff>(0, at_ - static_cast<std::streamoff>(last_line_.size()) - 1));
+  const std::uintmax_t bytes = size_ > from ? size_ - from : 0;
+  // n values need at least 2n - 1 bytes: a character each and a separator between them.
+  const std::uintmax_t most = (bytes + 1) / 2;
+  if (items <= 0 || static_cast<std::uintmax_t>(items) <= most) return;
+  fatal_stop({fmt::format("ERROR: The file {} counts {} {} on line {}, more than it can hold",
+                          file_, items, what, line_no_),
+              fmt::format("  Line {}: {}", line_no_, last_line_),
+              fmt::format("  Its {} bytes from that line on hold at most {} numbers (each takes a "
+                          "character and a separator): check the count",
+                          bytes, most)});
+}
 
 void RecordReader::count_short(int got) const {
   fatal_stop(
@@ -190,6 +217,10 @@ bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
           if (!list_parse(item.text, *t.value)) return false;
           // The value's name is made only for a stop.
           if (!in_range(*t.range, *t.value)) {
+            // A decimal comma on the line that split a number in two ("1,5 1009": the time 1,
+            // a pressure of 5 and 1009 over) is the fault, not the value it made: it is named.
+            if (cursor_.decimal_comma() && !cursor_.left_over().empty())
+              detail::LineEnd::left_over_stop(cursor_, record_name(what, end));
             std::string record = record_name(what, end);
             // "Record 3" is said "record 3" after the value's name, and "A station record" "a
             // station record"; a name that begins with a letter of its own ("V current amplitude
@@ -198,7 +229,7 @@ bool RecordReader::take_target(const ListItem& item, const RecordTarget& target,
                 (std::islower(static_cast<unsigned char>(record[1])) || record.starts_with("A ")))
               record[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(record[0])));
             stop_line_value(std::string(t.name) + " of " + record, item.text, file_, line_no_,
-                            last_line_, range_rule(*t.range));
+                            last_line_, range_rule(*t.range, *t.value));
           }
           return true;
         }
@@ -274,7 +305,7 @@ void RecordReader::hold_to_range(const RecordRange& range, int k, double v, std:
   if (in_range(*range.range, v / range.divisor)) return;
   stop_line_value(
       std::string(range.name) + " " + std::to_string(k + 1) + " of " + std::string(what), text,
-      file_, line_no_, last_line_, range_rule(*range.range) + range.more);
+      file_, line_no_, last_line_, range_rule(*range.range, v / range.divisor) + range.more);
 }
 
 template <class T>

@@ -10,6 +10,7 @@
 // numbers). A value that is not a number stops the run naming the file, the line and the item.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <span>
 #include <string>
@@ -162,7 +163,14 @@ class RecordReader {
   // `line` is the count's line when it is not the line read last (a count that governs records
   // which hold counts of their own: the strings of a file, each counting its items, is begun
   // again at its own line after each string).
+  // A count begun on the line read last is first held to what the rest of the file can hold
+  // (hold_count_to_file), before the reader takes memory for its records.
   void count_begins(int count, std::string what, int line = 0);
+  // Stops the run when `items` values cannot stand in the file from the line read last on
+  // (each takes at least a character and a separator), naming the file, that line and the
+  // count: a count mistyped or damaged (2e9) would otherwise take memory for records the file
+  // cannot hold. `what` names the items as the count's message does ("records").
+  void hold_count_to_file(long long items, const std::string& what) const;
   // The file ends, or the next part of it begins on the line read last, after `got` of the
   // counted records: stops the run.
   [[noreturn]] void count_short(int got) const;
@@ -256,8 +264,9 @@ class RecordReader {
   std::ifstream in_;
   std::string file_;
   std::streampos last_start_ = 0;
-  std::streamoff at_ = 0;  // where the next line starts
-  std::string line_buf_;   // the line a record read reads
+  std::streamoff at_ = 0;    // where the next line starts
+  std::uintmax_t size_ = 0;  // the file's size in bytes
+  std::string line_buf_;     // the line a record read reads
   int line_no_ = 0;
   std::string left_over_;
   std::string bad_item_;

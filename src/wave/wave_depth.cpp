@@ -36,6 +36,18 @@ constexpr float kHighLand = -20.0f;
 // Depth given to the cells shallower than 1 cm when they are made permanent land (iwet 1).
 constexpr float kPermanentLand = -10.0f;
 
+// The grid must fit the model's limit.
+void check_grid_limit() {
+  const auto& w = wave_def;
+  if (w.wvni <= kWaveMaxCells && w.wvnj <= kWaveMaxCells) return;
+  fatal_stop({"****************************************************",
+              "This version of ZOR-Wave is statically dimensioned",
+              "and has a limit of NI = 2500, NJ = 2500",
+              "in the near future a dynamically dimensioned version", "will become available. ",
+              "****************************************************"},
+             ToDiag::no);
+}
+
 // Header: NI, NJ and DX on the first line, then DY when a number follows them (0 otherwise);
 // a comment may end the line. Returns DY.
 float read_depth_header(RecordReader& in) {
@@ -65,21 +77,10 @@ float read_depth_header(RecordReader& in) {
   if (w.wvni < 1 || w.wvnj < 1 || !(w.wvdx0 > 0.0f) || !std::isfinite(w.wvdx0))
     fatal_stop({"ERROR: The depth file's header needs NI >= 1, NJ >= 1 and DX > 0 in file " +
                 in.file() + ", line 1: \"" + line + "\""});
-  // The header's NJ governs the rows after it.
+  // The header's NJ governs the rows after it, within the model's limit.
+  check_grid_limit();
   in.count_begins(w.wvnj, "rows of NI = " + std::to_string(w.wvni) + " depths");
   return v[3];
-}
-
-// The grid must fit the model's limit.
-void check_grid_limit() {
-  const auto& w = wave_def;
-  if (w.wvni <= kWaveMaxCells && w.wvnj <= kWaveMaxCells) return;
-  fatal_stop({"****************************************************",
-              "This version of ZOR-Wave is statically dimensioned",
-              "and has a limit of NI = 2500, NJ = 2500",
-              "in the near future a dynamically dimensioned version", "will become available. ",
-              "****************************************************"},
-             ToDiag::no);
 }
 
 std::string trim(const std::string& s) {

@@ -137,8 +137,9 @@ void fld_open(RecordReader& in, const std::string& file, const std::string& kind
     fatal_stop({"ERROR: Could not open the " + kind + " field file " + file});
 }
 
-// One reflection field file of the set-up. A missing file turns option 2 into the uniform
-// coefficient (1); option 0 sets the coefficient to 0.
+// One reflection field file of the set-up; option 0 sets the coefficient to 0, option 1 takes
+// the uniform coefficient. Option 2 asks for the field file: a missing one stops the run (as a
+// missing current file does) rather than run on the uniform coefficient unasked.
 void fld_read_reflection(bool forward) {
   auto& w = wave_def;
   auto& o = wave_opts;
@@ -151,8 +152,13 @@ void fld_read_reflection(bool forward) {
   if (iopt != 2) return;
   const std::string& file = forward ? w.wvfreffile : w.wvbreffile;
   if (!fs::exists(file)) {
-    iopt = 1;
-    return;
+    const char* opt = forward ? "iark" : "iarkr";
+    fatal_stop({fmt::format("ERROR: Could not open the {} reflection file {} ({} = 2)",
+                            forward ? "forward" : "backward", file, opt),
+                fmt::format("  Option {} 2 reads the coefficients from the file the sim file "
+                            "names on its {} line; option {} 1 takes the uniform {}",
+                            opt, forward ? "FREF" : "BREF", opt, forward ? "ark" : "arkr")},
+               fld_coupled() ? ToDiag::yes : ToDiag::no);
   }
   if (forward) {
     fld_show({" *** FrflFile Found ***", "     Read forward reflection coef file", " "}, true);

@@ -288,7 +288,10 @@ void inputs_current_file() {
   if (!in.is_open() || o.icur >= 2) {
     if (!in.open(w.wvcurfile, "wave-fields"))
       fatal_stop({"ERROR: Could not open the current file " + w.wvcurfile +
-                  " (icur = " + std::to_string(o.icur) + ")"});
+                      " (icur = " + std::to_string(o.icur) + ")",
+                  "  Option icur " + std::to_string(o.icur) +
+                      " reads the currents from the file the sim file names on its CURR line; "
+                      "option icur 0 runs without currents"});
     int n[2] = {0, 0};
     const auto status = in.read_values(n, 2, "the grid size NI NJ of the current file's header");
     if (status != RecordReader::ok)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,22 +75,33 @@ void default_file_names() {
 // The file name a key line sets: keys are compared on their leading characters, in this order,
 // and the first match wins ("SPEC2" before "SPEC", so any other "SPEC..." key is the spectrum
 // file; "DEPTH" is the depth file). Null for a line that holds no known key.
-std::string* key_target(std::string_view key) {
+struct SimKey {
+  std::string_view lead;
+  std::string* name;
+};
+std::span<const SimKey> sim_keys() {
   auto& w = wave_def;
-  struct Key {
-    std::string_view lead;
-    std::string* name;
-  };
-  const Key keys[] = {{"OPTS", &w.wvoptfile},    {"DEP", &w.wvdepfile},   {"CURR", &w.wvcurfile},
-                      {"SPEC2", &w.wvspec2file}, {"SPEC", &w.wvspecfile}, {"WAVE", &w.wvfldfile},
-                      {"OBSE", &w.wvobsfile},    {"SELHT", &w.wvselfile}, {"NEST", &w.wvnestfile},
-                      {"BREAK", &w.wvbrkfile},   {"RADS", &w.wvradfile},  {"STRUC", &w.wvstrfile},
-                      {"SUR", &w.wvetafile},     {"ETA", &w.wvetafile},   {"MUD", &w.wvmudfile},
-                      {"FRIC", &w.wvfricfile},   {"FREF", &w.wvfreffile}, {"BREF", &w.wvbreffile},
-                      {"WIND", &w.wvwindfile},   {"PLOV", &w.wvplovfile}};
-  for (const auto& k : keys)
+  static const SimKey keys[] = {
+      {"OPTS", &w.wvoptfile},    {"DEP", &w.wvdepfile},   {"CURR", &w.wvcurfile},
+      {"SPEC2", &w.wvspec2file}, {"SPEC", &w.wvspecfile}, {"WAVE", &w.wvfldfile},
+      {"OBSE", &w.wvobsfile},    {"SELHT", &w.wvselfile}, {"NEST", &w.wvnestfile},
+      {"BREAK", &w.wvbrkfile},   {"RADS", &w.wvradfile},  {"STRUC", &w.wvstrfile},
+      {"SUR", &w.wvetafile},     {"ETA", &w.wvetafile},   {"MUD", &w.wvmudfile},
+      {"FRIC", &w.wvfricfile},   {"FREF", &w.wvfreffile}, {"BREF", &w.wvbreffile},
+      {"WIND", &w.wvwindfile},   {"PLOV", &w.wvplovfile}};
+  return keys;
+}
+std::string* key_target(std::string_view key) {
+  for (const auto& k : sim_keys())
     if (key.substr(0, k.lead.size()) == k.lead) return k.name;
   return nullptr;
+}
+
+// The keys the sim file knows, for the stop at a line of no known key.
+std::string known_keys() {
+  std::string list;
+  for (const auto& k : sim_keys()) list += (list.empty() ? "" : ", ") + std::string(k.lead);
+  return list;
 }
 
 // The model words a sim file may begin with.
@@ -189,15 +201,23 @@ void WAVE_READ_SIM(const std::string& name) {
                 "  A wave simulation file begins with ZOR in columns 1-3"});
 
   // Key lines: the key in columns 1-6, the file name from column 7 on. A later line for the
-  // same key replaces an earlier one; lines without a known key are passed over.
+  // same key replaces an earlier one; blank lines are passed over. A line of no known key (STR
+  // for STRUC, FRI for FRIC) would leave the file it meant at its default, which is most often
+  // missing, and the case would run without it: it stops, naming the line and the keys.
   bool any_line = false;
   std::string last_field;
   while (sim.next_line(line)) {
     any_line = true;
     const std::string key = line.substr(0, std::min<std::size_t>(line.size(), 6));
     last_field = line.size() > 6 ? trim_blanks(std::string_view(line).substr(6)) : std::string();
+    if (trim_blanks(line).empty()) continue;
     std::string* target = key_target(key);
-    if (!target) continue;
+    if (!target)
+      fatal_stop({"ERROR: Unknown key \"" + trim_blanks(key) + "\" on line " +
+                      std::to_string(sim.line_number()) + " of wave simulation file " + name +
+                      ": " + line,
+                  "  The keys (columns 1-6, each with the name of its file from column 7): " +
+                      known_keys()});
     if (last_field.empty())
       sim.fail("the file name after the key " + trim_blanks(key) + " (from column 7)", line);
     *target = last_field;

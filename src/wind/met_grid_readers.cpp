@@ -50,8 +50,10 @@ constexpr float kUndefinedTolerance = 0.001f;
 bool within_or_undefined(const ReadRange& range, float x, float undefined) {
   return in_range(range, x) || std::fabs(x - undefined) <= kUndefinedTolerance;
 }
-std::string marker_rule(const ReadRange& range, float undefined) {
-  return fmt::format("{} (or be the undefined marker {:g})", range_rule(range), undefined);
+std::string marker_rule(const ReadRange& range, float undefined, float x) {
+  std::string rule = range_rule(range);
+  std::string hint = range_rule(range, x).substr(rule.size());
+  return fmt::format("{} (or be the undefined marker {:g}){}", rule, undefined, hint);
 }
 
 // Hours from the simulation start of a calendar date and time of day.
@@ -447,7 +449,7 @@ OwiRead owi_snapshot(OwiFile& unit, const OwiGrid& grid, int fields, double& t) 
           if (!list_parse(text, x)) return false;
           if (!within_or_undefined(range, x, undefined))
             stop_line_value(fmt::format("Value {} of {}", at, what), text, in.file(),
-                            in.line_number(), in.last_line(), marker_rule(range, undefined));
+                            in.line_number(), in.last_line(), marker_rule(range, undefined, x));
           out[k] = x;
           return true;
         },
@@ -540,7 +542,7 @@ void MET_SINGLE_READ(RecordReader& unit, int ni, int nj, double& t, Array2<float
     const ReadRange& range = k < 2 ? along : kPressures;
     const float undefined = k < 2 ? w.wndundef : w.presundef;
     if (within_or_undefined(range, x, undefined)) return;
-    std::string rule = marker_rule(range, undefined);
+    std::string rule = marker_rule(range, undefined, x);
     if (&range == &kWindStresses)
       rule += "; the file holds the stress in N/m^2 (Pa): a value in dyn/cm^2 is ten times that";
     stop_line_value(fmt::format("Value {} of point record {}", k + 1, point), text, unit.file(),

@@ -92,7 +92,7 @@ bool owi_header(const std::string& line, OwiHeader& h, std::string& detail);
 // of the record reader: its last line holds nothing after its values but a comment, and no line
 // of it a decimal comma (either stops the run naming the file and the line), and a value
 // beyond sense stops the run too: a wind component beyond -200 to 200 m/s or a pressure outside
-// 0 to 2000 mbar that is not the undefined marker (within 0.001 of wndundef, presundef).
+// 850 to 1100 mbar that is not the undefined marker (within 0.001 of wndundef, presundef).
 // status 0: read; -1: the file ends before a header; 1: the line that stands where the header
 // belongs is not one of the grid's (`detail`: not a header, another grid than `grid`, or a
 // time not after the snapshot before it); -2: the file ends inside a field; -3: a value that is

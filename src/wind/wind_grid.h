@@ -40,7 +40,7 @@ bool owi_first_header(RecordReader& in, std::string& line);
 void OWI_WIND_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& u,
                    Array2<float>& v, int& status);
 // Oceanweather pressure file: one field per snapshot in mbar, handed back in Pa (x 100); the
-// same rules, a pressure outside 0 to 2000 mbar that is not the undefined marker stopping.
+// same rules, a pressure outside 850 to 1100 mbar that is not the undefined marker stopping.
 void OWI_PRES_READ(OwiFile& unit, const OwiGrid& grid, double& t, Array2<float>& p, int& status);
 // The text readers read their file through its record reader (opened by the caller with the
 // file's kind): every line is held to the item rules, an unreadable value's message names the

@@ -34,7 +34,12 @@ std::vector<std::string> summary_lines() {
       out.push_back("  Met Station Name:             " + trimmed(w.wndfile));
       if (!blank(w.wndpath)) out.push_back("  Met Station Path:             " + trimmed(w.wndpath));
     } else {
-      out.push_back("  Wind Curve:                   " + trimmed(w.wndpath));
+      // The curve's file, and for a PLOV (.h5) file the dataset path in it.
+      std::string ext = FILEEXT(w.wndfile);
+      LOWERCASE(ext);
+      std::string curve = trimmed(w.wndfile);
+      if (ext.starts_with("h5") && !blank(w.wndpath)) curve += " \"" + trimmed(w.wndpath) + "\"";
+      out.push_back("  Wind Curve:                   " + curve);
     }
     out.push_back("    Length of Wind Data:       " + fmt_I_whole(w.nwndcurv, 8));
   } else if (w.wndfldon) {

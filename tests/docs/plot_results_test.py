@@ -114,6 +114,19 @@ class CartesianResults(unittest.TestCase):
                 with open(os.path.join(out, name + png), "rb") as f:
                     self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
+    def test_the_labels_carry_the_units_each_dataset_stores(self):
+        # The run stores levels in m and currents in m/s; a label without units is no quantity.
+        cases = (("case_wse.h5", "/Simulation/Water_Elevation", "Water_Elevation (m)"),
+                 ("case_vel.h5", "/Simulation/Current_Velocity", "Current_Velocity (m/s)"))
+        for results, dataset, label in cases:
+            with self.subTest(dataset=dataset):
+                units = plot_results.dataset_units(os.path.join(RUN, results), dataset)
+                self.assertEqual(plot_results.axis_label(dataset.split("/")[-1], units), label)
+        for name, units, label in (("Depth", "m", "Depth (m)"), ("Fraction", "none", "Fraction"),
+                                   ("Count", "", "Count")):
+            with self.subTest(name=name):
+                self.assertEqual(plot_results.axis_label(name, units), label)
+
     def test_a_cell_outside_the_grid_stops_with_a_message(self):
         with self.assertRaises(SystemExit) as stop:
             plot_results.main([os.path.join(RUN, "g.h5"), os.path.join(RUN, "case_wse.h5"),

@@ -184,6 +184,17 @@ TEST_F(BayStrings, BrokenStringsAndShortFilesStopNamingFileAndString) {
        "counts 1 string on line 1 but holds more: line 5 goes on after them: \"111\"",
        "Give on line 1 the number of strings"},
       {"a decimal comma after the last id", "1\n2\n101 102,5\n", 1, "on line 3 of ", "102,5"},
+      // A count past what the file can hold stops at its line before memory is taken for the
+      // ids: n numbers take at least 2n - 1 bytes, and the 11 + 2 + 12 bytes from the first
+      // line on hold 13, the 11 + 12 from the second 12.
+      {"2e9 strings", "2000000000\n3\n101 102 103\n", 1,
+       "counts 2000000000 strings on line 1, more than it can hold",
+       "Its 25 bytes from that line on hold at most 13 numbers"},
+      {"2e9 ids of the wanted string", "1\n2000000000\n101 102 103\n", 1,
+       "counts 2000000000 ids of string 1 on line 2, more than it can hold",
+       "Its 23 bytes from that line on hold at most 12 numbers"},
+      {"5e7 ids of a later string", "2\n2\n101 102\n50000000\n111 121\n", 1,
+       "counts 50000000 ids of string 2 on line 4, more than it can hold", "Line 4: 50000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -335,12 +335,17 @@ TEST_F(MeshTest, MissingEmptyOrElementlessFilesStopNamingThePathTried) {
   }
 }
 
-// The mesh file is the card file's base name with ".2dm", whatever GRID_FILE names.
-TEST_F(MeshTest, ReadsTheFileNamedAfterTheCardFile) {
+// The mesh read is the file GRID_FILE names, not the one named after the card file: a named
+// file of one quadrilateral gives one cell where the card file's two-triangle mesh gives two.
+TEST_F(MeshTest, ReadsTheFileGridFileNames) {
+  test::write_file(mesh_path(), kSquare);
   grid_def.gridfile = (dir / "other.2dm").string();
-  test::write_file(dir / "other.2dm", "garbage\n");
-  read(kSquare);
-  EXPECT_EQ(grid_def.ncells, 2);
+  test::write_file(grid_def.gridfile,
+                   "MESH2D\nND 1 0 0 1\nND 2 10 0 1\nND 3 10 10 1\nND 4 0 10 1\nE4Q 1 1 2 3 4 1\n");
+  GRID_READ_2DM({});
+  EXPECT_EQ(grid_def.ncells, 1);
+  EXPECT_EQ(grid_def.nnodes, 4);
+  EXPECT_EQ(grid_def.nmaxfaces, 4);
 }
 
 }  // namespace

@@ -159,6 +159,62 @@ void write_raw(const std::string& file, int ni, int nj, int ntypes, int ndepth) 
 // Column and row counts that do not multiply to the cell count (3 x 2 against 5 cells).
 void write_mismatched(const std::string& file) { write_raw(file, 3, 2, 5, 5); }
 
+// The cell types are read from the property GRID_CELL_TYPES names, whatever its name: a file
+// with a second set of types beside CellTypes (a dike closing cell 3 of a 2 x 2 grid)
+// runs on the set the card names, and a path to no set of types stops naming that path.
+TEST_F(GridReadCart, CellTypesAreReadFromThePathWritten) {
+  using namespace plov;
+  {
+    ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", two_by_two()), "");
+    hid_t f = -1, p = -1;
+    ASSERT_GT(pvOpenFile(path("bay_grid.h5").c_str(), &f, false), 0);
+    ASSERT_GT(pvOpenGroup(f, "Grid/PROPERTIES", &p), 0);
+    const int dike[4] = {1, 1, 0, 1};
+    EXPECT_GE(pvWritePropertyInt(p, "Dike", 4, dike, 0), 0);
+    pvCloseGroup(p);
+    pvCloseFile(f);
+  }
+  struct Case {
+    std::string types;
+    std::vector<int> idactive;  // of full-grid cells 1..4; empty when the read stops
+    std::string message;        // the first line of the stop
+    std::string detail = {};    // its second line, if any
+  };
+  const std::string file = path("bay_grid.h5");
+  const Case cases[] = {
+      {"Grid/PROPERTIES/CellTypes", {1, 2, 3, 4}, ""},
+      {"Grid/PROPERTIES/Dike", {1, 2, 0, 3}, ""},
+      {"Grid/PROPERTIES/Dyke",
+       {},
+       "ERROR: Could not read the cell types \"Grid/PROPERTIES/Dyke\" of grid file " + file},
+      // CoordsI holds 2 column edges, not the 4 cells' types.
+      {"Grid/CoordsI",
+       {},
+       "MAPPING ERROR: Grid structure is not understood by this code",
+       "  Grid file " + file + ": 2 x 2 columns and rows, 2 cell types in \"Grid/CoordsI\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.types);
+    GRID_DEFAULTS();
+    run_cards({"GRID_FILE bay_grid.h5", "BATHYMETRY_DATASET bay_grid.h5 Grid/Datasets/Depth",
+               "GRID_CELL_TYPES " + c.types});
+    ConsoleCapture cap("\n");
+    if (c.idactive.empty()) {
+      EXPECT_THROW(GRID_READ_CART(), FatalStop);
+      const auto lines = cap.lines();
+      ASSERT_GE(lines.size(), 2u) << cap.output();
+      EXPECT_EQ(lines[0], c.message);
+      if (!c.detail.empty()) {
+        EXPECT_EQ(lines[1], c.detail);
+      }
+      EXPECT_EQ(cap.output().find("CellTypes"), std::string::npos) << cap.output();
+      continue;
+    }
+    GRID_READ_CART();
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(grid_def.idactive(n), c.idactive[n - 1]) << n;
+  }
+}
+
 TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
   ASSERT_EQ(grid_write_cart_file(dir / "bay_grid.h5", two_by_two()), "");
   write_mismatched(path("odd_grid.h5"));
@@ -204,7 +260,8 @@ TEST_F(GridReadCart, FileErrorsNameTheFileAndPath) {
        "Grid/PROPERTIES/CellTypes",
        "MAPPING ERROR: Grid structure is not understood by this code",
        false,
-       {"  Grid file " + path("odd_grid.h5") + ": 3 x 2 columns and rows, 5 cell types"}},
+       {"  Grid file " + path("odd_grid.h5") +
+        ": 3 x 2 columns and rows, 5 cell types in \"Grid/PROPERTIES/CellTypes\""}},
       // Depths of another grid: 6 values for the 4 cells of a 2 x 2 grid.
       {path("other_depth_grid.h5"), "Grid/Datasets/Depth", "Grid/PROPERTIES/CellTypes",
        "ERROR: Could not read time step 1 of the depth dataset \"Grid/Datasets/Depth\" of grid "

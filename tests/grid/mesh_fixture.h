@@ -22,6 +22,7 @@ class MeshTest : public ::testing::Test {
   void SetUp() override {
     run_def = RunDef{};
     GRID_DEFAULTS();
+    grid_def.gridfile.clear();
     grid_def.igridtype = 2;
     run_def.flowpath = dir.path().string() + "/";
     run_def.flowname = "case";
@@ -30,6 +31,7 @@ class MeshTest : public ::testing::Test {
   void TearDown() override {
     diag_set_path({});
     GRID_DEFAULTS();
+    grid_def.gridfile.clear();
     mesh_source = MeshSource{};
   }
 

@@ -181,6 +181,81 @@ TEST_F(TseriesRead, MissingFileStopsEveryReaderTheSameWay) {
 // A value written with a decimal comma, which the list reads as two, stops at the line of the
 // comma: in the last value, and in a value of an earlier row that shifts every value after it
 // (the count then seems wrong, but the comma's line is the one to mend).
+// A header count past what the file can hold (a count mistyped, 2e9 or 5e7 records in a file of
+// some bytes) stops at the header before memory is taken for the records, naming the file, the
+// line and the count: n numbers need at least 2n - 1 bytes (a character and a separator each).
+// A count the file's bytes could hold but its records do not fill stops as a count short.
+TEST_F(TseriesRead, ACountPastWhatTheFileCanHoldStopsAtItsLine) {
+  const std::string date = " \"01/01/2000 00:00:00\"\n";
+  struct Case {
+    const char* what;
+    bool tsd;
+    std::string text;
+    std::vector<std::string> expect;  // pieces of the console output, in order ("@": the file)
+  };
+  const std::vector<Case> cases = {
+      // 17 + 8 bytes: 13 numbers at most
+      {"xys: 2e9 pairs",
+       false,
+       "XY1 1 2000000000\n0 0\n1 0\n",
+       {"ERROR: The file @ counts 2000000000 records on line 1, more than it can hold\n",
+        "  Line 1: XY1 1 2000000000\n",
+        "  Its 25 bytes from that line on hold at most 13 numbers (each takes a character and a "
+        "separator): check the count\n"}},
+      // 15 + 4 bytes: 10 numbers at most
+      {"xys: 5e7 pairs",
+       false,
+       "XY1 1 50000000\n0 0\n",
+       {"ERROR: The file @ counts 50000000 records on line 1, more than it can hold\n",
+        "  Its 19 bytes from that line on hold at most 10 numbers"}},
+      // 8 + 8 bytes hold 8 numbers: a count of 6 could stand, and is short of its records
+      {"xys: 6 pairs in a file of 2",
+       false,
+       "XY1 1 6\n0 0\n1 0\n",
+       {"ERROR: The file @ counts 6 records on line 1 but holds 2"}},
+      // 43 + 4 bytes: 24 numbers at most
+      {"tsd: 2e9 records",
+       true,
+       "\"t\" \"n\" 2 2000000000" + date + "0 1\n",
+       {"ERROR: The file @ counts 2000000000 records on line 1, more than it can hold\n",
+        "  Its 47 bytes from that line on hold at most 24 numbers"}},
+      {"tsd: 2e9 columns",
+       true,
+       "\"t\" \"n\" 2000000000 2" + date + "0 1\n",
+       {"ERROR: The file @ counts 4000000000 values (2 records of 2000000000 columns) on line 1, "
+        "more than it can hold\n",
+        "  Its 47 bytes from that line on hold at most 24 numbers"}},
+      {"tsd after its TIME_SERIES line",
+       true,
+       "TIME_SERIES\n\"t\" \"n\" 2 2000000000" + date + "0 1\n",
+       {"ERROR: The file @ counts 2000000000 records on line 2, more than it can hold\n",
+        "  Its 47 bytes from that line on hold at most 24 numbers"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string f = make(c.tsd ? "big.tsd" : "big.xys", c.text);
+    int n = 0, nv = 0;
+    Array1<double> t;
+    Array1<float> v;
+    Array2<float> v2;
+    std::string a, b;
+    double rt = 0;
+    const std::string out = expect_stop([&] {
+      if (c.tsd)
+        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
+      else
+        zor::TSERIES_READ(f, n, t, v);
+    });
+    std::size_t at = 0;
+    for (std::string e : c.expect) {
+      if (const auto k = e.find('@'); k != std::string::npos) e.replace(k, 1, f);
+      at = out.find(e, at);
+      ASSERT_NE(at, std::string::npos) << "missing: " << e << "\n" << out;
+    }
+    EXPECT_LT(t.size(), 100);  // no memory taken for the count
+  }
+}
+
 TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
   const std::string tsd_head = "\"t\" \"n\" 2 2 \"01/01/2000 00:00:00\"\n";
   struct Case {

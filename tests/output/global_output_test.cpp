@@ -50,6 +50,7 @@ Schedule run_schedule(double dt, const std::vector<double>& times,
   g.times.resize(g.ntimes);
   for (int i = 1; i <= g.ntimes; ++i) g.times(i) = times[static_cast<std::size_t>(i - 1)];
   run_def.dtime = dt;
+  run_def.timeend = clock.empty() ? 0.0 : 3600.0 * clock.back();
   Schedule s;
   ConsoleCapture con;
   for (double t : clock) {
@@ -101,6 +102,26 @@ TEST(OutputTimeCheck, GroupWritesAtTheStepNearestItsTimes) {
     for (std::size_t i = 0; i < s.writes.size(); ++i) EXPECT_NEAR(s.writes[i], c.writes[i], 1e-12);
     EXPECT_EQ(count_of(s.console, "WARNING: "), c.warnings);
   }
+}
+
+// Outputs every half hour of a 25 h run in hourly steps: each time at the half hour lies midway
+// between two steps and goes with the earlier one, whose whole-hour time is written. The one
+// warning says so of all of them: 25 of the 51 times (0.5 h to 24.5 h) are not written.
+TEST(OutputTimeCheck, TheWarningCountsEveryTimeNotWritten) {
+  std::vector<double> times, clock;
+  for (int k = 0; k <= 50; ++k) times.push_back(0.5 * k);
+  for (int k = 0; k <= 25; ++k) clock.push_back(k);
+  const auto s = run_schedule(3600.0, times, clock);
+  EXPECT_EQ(s.writes, clock);
+  EXPECT_EQ(count_of(s.console, "WARNING: "), 1u);
+  EXPECT_NE(s.console.find("WARNING: Output times 0.0000, 0.5000 h of output group"),
+            std::string::npos)
+      << s.console;
+  EXPECT_NE(s.console.find("At time steps of 3600 s, 25 of the group's 51 output times from "
+                           "here to the end of the run share the step of an earlier one and are "
+                           "not written (the first at 0.5000 h, the last at 24.5000 h)"),
+            std::string::npos)
+      << s.console;
 }
 
 TEST(OutputTimeCheck, GroupOffNeverWrites) {

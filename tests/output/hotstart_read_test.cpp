@@ -253,9 +253,9 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
         "\n   -Water level calculated from water pressure\n",
         "\n WARNING: Unable to find current velocities\n"
         "     Use one of the following paths and names:\n"
-        "       \"Datasets\\Current_Velocity\"\n"
-        "       \"Datasets\\u\"\n"
-        "       \"Datasets\\v\"\n"
+        "       \"Datasets/Current_Velocity\"\n"
+        "       \"Datasets/u\"\n"
+        "       \"Datasets/v\"\n"
         "    Setting current velocities to zero.\n"},
        {"Found multiple", "Time set to zero"}},
       {"velocity as the two scalars u and v",
@@ -277,7 +277,7 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        0.0f,
        3.0,
        {"\n WARNING: Unable to find current velocities\n",
-        "Found \"Datasets\\u\" without \"Datasets\\v\""},
+        "Found \"Datasets/u\" without \"Datasets/v\""},
        {"Read current velocity"}},
       {"v without u: no velocity either",
        {{"eta", 1, {3.0}, level}, {"v", 1, {3.0}, speed}},
@@ -287,7 +287,7 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        0.0f,
        0.0f,
        3.0,
-       {"Found \"Datasets\\v\" without \"Datasets\\u\""},
+       {"Found \"Datasets/v\" without \"Datasets/u\""},
        {"Read current velocity"}},
       {"INITIAL_CONDITION_TIME 24 over datasets at 0 h",
        {{"Water_Elevation", 1, {0.0}, level}, {"Current_Velocity", 2, {0.0}, speed}},
@@ -300,6 +300,8 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        {"   Hot Start Time:       24.000 hours"},
        {"Time set to zero"}},
       // A start at 0 h continues nothing: the earlier run's output is replaced, not followed.
+      // The file's own time is 0 h: nothing is set to zero, and a file of levels alone starts
+      // the water at rest, each said without a warning.
       {"datasets at 0 h and an earlier run's output to 48 h",
        {{"Water_Elevation", 1, {0.0}, level}},
        -1.0,
@@ -308,12 +310,10 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        0.0f,
        0.0f,
        0.0,
-       {"\n WARNING: Time set to zero in Initial Conditions File.\n"
-        "   Use the INITIAL_CONDITION_TIME card to set the starting time or\n"
-        "   change the times in the Initial Condition File and restart.\n"
-        "   Hot Start Time:        0.000 hours\n",
-        "   Last Output Time:     -1.000 hours"},
-       {"Using last output time", "Solution file is missing"}},
+       {"   Read water level: Datasets/Water_Elevation",
+        "\n   No current velocities in the file: the water starts at rest\n",
+        "   Hot Start Time:        0.000 hours\n", "   Last Output Time:     -1.000 hours"},
+       {"Using last output time", "Solution file is missing", "WARNING"}},
       {"INITIAL_CONDITION_TIME 0 over datasets at 6 h and an earlier run's output to 48 h",
        {{"Water_Elevation", 1, {6.0}, level}},
        0.0,
@@ -342,10 +342,20 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        0.0f,
        0.0f,
        0.0,
-       {"WARNING: Time set to zero",
-        "   Solution file is missing.\n   -Will create new solution file.",
+       {"   Solution file is missing.\n   -Will create new solution file.",
         "   Last Output Time:     -1.000 hours"},
-       {"Using last output time"}},
+       {"Using last output time", "WARNING"}},
+      // A card at 0 h over a file at 0 h sets nothing to zero either.
+      {"INITIAL_CONDITION_TIME 0 over datasets at 0 h",
+       {{"Water_Elevation", 1, {0.0}, level}},
+       0.0,
+       {},
+       0.12f,
+       0.0f,
+       0.0f,
+       0.0,
+       {"   Hot Start Time:        0.000 hours"},
+       {"WARNING"}},
       {"neither level nor pressure: water at rest at level 0",
        {{"Depth", 1, {5.0}, level}},
        -1.0,
@@ -356,9 +366,9 @@ TEST_F(HotRead, MissingDatasetsFallBackAndTheStartTimeFollowsTheirRules) {
        0.0,
        {"\n WARNING: Unable to find initial water level/pressure\n"
         "     Use one of the following paths and names:\n"
-        "       \"Datasets\\Water_Level\"\n"
-        "       \"Datasets\\Water_Elevation\"\n"
-        "       \"Datasets\\Water_Pressure\"\n"
+        "       \"Datasets/Water_Level\"\n"
+        "       \"Datasets/Water_Elevation\"\n"
+        "       \"Datasets/Water_Pressure\"\n"
         "     Setting water level to zero.\n"},
        {"Read water"}},
   };

@@ -563,7 +563,7 @@ TEST_P(SplitRun, ContinuedRunRepeatsTheUninterruptedOne) {
     ASSERT_GE(qc.size(), 10u);
     ASSERT_LT(qc.size(), qa.size());
     EXPECT_EQ(qc, std::vector<std::string>(qa.end() - static_cast<long>(qc.size()), qa.end()));
-    EXPECT_NE(qa.back(), "   Culvert    1 Flow     0.00000 m^2/s");
+    EXPECT_NE(qa.back(), "   Culvert    1 Flow     0.00000 m^3/s");
     for (const char* report : {"fort.107", "fort.108"}) {
       SCOPED_TRACE(report);
       const std::string ta = test::read_file(a + report), tc = test::read_file(c + report);

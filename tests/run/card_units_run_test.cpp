@@ -800,7 +800,7 @@ TEST_F(CardUnits, AWordThatNamesNoUnitStopsNamingTheWordsTheCardTakes) {
 // the card, the word and the line, at every place the card is read (top level, blocks, the
 // steering pre-scan, a parent's card file): before, some of these warned and ran on the card's
 // default. Each value of a card of several is turned into the word in turn; the value left out
-// altogether, where the card lets it be absent, still only warns.
+// altogether (nothing, or a comment, after the card word) stops the same way, on every card.
 TEST_F(CardUnits, AWordForAnyValueStopsAtTheCard) {
   for (const UnitRow& row : all_rows()) {
     std::vector<std::string> values;
@@ -823,17 +823,20 @@ TEST_F(CardUnits, AWordForAnyValueStopsAtTheCard) {
       }
     }
   }
-  // No value, or a comment where it stands: the warning, and the thickness not given.
-  for (const std::string& value : {std::string(""), std::string("! measured later")}) {
-    const UnitRow thickness{"THICKNESS", "BED_LAYER_BEGIN", kBedLayer, kBedLayerEnd, "", 0, "", 0,
-                            nullptr};
-    write(thickness, value);
-    ConsoleCapture con;
-    read_cards(thickness.where);
-    EXPECT_NE(con.output().find("WARNING: Could not read value for card THICKNESS"),
-              std::string::npos)
-        << con.output();
-    EXPECT_EQ(sed_def.bedlay(1).ithick, 0) << value;
+  // No value, or a comment where it stands: the stop names the card and its line. A statistics
+  // card's window values are all optional (the card alone gathers over the whole run).
+  for (const UnitRow& row : all_rows()) {
+    if (row.card.ends_with("_STATISTICS")) continue;
+    for (const std::string& value : {std::string(""), std::string("! measured later")}) {
+      int line = 0;
+      const std::string out = stop(row, value, line);
+      const std::string at = row.card + " (" + row.where + ") \"" + value + "\"";
+      EXPECT_NE(out.find("ERROR: "), std::string::npos) << at << "\n" << out;
+      EXPECT_NE(out.find(row.card), std::string::npos) << at << "\n" << out;
+      EXPECT_NE(out.find("ine " + std::to_string(line) + " of "), std::string::npos) << at << "\n"
+                                                                                     << out;
+      EXPECT_EQ(out.find("WARNING: Could not read value"), std::string::npos) << at << "\n" << out;
+    }
   }
 }
 

@@ -288,6 +288,39 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
        .shown = {"ERROR: Missing value for card WSE_OFFSET\n  The card needs a number\n"
                  "  Line 10 of <dir>/case.zrcards:     WSE_OFFSET ! none yet\n"},
        .wse_extra = "    WSE_OFFSET ! none yet\n"},
+      // A card left bare stops at its line, on every card: a flux's units word lost (read as
+      // the per-cell default before, a river of 30 m^3/s on 3 cells delivered 90), an ON/OFF
+      // card and a number with units at the top level.
+      {.what = "a flux units card without its word",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
+                "    FLUX_CONSTANT 30\n    FLUX_UNITS\n  FLUX_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Missing value for card FLUX_UNITS\n"
+                 "  The card needs its value after the card word (a comment after it begins "
+                 "with ! or #)\n"
+                 "  Line 18 of <dir>/case.zrcards:     FLUX_UNITS\n"},
+       .absent = {"Flux Value"}},
+      {.what = "a flux units card with a comment for its word",
+       .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
+                "    FLUX_CONSTANT 30\n    FLUX_UNITS ! m^3/s\n  FLUX_END\nBOUNDARY_END\n",
+       .status = 1,
+       .shown = {"ERROR: Missing value for card FLUX_UNITS\n"
+                 "  The card needs its value after the card word (a comment after it begins "
+                 "with ! or #)\n"
+                 "  Line 18 of <dir>/case.zrcards:     FLUX_UNITS ! m^3/s\n"}},
+      {.what = "a bare switch",
+       .cards = "DURATION_RUN 18 sec\nUSE_WALL_FRICTION_TERMS\n",
+       .status = 1,
+       .shown = {"ERROR: Missing value for card USE_WALL_FRICTION_TERMS\n"
+                 "  The card needs its value after the card word (a comment after it begins "
+                 "with ! or #)\n"
+                 "  Line 14 of <dir>/case.zrcards: USE_WALL_FRICTION_TERMS\n"}},
+      {.what = "a bare drying depth",
+       .cards = "DURATION_RUN 18 sec\nDRYING_DEPTH    # shallow\n",
+       .status = 1,
+       .shown = {"ERROR: Missing value for card DRYING_DEPTH\n"
+                 "  The card needs a number\n"
+                 "  Line 14 of <dir>/case.zrcards: DRYING_DEPTH    # shallow\n"}},
       {.what = "a flux curve without its file",
        .cards = "DURATION_RUN 18 sec\nBOUNDARY_BEGIN\n  CELLSTRING basin.bid 1\n  FLUX_BEGIN\n"
                 "    FLUX_CURVE\n  FLUX_END\nBOUNDARY_END\n",

@@ -416,7 +416,6 @@ TEST_F(SedBlocks, PercentileDatasetLines) {
       {"D84_DATASET d50.h5 'Datasets/d 84'\n", 9, d50, "Datasets/d 84"},
       {"X05_DATASET Datasets/D05\n", 1, "", "Datasets/D05"},  // a path in the grid file
       {"D95_DATASET_OF_LAYER d50.h5 D95\n", 11, d50, "D95"},
-      {"D16_DATASET d50.h5\n", 0, "", ""},  // no dataset path
   };
   for (const auto& c : cases) {
     sed_def = SedDef{};
@@ -435,6 +434,16 @@ TEST_F(SedBlocks, PercentileDatasetLines) {
       }
     }
   }
+  // An .h5 file without its dataset path stops at its line (it was passed over before).
+  sed_def = SedDef{};
+  sed_def.nlay = 2;
+  SED_BEDLAYER_RESIZE();
+  sed_def.nlayin = 1;
+  EXPECT_THROW(read(bed_layer("D16_DATASET d50.h5\n"), "\n"), FatalStop);
+  ASSERT_GE(console.size(), 2u);
+  EXPECT_EQ(console[0], "ERROR: Invalid value d50.h5 for card D16_DATASET");
+  EXPECT_EQ(console[1],
+            "  An .h5 file needs the dataset path after it (file.h5 \"Group/Dataset\")");
 }
 
 // Every stop of the two blocks: its message lines, on the console and, where said, in the

@@ -290,8 +290,8 @@ TEST_F(GateGrid, CulvertFlowsOnTheConsoleAndInTheDiagnosticFile) {
   struct_def.cvq(2) = -0.25f;
   ConsoleCapture con;
   STRUCT_REPORT();
-  const std::vector<std::string> expect = {"   Culvert    1 Flow     1.50000 m^2/s",
-                                           "   Culvert    2 Flow    -0.25000 m^2/s"};
+  const std::vector<std::string> expect = {"   Culvert    1 Flow     1.50000 m^3/s",
+                                           "   Culvert    2 Flow    -0.25000 m^3/s"};
   EXPECT_EQ(con.lines(), expect);
   EXPECT_EQ(test::read_file(dir / "ZOR_DIAG.txt"), expect[0] + "\n" + expect[1] + "\n");
   diag_set_path({});

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "base/console.h"
@@ -66,25 +68,67 @@ TEST_F(CardLib, ValueWithAndWithoutUnitsWord) {
   }
 }
 
-TEST_F(CardLib, MissingValueLeavesTargetAndWarns) {
+// A card written without its value (nothing, or only a comment, after the card word) stops at
+// its line, whatever reads it: a number with units, an ON/OFF word, a file and dataset path, a
+// Boundary ID file. The next line is not taken as the value.
+TEST_F(CardLib, MissingValueStopsAtTheCard) {
   test::TempDir dir;
   diag_set_path(dir / "ZOR_DIAG.txt");
-  // A line that ends before the value, or whose value's place holds a comment, gives -1 and the
-  // warning; the target keeps what it held.
-  for (const char* line : {"TIME_STEP", "TIME_STEP   ! no value"}) {
-    claim(line);
-    ConsoleCapture cap;
-    float v = 3600.0f;  // a default already in the internal units: never converted again
+  const std::string carddir = dir.path().string() + "/";
+  test::write_file(dir / "bay.h5", "");
+  struct Case {
+    std::string line;
+    std::function<void()> read;
+    std::string first;  // the stop's first line
+    std::string rule;
+  };
+  const std::string no_value =
+      "  The card needs its value after the card word (a comment after it begins with ! or #)";
+  const auto units = [] {
+    float v = 3600.0f;
     int status = 0;
     CARD_VALUE_UNITS("hrs", "sec", v, status);
-    EXPECT_EQ(v, 3600.0f) << line;
-    EXPECT_EQ(status, -1) << line;
-    EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card TIME_STEP"}) << line;
-    EXPECT_EQ(card_current_line_number(), 1) << line;
+  };
+  const auto onoff = [] {
+    bool sw = true;
+    int status = 0;
+    CARD_ONOFF(sw, status);
+  };
+  const auto dataset = [&carddir] {
+    std::string file = "old.h5", path = "old/path";
+    CARD_DATASET("grid_mp.h5", carddir, file, path);
+  };
+  const auto bndid = [&carddir] {
+    std::string file, idtext;
+    int id = 0;
+    CARD_BNDID_FILE(carddir, file, idtext, id);
+  };
+  const Case cases[] = {
+      {"TIME_STEP", units, "ERROR: Missing value for card TIME_STEP", no_value},
+      {"TIME_STEP   ! no value", units, "ERROR: Missing value for card TIME_STEP", no_value},
+      {"WATER_PONDING", onoff, "ERROR: Missing value for card WATER_PONDING", no_value},
+      {"WATER_PONDING # on?", onoff, "ERROR: Missing value for card WATER_PONDING", no_value},
+      {"BATHYMETRY_DATASET", dataset, "ERROR: Missing value for card BATHYMETRY_DATASET", no_value},
+      {"BATHYMETRY_DATASET bay.h5", dataset,
+       "ERROR: Invalid value bay.h5 for card BATHYMETRY_DATASET",
+       "  An .h5 file needs the dataset path after it (file.h5 \"Group/Dataset\")"},
+      {"BATHYMETRY_DATASET bay.h5 ! path lost", dataset,
+       "ERROR: Invalid value bay.h5 for card BATHYMETRY_DATASET",
+       "  An .h5 file needs the dataset path after it (file.h5 \"Group/Dataset\")"},
+      {"BOUNDARY_ID_FILE", bndid, "ERROR: Missing value for card BOUNDARY_ID_FILE", no_value},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    claim(c.line);
+    ConsoleCapture cap("\n");
+    EXPECT_THROW(c.read(), FatalStop);
+    const Lines lines = cap.lines();
+    ASSERT_GE(lines.size(), 3u) << cap.output();
+    EXPECT_EQ(lines[0], c.first);
+    EXPECT_EQ(lines[1], c.rule);
+    EXPECT_EQ(lines[2], "  Line 1 of case.zrcards: " + c.line);
+    EXPECT_EQ(card_current_line_number(), 1);
   }
-  EXPECT_NE(test::read_file(dir / "ZOR_DIAG.txt")
-                .find("WARNING: Could not read value for card TIME_STEP"),
-            std::string::npos);
 }
 
 // A value written that is not a number (a word, a number run into its unit, a quoted text)
@@ -276,13 +320,6 @@ TEST_F(CardLib, OnOffRules) {
        -2,
        {"WARNING: Invalid value for card", "WATER_PONDING", "Value must be either ON or OFF"},
        true},
-      // No word: the next line's "NEXT_CARD" is not taken.
-      {"WATER_PONDING",
-       true,
-       true,
-       -1,
-       {"WARNING: Could not read ZOR-Flow Control file card", "WATER_PONDING"},
-       true},
   };
   for (const auto& c : cases) {
     claim(c.line);
@@ -342,23 +379,6 @@ TEST_F(CardDataset, FileAndPathResolvedAgainstTheCardDirectory) {
     EXPECT_EQ(path, c.path) << c.line;
     EXPECT_EQ(cap.output(), "") << c.line;
   }
-}
-
-TEST_F(CardDataset, MissingValuesWarnAndKeepTheTargets) {
-  claim("BATHYMETRY_DATASET");
-  ConsoleCapture cap;
-  std::string file = "old.h5", path = "old/path";
-  CARD_DATASET("grid_mp.h5", carddir, file, path);
-  EXPECT_EQ(file, "old.h5");
-  EXPECT_EQ(path, "old/path");
-  EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card BATHYMETRY_DATASET"});
-
-  cap.clear();
-  claim("BATHYMETRY_DATASET bay.h5");
-  CARD_DATASET("grid_mp.h5", carddir, file, path);
-  EXPECT_EQ(file, carddir + "bay.h5");
-  EXPECT_EQ(path, "old/path");
-  EXPECT_EQ(cap.lines(), Lines{"WARNING: Could not read value for card BATHYMETRY_DATASET"});
 }
 
 TEST_F(CardDataset, MissingFileStopsNamingFileAndCard) {

@@ -93,7 +93,7 @@ TEST(Quantities, BoundsAreTakenAndValuesJustBeyondAreNot) {
       {kWindSpeeds, {0.0, 200.0}, {-0.001, 200.001, -8.0}},
       {kWindComponents, {-200.0, 200.0}, {-200.001, 200.001}},
       {kDirections, {-360.0, 360.0}, {-360.001, 360.001, 1.0e30}},
-      {kPressures, {0.0, 1013.25, 2000.0}, {-0.001, 2000.001, 101000.0}},
+      {kPressures, {850.0, 1013.25, 1100.0}, {849.999, 1100.001, 101000.0, 101.0, 0.0}},
       {kTidalPhases, {-360.0, 360.0}, {-360.001, 360.001, 1.0e30}},
       {kTidalAmplitudes, {0.0, 100.0}, {-0.001, 100.001}},
       {kYears, {1.0, 9999.0}, {0.0, 10000.0, -2013.0}},
@@ -177,6 +177,34 @@ TEST(Quantities, LineValueStopNamesFileLineAndRule) {
 }
 
 // A card value beyond its range stops naming the card, the value as written and the line.
+// A pressure beyond the sea-level window is named in the unit it reads as: the windows of the
+// units are 850-1100 mbar divided by their factors (kPa 10, inHg 33.8639, Pa 0.01, bar 1000).
+TEST(Quantities, APressureOutsideItsWindowNamesItsLikelyUnit) {
+  const struct {
+    double v;
+    std::string hint;
+  } cases[] = {
+      {101.0, "101 reads as a pressure in kPa (1010.0 mbar): write it in mbar (hPa)"},
+      {85.0, "85 reads as a pressure in kPa (850.0 mbar): write it in mbar (hPa)"},
+      {29.92, "29.92 reads as a pressure in inHg (1013.2 mbar): write it in mbar (hPa)"},
+      {101325.0, "101325 reads as a pressure in Pa (1013.2 mbar): write it in mbar (hPa)"},
+      {1.013, "1.013 reads as a pressure in bar or atm (1013.0 mbar): write it in mbar (hPa)"},
+      {500.0, ""},
+      {-2.0, ""},
+      {1013.0, ""},  // within the window: no other unit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    EXPECT_EQ(pressure_unit_hint(c.v), c.hint);
+    const std::string rule = range_rule(kPressures, c.v);
+    EXPECT_TRUE(rule.starts_with("A sea-level pressure must lie between 850 and 1100 mbar"));
+    if (c.hint.empty() || c.v == 1013.0)
+      EXPECT_EQ(rule, "A sea-level pressure must lie between 850 and 1100 mbar");
+    else
+      EXPECT_EQ(rule, "A sea-level pressure must lie between 850 and 1100 mbar; " + c.hint);
+  }
+}
+
 TEST(Quantities, CardValueStopNamesCardValueAndLine) {
   test::TempDir dir;
   card_file_set_text(dir / "c.zrcards", "! header\nAMBIENT_ATM_PRESSURE 101000 mb\n");
@@ -187,7 +215,8 @@ TEST(Quantities, CardValueStopNamesCardValueAndLine) {
   EXPECT_THROW(card_value_range(kPressures, 101000.0), FatalStop);
   card_file_close();
   EXPECT_NE(con.output().find("ERROR: Invalid value 101000 mb for card AMBIENT_ATM_PRESSURE\n"
-                              "  An atmospheric pressure must lie between 0 and 2000 mbar\n"
+                              "  A sea-level pressure must lie between 850 and 1100 mbar; 101000 "
+                              "reads as a pressure in Pa (1010.0 mbar): write it in mbar (hPa)\n"
                               "  Line 2 of " +
                               (dir / "c.zrcards").string()),
             std::string::npos)

@@ -423,7 +423,7 @@ TEST_F(RecordReadTest, LineItemsAreThoseOfTheLineReadLast) {
 }
 
 // A line taken into targets of their kinds: a text, a number, and a quantity held to its range
-// as it is taken (an atmospheric pressure, 0 to 2000 mbar). A pressure written in pascals stops
+// as it is taken (a sea-level pressure, 850 to 1100 mbar). A pressure written in pascals stops
 // naming the value, its record, the file and the line; a word where a number stands is the
 // reader's to name; the line's end is kept as for any record.
 TEST_F(RecordReadTest, ALineTakenIntoTargetsHoldsAQuantityToItsRange) {
@@ -433,7 +433,7 @@ TEST_F(RecordReadTest, ALineTakenIntoTargetsHoldsAQuantityToItsRange) {
     const char* stop;  // the stop's first line, @ for the file; empty: none
   } cases[] = {
       {"3.5 1010.0 calm", RecordReader::items_ok, ""},
-      {"3.5,0.0,calm", RecordReader::items_ok, ""},
+      {"3.5,1010,calm", RecordReader::items_ok, ""},
       {"3.5 101000 calm", RecordReader::items_ok,
        "ERROR: The pressure of record 4 of @ is out of range: 101000"},
       {"3.5 -2 calm", RecordReader::items_ok,

@@ -172,17 +172,37 @@ TEST_F(WaveFields, ReflectionHeaderMustGiveTheGrid) {
     }
 }
 
-// Option 2 without its file becomes 1 silently, option 0 sets the coefficient to 0, option 1
-// leaves the file unread. The set-up then shows nothing, and the lists take the uniform
+// Option 2 asks for the field file: without it the set-up stops naming the file and the option
+// (it ran on the uniform coefficient, unasked, before). Option 0 sets the coefficient to 0,
+// option 1 leaves the file unread; the set-up then shows nothing, and the lists take the uniform
 // coefficient.
 TEST_F(WaveFields, ReflectionOptionsWithoutTheirFiles) {
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "backward");
+    grid(5, 5);
+    auto& o = wave_opts;
+    o = WaveOpts{};
+    o.imud = 1;
+    (forward ? o.iark : o.iarkr) = 2;
+    const std::string out = stop_output([] { wave_read_field_files(); });
+    EXPECT_NE(out.find(forward ? "ERROR: Could not open the forward reflection file forward.dat"
+                                 " (iark = 2)\n  Option iark 2 reads the coefficients from "
+                                 "the file the sim file names on its FREF line; option iark "
+                                 "1 takes the uniform ark"
+                               : "ERROR: Could not open the backward reflection file backward.dat"
+                                 " (iarkr = 2)\n  Option iarkr 2 reads the coefficients from "
+                                 "the file the sim file names on its BREF line; option iarkr "
+                                 "1 takes the uniform arkr"),
+              std::string::npos)
+        << out;
+  }
   struct Case {
     int iopt;
     bool file;
     int iopt_after;
     float coef_after;
   };
-  const Case cases[] = {{2, false, 1, 0.7f}, {0, true, 0, 0.0f}, {1, true, 1, 0.7f}};
+  const Case cases[] = {{0, true, 0, 0.0f}, {1, true, 1, 0.7f}};
   for (const bool forward : {true, false})
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(forward ? "forward " : "backward ") + std::to_string(c.iopt));

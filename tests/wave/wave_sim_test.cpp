@@ -53,7 +53,6 @@ TEST_F(WaveSimFile, KeysNameTheirFiles) {
       "FREF  fref.dat\n"
       "DEPTH first.dep\n"
       "DEPTH   second.dep\n"
-      "XYZ   nothing.dat\n"
       "\n"
       "STRUC st.dat\n"
       "SELHT sel.out\n"
@@ -186,6 +185,45 @@ TEST_F(WaveSimFile, MalformedSimFileStops) {
     });
     for (const auto& e : c.expect) EXPECT_NE(out.find(e), std::string::npos) << c.text << out;
   }
+}
+
+// A line whose key the reader does not know would leave the file it meant at its default name,
+// most often a file that is not there, and the case would run without it (STR for STRUC ran
+// the harbour without its breakwater, FRI for FRIC without its friction field): it stops,
+// naming the file, the line and the keys it knows. Keys are compared case-sensitively.
+TEST_F(WaveSimFile, AKeyTheReaderDoesNotKnowStopsAtItsLine) {
+  const std::string keys =
+      "  The keys (columns 1-6, each with the name of its file from column 7): OPTS, DEP, CURR, "
+      "SPEC2, SPEC, WAVE, OBSE, SELHT, NEST, BREAK, RADS, STRUC, SUR, ETA, MUD, FRIC, FREF, "
+      "BREF, WIND, PLOV";
+  struct Case {
+    std::string line;
+    int number;  // the line's number in the file
+    std::string key;
+  };
+  const Case cases[] = {
+      {"STR   harbour.str", 4, "STR"},   {"FRI   harbour.fric", 4, "FRI"},
+      {"CUR   harbour.cur", 4, "CUR"},   {"XYZ   nothing.dat", 4, "XYZ"},
+      {"struc harbour.str", 4, "struc"}, {"STRU  harbour.str", 4, "STRU"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    // a blank line before it is passed over
+    put("k.sim", "ZOR       0 0 0\nOPTS  o.std\n\n" + c.line + "\nPLOV  k.h5\n");
+    const std::string out = stop_output([] { WAVE_READ_SIM("k.sim"); });
+    EXPECT_NE(out.find("ERROR: Unknown key \"" + c.key + "\" on line " + std::to_string(c.number) +
+                       " of wave simulation file k.sim: " + c.line + "\n" + keys + "\n"),
+              std::string::npos)
+        << out;
+  }
+  // Written right, each of them names its file.
+  put("k.sim",
+      "ZOR       0 0 0\nSTRUC harbour.str\nFRIC  harbour.fric\nCURR  harbour.cur\n\n"
+      "PLOV  k.h5\n");
+  WAVE_READ_SIM("k.sim");
+  EXPECT_EQ(wave_def.wvstrfile, "harbour.str");
+  EXPECT_EQ(wave_def.wvfricfile, "harbour.fric");
+  EXPECT_EQ(wave_def.wvcurfile, "harbour.cur");
 }
 
 // The options, spectrum and depth files must exist, each stop naming the file; a missing

@@ -191,7 +191,7 @@ TEST_F(MetReader, OceanweatherPressureInPascalsAndItsReports) {
                                           ", line 6: the file ends inside field 1 of snapshot 2 "
                                           "(2 x 3 = 6 values)"}));
 
-  open_owi(owi_header("200509010600") + "1 2 3 4 5 6\n");
+  open_owi(owi_header("200509010600") + "1001 1002 1003 1004 1005 1006\n");
   OWI_PRES_READ(owi, kOwiGrid, t, p, status);
   cap.clear();
   OWI_PRES_READ(owi, kOwiGrid, t, p, status);
@@ -209,10 +209,10 @@ TEST_F(MetReader, SingleFileRecordsAndTimes) {
   open(
       // snapshot 1: a record split over two lines still reads; one of values separated by commas
       // alone is a list
-      "1 2 3\n"
-      "5 6\n7\n"
-      "8,9,10\n"
-      "11 12 13 ! comment\n"
+      "1 2 1003\n"
+      "5 6\n1007\n"
+      "8,9,1010\n"
+      "11 12 1013 ! comment\n"
       // snapshot 2
       "-1 -2 1000\n-3 -4 1001\n-5 -6 1002\n-7 -8 1003\n");
   double t = 0.0;
@@ -222,13 +222,13 @@ TEST_F(MetReader, SingleFileRecordsAndTimes) {
   EXPECT_DOUBLE_EQ(t, 1.5);
   EXPECT_EQ(a(1, 1), 1.0f);
   EXPECT_EQ(b(1, 1), 2.0f);
-  EXPECT_EQ(c(1, 1), 3.0f);
+  EXPECT_EQ(c(1, 1), 1003.0f);
   EXPECT_EQ(a(1, 2), 5.0f);
   EXPECT_EQ(b(1, 2), 6.0f);
-  EXPECT_EQ(c(1, 2), 7.0f);
+  EXPECT_EQ(c(1, 2), 1007.0f);
   EXPECT_EQ(a(2, 1), 8.0f);
-  EXPECT_EQ(c(2, 1), 10.0f);
-  EXPECT_EQ(c(2, 2), 13.0f);
+  EXPECT_EQ(c(2, 1), 1010.0f);
+  EXPECT_EQ(c(2, 2), 1013.0f);
   MET_SINGLE_READ(unit, 2, 2, t, a, b, c, 1.5, status);
   EXPECT_EQ(status, 0);
   EXPECT_DOUBLE_EQ(t, 3.0);
@@ -247,7 +247,7 @@ TEST_F(MetReader, SingleFileRecordsAndTimes) {
 
 TEST_F(MetReader, SingleFileUnreadableValue) {
   Array2<float> a(1, 2), b(1, 2), c(1, 2);
-  open("1 2 3\n4 five 6\n");
+  open("1 2 1003\n4 five 1006\n");
   double t = 0.0;
   int status = 0;
   ConsoleCapture cap;
@@ -307,7 +307,7 @@ TEST_F(MetReader, FleetFileComponentsAndHourlyDates) {
 
 // The single and fleet files' values held to their quantities (the manual's table: a wind
 // speed 0 to 200 m/s, a wind component -200 to 200 m/s, a direction -360 to 360 deg, a pressure
-// 0 to 2000 mbar, a date of the calendar with hour 24 the day's end), each just inside and just
+// 850 to 1100 mbar, a date of the calendar with hour 24 the day's end), each just inside and just
 // outside a bound: the inside snapshot is read, the outside one stops naming the file and line.
 TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
   struct Case {
@@ -320,10 +320,10 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
       "  A wind velocity component must lie between -200 and 200 m/s (or "
       "be the undefined marker -9999)";
   const std::string pres =
-      "  An atmospheric pressure must lie between 0 and 2000 mbar (or be "
+      "  A sea-level pressure must lie between 850 and 1100 mbar (or be "
       "the undefined marker -9999)";
   const Case cases[] = {
-      {"single 200, -200 m/s and 2000, 0 mbar", kWndWindPressure, "200 -200 2000\n0 0 0\n", ""},
+      {"single 200, -200 m/s and 1100, 850 mbar", kWndWindPressure, "200 -200 1100\n0 0 850\n", ""},
       {"single undefined markers", kWndWindPressure, "-9999 -9999 -9999\n0 0 1000\n", ""},
       {"single stress of 100 and -100 N/m^2", kWndStressPressure, "100 -100 1000\n0 0 1000\n", ""},
       {"single stress of 205 N/m^2", kWndStressPressure, "0.2 0 1000\n0 205 1000\n",
@@ -341,7 +341,11 @@ TEST_F(MetReader, SingleAndFleetValuesBeyondTheirQuantityStopAtTheirLine) {
       {"single pressure in pascals", kWndStressPressure, "0 0 101000\n0 0 1000\n",
        "ERROR: Value 3 of point record 1 of {f} is out of range: 101000\n"
        "  Line 1 of {f}: 0 0 101000\n" +
-           pres},
+           pres + "; 101000 reads as a pressure in Pa (1010.0 mbar): write it in mbar (hPa)"},
+      {"single pressure in inHg", kWndWindPressure, "0 0 1000\n0 0 29.83\n",
+       "ERROR: Value 3 of point record 2 of {f} is out of range: 29.83\n"
+       "  Line 2 of {f}: 0 0 29.83\n" +
+           pres + "; 29.83 reads as a pressure in inHg (1010.2 mbar): write it in mbar (hPa)"},
       {"single pressure of -0.5 mbar", kWndWindPressure, "0 0 1000\n0 0 -0.5\n",
        "ERROR: Value 3 of point record 2 of {f} is out of range: -0.5\n"},
       {"fleet 200 m/s, -360 and 360 deg, hour 24", kWndFleet, "2005090124\n200\n0\n-360\n360\n",
@@ -428,20 +432,20 @@ TEST_F(MetReader, SingleAndFleetLinesTakenWholeByTheRecordReader) {
        "1 2 1000 7\n3 4 1000\n",
        {"ERROR: Point record 1 of a snapshot on line 1 of {f} holds more values than it takes: 7",
         "  Line 1 of {f}: 1 2 1000 7"}},
-      // 1 and 0 stand apart by a blank: the comma alone in "0,5" is a decimal mark, though the
-      // line holds the record's three values
+      // 0,5 and 1000 stand apart by a blank: the comma alone in "0,5" is a decimal mark, though
+      // the line holds the record's three values
       {"single: a decimal comma among numbers apart by blanks",
        kWndWindPressure,
-       "1 0,5\n3 4 1000\n",
+       "0,5 1000\n3 4 1000\n",
        {"ERROR: Point record 1 of a snapshot on line 1 of {f} holds a decimal comma: 0,5",
         comma + "; on a line whose values stand apart by blanks, a comma alone between two "
                 "numbers is taken for a decimal mark",
-        "  Line 1 of {f}: 1 0,5"}},
-      // "1,5" read as two values puts 2 in the pressure's place and leaves 1000 over on line 2:
-      // the line of the comma is named
+        "  Line 1 of {f}: 0,5 1000"}},
+      // "1,5" read as two values puts 1002 in the pressure's place and leaves 1000 over on line
+      // 2: the line of the comma is named
       {"single: a decimal comma on the record's first line",
        kWndWindPressure,
-       "1,5\n2 1000\n3 4 1000\n",
+       "1,5\n1002 1000\n3 4 1000\n",
        {"ERROR: Point record 1 of a snapshot on line 1 of {f} holds more values than it takes: 1,5",
         comma, "  Line 1 of {f}: 1,5"}},
       {"single: a units word after the record",

@@ -436,8 +436,14 @@ TEST_F(OceanweatherFile, FieldValuesAreTakenWholeAndWithinSense) {
       {"a negative pressure", true, 3, "1010 -5 1012 1013 1014 1015", 3,
        "ERROR: Value 2 of field 1 of snapshot 1 of " + pre() +
            " is out of range: -5\n  Line 3 of " + pre() +
-           ": 1010 -5 1012 1013 1014 1015\n  An atmospheric pressure must lie between 0 and "
-           "2000 mbar (or be the undefined marker -9999)"},
+           ": 1010 -5 1012 1013 1014 1015\n  A sea-level pressure must lie between 850 and "
+           "1100 mbar (or be the undefined marker -9999)"},
+      {"a pressure in kPa", true, 3, "101.0 101.1 101.2 101.3 101.4 101.5", 3,
+       "ERROR: Value 1 of field 1 of snapshot 1 of " + pre() +
+           " is out of range: 101.0\n  Line 3 of " + pre() +
+           ": 101.0 101.1 101.2 101.3 101.4 101.5\n  A sea-level pressure must lie between 850 "
+           "and 1100 mbar (or be the undefined marker -9999); 101 reads as a pressure in kPa "
+           "(1010.0 mbar): write it in mbar (hPa)"},
       {"a pressure of 1e30", true, 5, "1010 1011 1012 1013 1014 1e30", 5,
        "ERROR: Value 6 of field 1 of snapshot 2 of " + pre() + " is out of range: 1e30"},
   };

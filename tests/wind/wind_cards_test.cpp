@@ -271,6 +271,51 @@ TEST_F(WindCards, FactorsAndDragCoefficientsOfZeroOrBelowStop) {
   EXPECT_FLOAT_EQ(wind_def.wdragcoef, 0.01f);
 }
 
+// The ambient pressure is a sea-level pressure, 850 to 1100 mbar once converted from its units
+// word: written in another unit without its word (101.0 meant as kPa, read as 101 mbar, drew
+// the basin down 2.9 m) it stops at its line naming the unit it reads as; with its word it is
+// taken (101.0 kPa = 1010 mbar, 29.83 inHg = 29.83 x 3386.39 / 100 = 1010.16 mbar).
+TEST_F(WindCards, AmbientPressureInAnotherUnitStopsNamingIt) {
+  test::write_file(dir / "w.tsd", "x\n");
+  struct Case {
+    std::string card;
+    float mbar;        // taken; unused when the card stops
+    std::string hint;  // the rule's end; empty: taken
+  };
+  const Case cases[] = {
+      {"AMBIENT_ATM_PRESSURE 101.0", 0, "; 101 reads as a pressure in kPa (1010.0 mbar)"},
+      {"AMBIENT_ATM_PRESSURE 29.83", 0, "; 29.83 reads as a pressure in inHg (1010.2 mbar)"},
+      {"AMBIENT_ATM_PRESSURE 101000", 0, "; 101000 reads as a pressure in Pa (1010.0 mbar)"},
+      {"AMBIENT_ATM_PRESSURE 101.0 kPa", 1010.0f, ""},
+      {"AMBIENT_ATM_PRESSURE 29.83 inHg", 1010.16f, ""},
+      {"AMBIENT_ATM_PRESSURE 1010 hPa", 1010.0f, ""},
+      {"AMBIENT_ATM_PRESSURE 1010", 1010.0f, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool in_block : {false, true}) {
+      const std::string text =
+          in_block ? "WIND_CURVE_BEGIN\n  WIND_FILE w.tsd\n  " + c.card + "\nWIND_CURVE_END\n"
+                   : c.card + "\n";
+      SCOPED_TRACE(text);
+      WIND_DEFAULTS();
+      con.clear();
+      if (c.hint.empty()) {
+        offer(text);
+        EXPECT_NEAR(wind_def.pamb, c.mbar, 0.01f);
+        continue;
+      }
+      EXPECT_THROW(offer(text), FatalStop);
+      EXPECT_NE(con.output().find("ERROR: Invalid value " + c.card.substr(21) +
+                                  " for card AMBIENT_ATM_PRESSURE\n  A sea-level pressure must lie "
+                                  "between 850 and 1100 mbar" +
+                                  c.hint + ": write it in mbar (hPa)\n  Line " +
+                                  (in_block ? "3" : "1") + " of "),
+                std::string::npos)
+          << con.output();
+    }
+  }
+}
+
 TEST_F(WindCards, WindCurveCardsAndBlock) {
   test::write_file(dir / "wind.tsd", "x\n");
   test::write_file(dir / "pres.dat", "x\n");
@@ -316,7 +361,7 @@ TEST_F(WindCards, UnreadableValuesStopNamingCardAndLine) {
   } cases[] = {
       {"WIND_FACTOR abc", "ERROR: Could not read the value of card WIND_FACTOR"},
       {"WIND_DRAG_SCALE_FACTOR", "ERROR: Could not read the value of card WIND_DRAG_SCALE_FACTOR"},
-      {"ANEMOMETER_HEIGHT", "ERROR: Could not read the value of card ANEMOMETER_HEIGHT"},
+      {"ANEMOMETER_HEIGHT", "ERROR: Missing value for card ANEMOMETER_HEIGHT"},
       {"ANEMOMETER_HEIGHT tall", "ERROR: Invalid value tall for card ANEMOMETER_HEIGHT"},
       {"WIND_TIME_INCREMENT x hrs", "ERROR: Invalid value x hrs for card WIND_TIME_INCREMENT"},
       {"WIND_OUT_TIMES_LIST one", "ERROR: Could not read the value of card WIND_OUT_TIMES_LIST"},

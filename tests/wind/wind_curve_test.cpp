@@ -376,7 +376,8 @@ TEST_F(PressureCurve, RecordsAreTakenWholeByTheRecordReader) {
        "p 0 2\n0 1010 7\n1 1009\n",
        {"ERROR: Record 1 on line 2 of {f} holds more values than it takes: 7",
         "  Line 2 of {f}: 0 1010 7"}},
-      // "1,5" read as the time 1 and the pressure 5 leaves 1009 over
+      // "1,5" read as the time 1 and the pressure 5 leaves 1009 over: the comma is named, not
+      // the pressure of 5 it made
       {"a decimal comma in the time",
        "p 0 2\n0 1010\n1,5 1009\n",
        {"ERROR: Record 2 on line 3 of {f} holds more values than it takes: 1009", comma,
@@ -396,7 +397,9 @@ TEST_F(PressureCurve, RecordsAreTakenWholeByTheRecordReader) {
       {"a pressure in pascals in a record whose time goes back",
        "p 0 2\n5 1010\n1 101000\n",
        {"ERROR: The pressure of record 2 of {f} is out of range: 101000",
-        "  Line 3 of {f}: 1 101000", "  An atmospheric pressure must lie between 0 and 2000 mbar"}},
+        "  Line 3 of {f}: 1 101000",
+        "  A sea-level pressure must lie between 850 and 1100 mbar; 101000 reads as a pressure in "
+        "Pa (1010.0 mbar): write it in mbar (hPa)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -422,8 +425,10 @@ namespace {
 
 // Each wind and pressure quantity offered to each curve reader just inside and just outside its
 // bounds (the table of the manual: a wind speed 0 to 200 m/s, a direction -360 to 360 deg, a
-// pressure 0 to 2000 mbar, a year 1 to 9999 and a day within its month): the inside value is
-// read, the outside one stops naming the file, the line and the value as written.
+// sea-level pressure 850 to 1100 mbar, a year 1 to 9999 and a day within its month): the inside
+// value is read, the outside one stops naming the file, the line and the value as written. A
+// pressure written in another unit is named in it: 101.0 kPa is 1010.0 mbar, 29.83 inHg is
+// 29.83 x 33.8639 = 1010.2 mbar, 101000 Pa is 1010.0 mbar, 1.01 bar is 1010.0 mbar.
 TEST_F(WindCurve, ValuesBeyondTheirQuantityStopAtTheirLine) {
   struct Case {
     std::string what, file, text;
@@ -476,12 +481,28 @@ TEST_F(WindCurve, ValuesBeyondTheirQuantityStopAtTheirLine) {
        "  A year must lie between 1 and 9999"},
       {"station 31 June", "sth2005.txt", station("2005 06 31 00 00 90 8.0"), false,
        "  2005-06 has days 1 to 30"},
-      {"pressure 2000 mbar", "p.txt", pres("2000"), true, ""},
-      {"pressure 0 mbar", "p.txt", pres("0"), true, ""},
+      {"pressure 1100 mbar", "p.txt", pres("1100"), true, ""},
+      {"pressure 850 mbar", "p.txt", pres("850"), true, ""},
       {"pressure in pascals", "p.txt", pres("101000"), true,
        "ERROR: The pressure of record 2 of {dir}p.txt is out of range: 101000\n"
        "  Line 3 of {dir}p.txt: 1 101000\n"
-       "  An atmospheric pressure must lie between 0 and 2000 mbar"},
+       "  A sea-level pressure must lie between 850 and 1100 mbar; 101000 reads as a pressure in "
+       "Pa (1010.0 mbar): write it in mbar (hPa)"},
+      {"pressure in kPa", "p.txt", pres("101.0"), true,
+       "ERROR: The pressure of record 2 of {dir}p.txt is out of range: 101.0\n"
+       "  Line 3 of {dir}p.txt: 1 101.0\n"
+       "  A sea-level pressure must lie between 850 and 1100 mbar; 101 reads as a pressure in "
+       "kPa (1010.0 mbar): write it in mbar (hPa)"},
+      {"pressure in inHg", "p.txt", pres("29.83"), true,
+       "  A sea-level pressure must lie between 850 and 1100 mbar; 29.83 reads as a pressure in "
+       "inHg (1010.2 mbar): write it in mbar (hPa)"},
+      {"pressure in bar", "p.txt", pres("1.01"), true,
+       "  A sea-level pressure must lie between 850 and 1100 mbar; 1.01 reads as a pressure in "
+       "bar or atm (1010.0 mbar): write it in mbar (hPa)"},
+      {"pressure 849.5 mbar", "p.txt", pres("849.5"), true,
+       "  A sea-level pressure must lie between 850 and 1100 mbar\n"},
+      {"pressure 1100.5 mbar", "p.txt", pres("1100.5"), true,
+       "  A sea-level pressure must lie between 850 and 1100 mbar\n"},
       {"pressure -0.5 mbar", "p.txt", pres("-0.5"), true, "is out of range: -0.5"},
   };
   for (const Case& c : cases) {

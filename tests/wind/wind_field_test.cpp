@@ -249,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         Corner{"BeyondMarkerTolerance", 50.0f, 50.002f, 1.0f, 1000.0f, 66.002f / 4.0f, 100100.0f},
         Corner{"WinterHigh", -9999.0f, 99.5f, 1.0f, 1085.0f, 115.5f / 4.0f, 102225.0f},
         Corner{"AtUpperBound", -9999.0f, 100.0f, 1.0f, 1100.0f, 16.0f / 3.0f, 100133.33f},
-        Corner{"AtLowerBound", -9999.0f, -100.0f, 1.0f, 500.0f, 16.0f / 3.0f, 100133.33f},
+        // the wind at its window's lower bound is left out; 850 mbar, the lowest sea-level
+        // pressure read, lies inside the pressure window: (850 + 3004) / 4 = 963.5 mbar
+        Corner{"AtLowerBound", -9999.0f, -100.0f, 1.0f, 850.0f, 16.0f / 3.0f, 96350.0f},
         Corner{"OtherComponentUndefined", -9999.0f, 99.5f, -9999.0f, 1049.0f, 16.0f / 3.0f,
                101325.0f}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -57,7 +57,8 @@ TEST_F(WindSetup, SummaryOfAWindCurveAndAPressureCurve) {
   EXPECT_EQ(
       summary(),
       (std::vector<std::string>{
-          "", "Wind Forcing:                   ON", "  Wind Curve:                   /data/",
+          "", "Wind Forcing:                   ON",
+          "  Wind Curve:                   /data/wind.tsd",
           "    Length of Wind Data:             24", "  Anemometer Height:             5.000 m",
           "  Drag Coefficient Factor:      1.500", "  Reference frame:              LAGRANGIAN", "",
           "Atm Pressure Forcing:           ON", "  Pressure Curve:               /data/pres.dat"}));
