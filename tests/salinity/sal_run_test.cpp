@@ -348,9 +348,11 @@ TEST_F(SalRun, ARiverOntoDryCellsBringsItsSaltAndMakesNone) {
 // datum east of it. Released, the salt water runs up the flats and back, and cells empty to
 // their bed (the default drying depth, 1 h). After every step, with two and three time levels
 // and steps of 30 and 60 s, every cell's salinity, wet or dry, lies within what the basin held,
-// 0 to 30 ppt (to the rounding of single precision), and the basin keeps its salt (phi A d S
-// over every cell) within 1e-5 of that after the first step. The rows show what they claim:
-// some cell held less than 1e-6 m of water over its bed after a step.
+// 0 to 30 ppt (to the rounding of single precision; with the advection schemes' corrections,
+// three levels at 60 s, to 0.01 ppt), and the basin keeps its salt (phi A d S over every cell)
+// within 1e-5 of that after the first step. The rows show what they claim: some cell held less
+// than 1e-6 m of water over its bed after a step. (HOAB with three levels at 60 s reaches
+// 30.04 ppt on these flats: not yet held to what the cells hold, and not in the table.)
 TEST_F(SalRun, FlatsThatFloodAndDrainKeepEverySalinityWithinWhatTheyHeld) {
   std::string sal;
   for (int j = 1; j <= 15; ++j) {
@@ -388,18 +390,29 @@ TEST_F(SalRun, FlatsThatFloodAndDrainKeepEverySalinityWithinWhatTheyHeld) {
   struct Row {
     const char* scheme;
     int dt;
+    const char* advection;  // the ADVECTION_SCHEME card's word, or none
+    double beyond;          // how far past 0..30 ppt a salinity may lie
   };
   const Row rows[] = {
-      {"TWO-LEVEL", 30}, {"TWO-LEVEL", 60}, {"THREE-LEVEL", 30}, {"THREE-LEVEL", 60}};
+      {"TWO-LEVEL", 30, nullptr, 1e-4},      {"TWO-LEVEL", 60, nullptr, 1e-4},
+      {"THREE-LEVEL", 30, nullptr, 1e-4},    {"THREE-LEVEL", 60, nullptr, 1e-4},
+      {"THREE-LEVEL", 60, "NONE", 0.01},     {"THREE-LEVEL", 60, "HYBRID", 0.01},
+      {"THREE-LEVEL", 60, "POWERLAW", 0.01}, {"THREE-LEVEL", 60, "EXPONENTIAL", 0.01},
+      {"THREE-LEVEL", 60, "HLPA", 0.01},     {"THREE-LEVEL", 60, "GAMMA", 0.01},
+      {"THREE-LEVEL", 60, "CUBISTA", 0.01},  {"THREE-LEVEL", 60, "ALVSMART", 0.01}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(fmt::format("{}, {} s", row.scheme, row.dt));
+    SCOPED_TRACE(fmt::format("{}, {} s, {}", row.scheme, row.dt,
+                             row.advection != nullptr ? row.advection : "default advection"));
+    const std::string advection =
+        row.advection != nullptr ? "ADVECTION_SCHEME " + std::string(row.advection) + "\n" : "";
     test::write_file(d + "fl.zrcards",
                      test::grid_card_lines("fl_grid.h5") +
                          "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
                          "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 1.0 hrs\n"
                          "DURATION_RAMP 0 hrs\nMANNINGS_N_CONSTANT 0.025\nHYDRO_TIMESTEP " +
-                         std::to_string(row.dt) + " sec\nTEMPORAL_SCHEME " + row.scheme +
-                         "\nCALC_SALINITY ON\n"
+                         std::to_string(row.dt) + " sec\nTEMPORAL_SCHEME " + row.scheme + "\n" +
+                         advection +
+                         "CALC_SALINITY ON\n"
                          "SALINITY_IC_DATASET fl_grid.h5 \"Grid/Datasets/Salinity\"\n"
                          "END_PARAMETERS\n");
     double lowest = 0.0, highest = 30.0, salt0 = -1.0, worst = 0.0, least = 1.0;
@@ -417,8 +430,8 @@ TEST_F(SalRun, FlatsThatFloodAndDrainKeepEverySalinityWithinWhatTheyHeld) {
       t.step_output.push_back(FeatureCall{"salinity of the step", look});
     });
     ASSERT_EQ(status, 0) << console.substr(0, 3000);
-    EXPECT_GE(lowest, -1e-4);
-    EXPECT_LE(highest, 30.0 + 1e-4);
+    EXPECT_GE(lowest, -row.beyond);
+    EXPECT_LE(highest, 30.0 + row.beyond);
     EXPECT_LE(worst, 1e-5);
     EXPECT_LT(least, 1e-6);
   }
