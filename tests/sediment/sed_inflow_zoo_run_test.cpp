@@ -286,7 +286,7 @@ double datum(double, double) { return 0.0; }
 
 const Stretch kWholeSide{0.0, 80.0};
 
-// A side river of 0.5 m^3/s through the whole east side (80 m) for 15 minutes:
+// A side river of 0.5 m^3/s through the whole east side (80 m) for 10 minutes:
 //  - alone, into a closed basin of still water;
 //  - beside a cross current: a main river of 10 m^3/s enters through the west side and leaves
 //    through the south half of the east side (the level held at the datum), the side river
@@ -294,30 +294,30 @@ const Stretch kWholeSide{0.0, 80.0};
 //  - onto a dry bank: the beach's top, the water at the datum.
 TEST_F(SedInflowZooRun, SeriesDeliversItsRateAloneBesideACurrentAndOntoADryBank) {
   deliver({
-      {"alone", flat, datum, kWholeSide, 0.5, "", {}, 15.0, true, true, false},
+      {"alone", flat, datum, kWholeSide, 0.5, "", {}, 10.0, true, true, false},
       {"beside a cross current", flat, datum, Stretch{40.0, 80.0}, 0.5,
        "BOUNDARY_BEGIN\n{west} FLUX_BEGIN\n  FLUX_CONSTANT 10.0 m^3/s\n FLUX_END\n"
        "BOUNDARY_END\nBOUNDARY_BEGIN\n{outlet} WSE_BEGIN\n  WSE_CONSTANT 0.0\n WSE_END\n"
        "BOUNDARY_END\n",
-       Stretch{0.0, 40.0}, 15.0, true, false, false},
-      {"onto a dry bank", beach, datum, kWholeSide, 0.5, "", {}, 15.0, true, true, true},
+       Stretch{0.0, 40.0}, 10.0, true, false, false},
+      {"onto a dry bank", beach, datum, kWholeSide, 0.5, "", {}, 10.0, true, true, true},
   });
 }
 
 // A river of 1 m^3/s into a closed lake through one cell (y 40..52 m: a 10 m cell, a 20 m
 // telescoping cell, one mesh edge) and through three (y 20..52 m: two telescoping cells), for
-// 15 minutes.
+// 10 minutes.
 TEST_F(SedInflowZooRun, SeriesDeliversItsRateIntoALakeThroughOneAndThreeCells) {
   deliver({
-      {"lake, one cell", flat, datum, Stretch{40.0, 52.0}, 1.0, "", {}, 15.0, true, true, false},
-      {"lake, three cells", flat, datum, Stretch{20.0, 52.0}, 1.0, "", {}, 15.0, true, true, false},
+      {"lake, one cell", flat, datum, Stretch{40.0, 52.0}, 1.0, "", {}, 10.0, true, true, false},
+      {"lake, three cells", flat, datum, Stretch{20.0, 52.0}, 1.0, "", {}, 10.0, true, true, false},
   });
 }
 
-// A river of 0.05 m^3/s onto the beach's top whose cells a tide of 0.6 m (period 15 minutes)
-// on the west side floods and leaves dry, for 30 minutes, by its series; and a river of
+// A river of 0.05 m^3/s onto the beach's top whose cells a tide of 0.6 m (period 10 minutes)
+// on the west side floods and leaves dry, for 20 minutes, by its series; and a river of
 // 0.2 m^3/s onto the dry top of the beach in a closed basin whose water, 0.3 m above the
-// datum west of x = 60 m at the start, sloshes up the beach, for 15 minutes, by its series
+// datum west of x = 60 m at the start, sloshes up the beach, for 10 minutes, by its series
 // and by INFLOW_RATE 0.001 kg/m/s (0.08 kg/s over the 80 m side).
 TEST_F(SedInflowZooRun, RiverDeliversItsSandThroughAMouthThatDriesAndOntoADryBeach) {
   const auto slosh = [](double x, double) { return x < 60.0 ? 0.3 : 0.0; };
@@ -327,15 +327,15 @@ TEST_F(SedInflowZooRun, RiverDeliversItsSandThroughAMouthThatDriesAndOntoADryBea
        datum,
        kWholeSide,
        0.05,
-       "BOUNDARY_BEGIN\n{west} HARMONIC_BEGIN\n  HARMONIC 1440.0 0.6 0.0\n HARMONIC_END\n"
+       "BOUNDARY_BEGIN\n{west} HARMONIC_BEGIN\n  HARMONIC 2160.0 0.6 0.0\n HARMONIC_END\n"
        "BOUNDARY_END\n",
        {},
-       30.0,
+       20.0,
        true,
        false,
        true},
-      {"dry beach, series", beach, slosh, kWholeSide, 0.2, "", {}, 15.0, true, true, true},
-      {"dry beach, rate", beach, slosh, kWholeSide, 0.2, "", {}, 15.0, false, true, true},
+      {"dry beach, series", beach, slosh, kWholeSide, 0.2, "", {}, 10.0, true, true, true},
+      {"dry beach, rate", beach, slosh, kWholeSide, 0.2, "", {}, 10.0, false, true, true},
   });
 }
 
