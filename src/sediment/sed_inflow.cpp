@@ -24,7 +24,9 @@
 //   C_g = R / W   at every face where water enters,   sum over those faces of -F C_g = R,
 // whatever the current in the boundary cells and however many of them are wet. A string
 // through which no water enters, or so little that C_g would pass the concentration limit,
-// brings in less than its rate: warned once per string, with the size of the shortfall.
+// brings in less than its rate: warned once per string, with the size of the shortfall. Such
+// a face brings in its rate by advection alone: the concentration equation adds no diffusion
+// between the ghost and the cell beside it (inflow_carries_rate), which would bring in more.
 //
 // Units: concentrations kg/m^3, SEDIMENT_INFLOW_TRANSPORT_RATE kg/m/s, series rates kg/s.
 #include <fmt/format.h>
