@@ -276,7 +276,9 @@ void COEFFSOURCESINK_C(ApFunction fn, int ks) {
 // string cell i towards its ghost g:
 //   inflow (flux < 0): the ghost holds the inflow concentration c = pbk1(i) CtstarP(g), the
 //     capacity the inflow routine put at the ghost for the cell's mixing-layer share; the
-//     face term a c moves into su and a stays on the diagonal (a fixed value);
+//     face term a c moves into su and a stays on the diagonal (a fixed value); where the
+//     entering water brings a prescribed rate (inflow_carries_rate), a = -F, advection alone:
+//     the face brings in -F c, the rate, and no diffusion beside it;
 //   outflow or no flow: the ghost copies the cell's concentration and mixing-layer share
 //     (zero gradient) and the face drops out of the system.
 // Serial: a corner cell may lie on two strings.
@@ -300,9 +302,10 @@ void SED_BNDTERMS(int ks) {
       const int gh = g.cell2cell(i, k);
       if (flux(i, k) < 0.0f) {
         const float c_in = pbk(i, ks, 1) * CtstarP(gh);
+        const float a = inflow_carries_rate(gh) ? -flux(i, k) : acoef(i, k);
         Ctk(gh) = c_in;
-        su(i) += c_in * acoef(i, k);
-        sp(i) -= acoef(i, k);
+        su(i) += c_in * a;
+        sp(i) -= a;
       } else {
         Ctk(gh) = Ctk(i);
         fraction(gh, ks) = fraction(i, ks);

@@ -84,6 +84,10 @@ struct sed_bnd_type {
   int imode = 0;         // 1 total rate, 2 rate per class; 3 and 4 the same for a source string
   Array1<double> times;  // series times (h)
   Array2<float> rates;   // rates (ntimes, nsed) (kg/s); total rate in column 1 for modes 1, 3
+  std::string label;     // how messages name the string
+  int bndkind = 0;       // kind and record of the flow boundary it rides on (0: a card string)
+  int bndrec = 0;
+  bool short_warned = false;  // a step that brought in less than the series has been warned
 };
 
 // ipercentile(p) for p = 1..99: the position of p in SedDef::percentiles, 0 when not listed.
@@ -290,6 +294,13 @@ struct SedDef {
   Array1<sed_bnd_type> sedbnd;  // series records (nsedrec)
   int nsedrec = 0;              // nsedbnd + nsedsrc
   Array2<float> sedbndrate;     // current rate of each record and class (nsedrec, nsed) (kg/s)
+  // Per boundary string (nbndstr): a step whose faces brought in less than the inflow rate
+  // card has been warned
+  std::vector<char> inflow_short_warned;
+  // Per cell (ncellstot, filled at the ghosts of the open faces): 1 where the water entering
+  // through the face brings a prescribed rate (a series or INFLOW_RATE), which the face carries
+  // in by advection alone; sized by the first inflow step
+  std::vector<char> inflow_rate_ghost;
 
   // ---- Per class (nsed) ----
   Array1<float> diam;     // characteristic diameter (m; mm during the bed set-up)

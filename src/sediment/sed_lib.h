@@ -169,11 +169,20 @@ void sed_inflow_onto_dry_cells(int ks);
 // current bed change (zb1 + dzb) lies below its hard bottom.
 void SED_HARDBOTTOM_CAPAC();
 // Capacity concentrations of the ghost cells behind the inflow faces of the open boundaries
-// (SEDIMENT_INFLOW_BC; SEDIMENT_INFLOW_TRANSPORT_RATE in kg/m/s), then, for every inflow
-// series (kg/s), the rate at the model time spread over the string's wet inflow faces, with
-// the specified and the carried total on the console (the carried one also in the diagnostic
-// file). Once per sediment step, after the capacities and before the adaptation coefficient.
+// (SEDIMENT_INFLOW_BC; SEDIMENT_INFLOW_TRANSPORT_RATE in kg/m/s over the string's length),
+// then, for every inflow series (kg/s), the rate at the model time carried by the water
+// entering through the string's faces, with the specified and the carried total on the
+// console (the carried one also in the diagnostic file), and a warning the first time a
+// string brings in less than its rate. Once per sediment step, after the capacities and
+// before the adaptation coefficient.
 void SED_INFLOW();
+// The ghost cell g stands behind an open face whose entering water brings a prescribed rate
+// (a series or INFLOW_RATE): the face carries it in by advection alone, with no diffusion
+// beside it, so that what enters is the rate.
+inline bool inflow_carries_rate(int g) {
+  const auto& m = sed_def.inflow_rate_ghost;
+  return g >= 1 && g <= static_cast<int>(m.size()) && m[static_cast<std::size_t>(g - 1)] != 0;
+}
 // Total-load adaptation coefficient alphat of every active cell by iadapttot (0 in dry
 // cells); the combined methods also update adlenbed, adlensus and adlentot.
 void ADAPTCOEF();

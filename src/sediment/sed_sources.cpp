@@ -133,6 +133,7 @@ void boundary_string_series(const Rec& rec, std::vector<sed_bnd_type>& out) {
   r.ncells = rec.ncells;
   r.cells = rec.cells;
   r.faces = rec.faces;
+  r.label = bnd_label(rec);
   out.push_back(std::move(r));
 }
 
@@ -182,6 +183,7 @@ void card_string_series(const std::string& card, const std::string& given, const
                   fmt::format("  File: {}, path: {}", at.file, at.path), named_by});
     if (!read_series(g.id(), at, r)) return;
   }
+  r.label = fmt::format("{}, path {}", at.file, at.path);
   if (source) {
     // Source cells need no face: the ids of "Cells" become computational cells.
     Array1<int> ids;
@@ -224,7 +226,13 @@ void SED_SOURCES_READ() {
 
   for (int kind : {kBndFlux, kBndTidal, kBndWse, kBndMwse})
     bnd_kind_records(bnd_def, kind, [&](const auto& list, int n) {
-      for (int k = 1; k <= n; ++k) boundary_string_series(list(k), recs);
+      for (int k = 1; k <= n; ++k) {
+        const std::size_t had = recs.size();
+        boundary_string_series(list(k), recs);
+        if (recs.size() == had) continue;
+        recs.back().bndkind = kind;
+        recs.back().bndrec = k;
+      }
     });
   const int nbnd = static_cast<int>(recs.size());
 

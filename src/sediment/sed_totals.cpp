@@ -174,7 +174,7 @@ ClassTotals class_totals(int i) {
 // The load carried through the open faces in this step (m^3; a corner cell may lie on two
 // strings): the flux times the ghost's concentration and, at a wet inflow face, the diffusion
 // the equation carries with it, (a + F) (C_i - C_ghost) with a the face coefficient of the
-// assembly.
+// assembly (none where the entering water brings a prescribed rate: inflow_carries_rate).
 double open_boundary_load() {
   auto& s = sed_def;
   const auto& g = grid_def;
@@ -198,7 +198,8 @@ double open_boundary_load() {
       const int i = str.cells(j), k = str.faces(j);
       const int gh = g.cell2cell(i, k);
       const float F = flux(i, k);
-      const bool inflow = F < 0.0f && iwet(i) == 1 && iwet(gh) == 1;
+      const bool inflow =
+          F < 0.0f && iwet(i) == 1 && iwet(gh) == 1 && !inflow_carries_rate(gh);
       double load = 0.0;
       for (int ks = 1; ks <= s.nsed; ++ks) {
         // Out of the grid the equation carries the cell's own concentration as it solved it;

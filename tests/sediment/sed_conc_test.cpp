@@ -358,59 +358,65 @@ TEST(SedConcDryCells, CellsWhereTheFlowsContinuityFailsKeepTheirSediment) {
 // has D = 0.2 x ds/dn. With discharge q eastward the inflow face gets a = D + |q|: its ghost
 // holds pbk x CtstarP(ghost) = 0.5 x 2 = 1 (west) or 0.25 x 4 = 1 (east), su grows by a and sp
 // falls by a. The outflow ghost copies its cell's concentration and mixing-layer share and
-// adds nothing. No flow counts as outflow at both ends. Both faces end with acoef 0.
+// adds nothing. No flow counts as outflow at both ends. Both faces end with acoef 0. Where the
+// entering water brings a prescribed rate (a series or INFLOW_RATE), the face carries it in by
+// advection alone: a = |q|, no diffusion beside it.
 TEST(SedConcBoundary, InflowAndOutflowFaces) {
-  for (float q : {1.0f, -1.0f, 0.0f}) {
-    SCOPED_TRACE(q);
-    conc_grid({10, 10, 10}, {10}, 1.0f, 100.0);
-    auto& s = sed_def;
-    auto& f = flow_def;
-    const auto& g = grid_def;
-    const float old[4] = {0, 0.4f, 0.6f, 0.9f};
-    for (int i = 1; i <= 3; ++i) {
-      s.Ctk(i, 1) = s.Ctk1(i, 1) = old[i];
-      for (int k = 1; k <= 4; ++k) f.visk0(i, k) = 0.2f;
-      f.flux(i, 2) = q;
-      f.flux(i, 4) = -q;
-    }
-    add_string(1, 4);
-    add_string(3, 2);
-    const int gw = g.cell2cell(1, 4), ge = g.cell2cell(3, 2);
-    auto& fr = s.mixing_fraction;
-    fr(1, 1) = 0.5;
-    fr(3, 1) = 0.25;
-    s.CtstarP(gw, 1) = 2.0f;
-    s.CtstarP(ge, 1) = 4.0f;
-    fr(gw, 1) = fr(ge, 1) = 0.9;
-    sed_bed_images(BedImages::current);
-    s.Ctk(gw, 1) = s.Ctk(ge, 1) = 5.0f;
-    COEFFSOURCESINK_C(AP_UPWIND, 1);
-    SED_BNDTERMS(1);
+  for (const bool rate : {false, true})
+    for (float q : {1.0f, -1.0f, 0.0f}) {
+      SCOPED_TRACE(q);
+      SCOPED_TRACE(rate ? "a prescribed rate" : "a capacity");
+      conc_grid({10, 10, 10}, {10}, 1.0f, 100.0);
+      auto& s = sed_def;
+      auto& f = flow_def;
+      const auto& g = grid_def;
+      const float old[4] = {0, 0.4f, 0.6f, 0.9f};
+      for (int i = 1; i <= 3; ++i) {
+        s.Ctk(i, 1) = s.Ctk1(i, 1) = old[i];
+        for (int k = 1; k <= 4; ++k) f.visk0(i, k) = 0.2f;
+        f.flux(i, 2) = q;
+        f.flux(i, 4) = -q;
+      }
+      add_string(1, 4);
+      add_string(3, 2);
+      const int gw = g.cell2cell(1, 4), ge = g.cell2cell(3, 2);
+      auto& fr = s.mixing_fraction;
+      fr(1, 1) = 0.5;
+      fr(3, 1) = 0.25;
+      s.CtstarP(gw, 1) = 2.0f;
+      s.CtstarP(ge, 1) = 4.0f;
+      fr(gw, 1) = fr(ge, 1) = 0.9;
+      sed_bed_images(BedImages::current);
+      s.Ctk(gw, 1) = s.Ctk(ge, 1) = 5.0f;
+      s.inflow_rate_ghost.assign(static_cast<std::size_t>(g.ncellstot), 0);
+      if (rate) s.inflow_rate_ghost[gw - 1] = s.inflow_rate_ghost[ge - 1] = 1;
+      COEFFSOURCESINK_C(AP_UPWIND, 1);
+      SED_BNDTERMS(1);
 
-    struct End {
-      int cell, ghost;
-      float d, inflow;  // conductance of the face; inflow discharge through it
-    };
-    const End ends[2] = {{1, gw, 0.2f * g.dsxy(1, 4), std::max(q, 0.0f)},
-                         {3, ge, 0.2f * g.dsxy(3, 2), std::max(-q, 0.0f)}};
-    for (const End& e : ends) {
-      SCOPED_TRACE(e.cell);
-      const int face = e.cell == 1 ? 4 : 2;
-      EXPECT_EQ(f.acoef(e.cell, face), 0.0f);
-      if (e.inflow > 0.0f) {
-        const float a = e.d + e.inflow;
-        EXPECT_NEAR(s.Ctk(e.ghost, 1), 1.0f, 1e-6f);
-        EXPECT_NEAR(f.su(e.cell), old[e.cell] + a, 1e-5f);
-        EXPECT_NEAR(f.sp(e.cell), -1.0f - a, 1e-5f);
-        EXPECT_EQ(fr(e.ghost, 1), 0.9);
-      } else {
-        EXPECT_EQ(s.Ctk(e.ghost, 1), old[e.cell]);
-        EXPECT_EQ(fr(e.ghost, 1), fr(e.cell, 1));
-        EXPECT_NEAR(f.su(e.cell), old[e.cell], 1e-6f);
-        EXPECT_NEAR(f.sp(e.cell), -1.0f, 1e-6f);
+      struct End {
+        int cell, ghost;
+        float d, inflow;  // conductance of the face; inflow discharge through it
+      };
+      const End ends[2] = {{1, gw, 0.2f * g.dsxy(1, 4), std::max(q, 0.0f)},
+                           {3, ge, 0.2f * g.dsxy(3, 2), std::max(-q, 0.0f)}};
+      for (const End& e : ends) {
+        SCOPED_TRACE(e.cell);
+        const int face = e.cell == 1 ? 4 : 2;
+        EXPECT_EQ(f.acoef(e.cell, face), 0.0f);
+        if (e.inflow > 0.0f) {
+          const float a = (rate ? 0.0f : e.d) + e.inflow;
+          EXPECT_NEAR(s.Ctk(e.ghost, 1), 1.0f, 1e-6f);
+          EXPECT_NEAR(f.su(e.cell), old[e.cell] + a, 1e-5f);
+          EXPECT_NEAR(f.sp(e.cell), -1.0f - a, 1e-5f);
+          EXPECT_EQ(fr(e.ghost, 1), 0.9);
+        } else {
+          EXPECT_EQ(s.Ctk(e.ghost, 1), old[e.cell]);
+          EXPECT_EQ(fr(e.ghost, 1), fr(e.cell, 1));
+          EXPECT_NEAR(f.su(e.cell), old[e.cell], 1e-6f);
+          EXPECT_NEAR(f.sp(e.cell), -1.0f, 1e-6f);
+        }
       }
     }
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

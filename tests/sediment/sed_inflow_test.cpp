@@ -2,7 +2,8 @@
 // the ghost capacities of the inflow conditions (CAPACITY, CLEAR_WATER, INFLOW_RATE in kg/m/s),
 // and an inflow series on the west string (faces of 10 m and 30 m): its value at the model
 // time (inside, before and after its times), ramp and loading factor, the share of each face
-// and class, dry and outflow cells, and the two report lines.
+// and class, dry and outflow cells, the two report lines, and the warning of a string that
+// brings in less than its rate.
 //
 //        +-----+-----+
 //   g3 | |  3  |  4  |    row 2: 30 m high
@@ -114,12 +115,14 @@ class SedInflowTest : public ::testing::Test {
     return cap.lines();
   }
 
-  // Rate the west faces carry with their ghost concentrations: sum of h U ds Ctkstar (kg/s).
+  // Rate the west faces bring in with their ghost concentrations: sum of -F Ctkstar over the
+  // faces where water enters (kg/s).
   static double carried(int ks = 1) {
     double q = 0.0;
-    for (int i : {1, 3})
-      q += flow_def.h(i) * flow_def.uv(i) * grid_def.ds(i, kInflowFace) *
-           sed_def.Ctkstar(ghost(i), ks);
+    for (int i : {1, 3}) {
+      const float F = flow_def.flux(i, kInflowFace);
+      if (F < 0.0f) q += -F * sed_def.Ctkstar(ghost(i), ks);
+    }
     return q;
   }
 };
@@ -142,13 +145,14 @@ TEST_F(SedInflowTest, InflowConditionsSetTheCapacityOfInflowGhostsOnly) {
     float q;         // SEDIMENT_INFLOW_TRANSPORT_RATE (kg/m/s)
     float expected;  // CtstarP of the inflow ghost (kg/m^3)
   };
-  // Boundary cell capacity 0.8 kg/m^3; 1 m^3/s enters through the 10 m face: 0.1 m^2/s.
+  // Boundary cell capacity 0.8 kg/m^3. INFLOW_RATE: q over the string's 40 m, all of it in the
+  // 1 m^3/s entering through the 10 m face: 40 q kg/m^3.
   const Case cases[] = {
       {"CAPACITY", 1, 1.0f, 0.0f, 0.8f},
       {"CAPACITY, half load", 1, 0.5f, 0.0f, 0.4f},
       {"CLEAR_WATER", 1, 0.0f, 0.0f, 0.0f},
-      {"INFLOW_RATE 0.01 kg/m/s", 2, 1.0f, 0.01f, 0.1f},
-      {"INFLOW_RATE ignores the loading factor", 2, 0.5f, 0.03f, 0.3f},
+      {"INFLOW_RATE 0.01 kg/m/s", 2, 1.0f, 0.01f, 0.4f},
+      {"INFLOW_RATE ignores the loading factor", 2, 0.5f, 0.03f, 1.2f},
       {"unknown condition", 3, 1.0f, 0.01f, -7.0f},
   };
   for (const auto& c : cases) {
@@ -160,32 +164,30 @@ TEST_F(SedInflowTest, InflowConditionsSetTheCapacityOfInflowGhostsOnly) {
     s.CtstarP.fill(-7.0f);
     for (int i = 1; i <= 4; ++i) s.CtstarP(i, 1) = 0.8f;
     EXPECT_TRUE(run().empty());
-    EXPECT_NEAR(s.CtstarP(ghost(1), 1), c.expected, 1e-7f);
+    EXPECT_NEAR(s.CtstarP(ghost(1), 1), c.expected, 1e-6f);
     EXPECT_EQ(s.CtstarP(ghost(3), 1), -7.0f);  // outflow ghost untouched
   }
 }
 
-// INFLOW_RATE: the rate per width is carried by the water entering through the face, its
-// unit discharge -F / ds, so the face brings q ds kg/s whatever the cell's own current and
-// depth, wet or dry. 0.01 kg/m/s; cell 1's face is 10 m, cell 3's 30 m.
-//  - 1 m^3/s through 10 m (0.1 m^2/s): 0.1 kg/m^3 in every class, though h U is 2 x 0.5 = 1;
-//  - 6 m^3/s through 30 m (0.2 m^2/s) into deeper, faster water (h 4, U 2): 0.05;
-//  - a dry cell (h U 0) taking 0.5 m^3/s through 30 m: 0.6;
-//  - still water at the face (1e-9 m^3/s): the unit discharge is taken as at least
-//    1e-5 m^2/s, 1000 kg/m^3, large but finite.
-TEST_F(SedInflowTest, InflowRateIsCarriedByTheWaterEnteringThroughTheFace) {
+// INFLOW_RATE: the card's rate per width over the string's length, 0.01 x (10 + 30) =
+// 0.4 kg/s, carried by the water entering through the string's faces, C = 0.4 / W for W
+// m^3/s entering, so the string brings in 0.4 kg/s whatever the cells' own current and depth,
+// wet or dry, and however many of its faces take water:
+//  - 1 m^3/s through each face: 0.2 kg/m^3 at both, though h U is 2 x 0.5 = 1;
+//  - 2 and 6 m^3/s, the second into deeper, faster water (h 4, U 2): 0.05 at both;
+//  - the 10 m face still, the dry cell behind the 30 m face taking 0.5 m^3/s: 0.8 there, so
+//    that one face brings what the card gives for both.
+TEST_F(SedInflowTest, InflowRateOfTheStringIsCarriedByTheWaterEnteringThroughItsFaces) {
   struct Case {
     const char* what;
-    int cell;
-    float flux, h, U;
-    int wet;
-    float C;  // kg/m^3
+    float F1, F3, h3, U3;
+    int wet3;
+    float C;  // kg/m^3 behind every face where water enters
   };
   const Case cases[] = {
-      {"1 m^3/s through 10 m", 1, -1.0f, 2.0f, 0.5f, 1, 0.1f},
-      {"6 m^3/s through 30 m, h 4, U 2", 3, -6.0f, 4.0f, 2.0f, 1, 0.05f},
-      {"a dry cell taking 0.5 m^3/s through 30 m", 3, -0.5f, 0.0f, 0.0f, 0, 0.6f},
-      {"still water at the face", 1, -1.0e-9f, 2.0f, 0.0f, 1, 0.01f / 1e-5f},
+      {"1 m^3/s through each face", -1.0f, -1.0f, 2.0f, 0.5f, 1, 0.2f},
+      {"2 and 6 m^3/s, h 4 and U 2 behind the second", -2.0f, -6.0f, 4.0f, 2.0f, 1, 0.05f},
+      {"one dry cell taking 0.5 m^3/s", 0.0f, -0.5f, 0.0f, 0.0f, 0, 0.8f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,17 +195,74 @@ TEST_F(SedInflowTest, InflowRateIsCarriedByTheWaterEnteringThroughTheFace) {
     auto& s = sed_def;
     s.isedinflow = 2;
     s.qsedinflow = 0.01f;
+    s.CtstarP.fill(-7.0f);
     auto& f = flow_def;
-    f.flux(c.cell, kInflowFace) = c.flux;
-    f.h(c.cell) = c.h;
-    f.uv(c.cell) = c.U;
-    f.iwet(c.cell) = c.wet;
-    run();
-    for (int ks = 1; ks <= 2; ++ks) EXPECT_FLOAT_EQ(s.CtstarP(ghost(c.cell), ks), c.C);
-    if (c.flux < -1e-3f) {
-      EXPECT_FLOAT_EQ(-c.flux * s.CtstarP(ghost(c.cell), 1),
-                      0.01f * grid_def.ds(c.cell, kInflowFace));
+    f.flux(1, kInflowFace) = c.F1;
+    f.flux(3, kInflowFace) = c.F3;
+    f.h(3) = c.h3;
+    f.uv(3) = c.U3;
+    f.iwet(3) = c.wet3;
+    EXPECT_TRUE(run().empty());
+    double brought = 0.0;
+    for (int i : {1, 3}) {
+      const float F = f.flux(i, kInflowFace);
+      for (int ks = 1; ks <= 2; ++ks) {
+        if (F < 0.0f) {
+          EXPECT_FLOAT_EQ(s.CtstarP(ghost(i), ks), c.C) << "cell " << i << ", class " << ks;
+          brought += -F * s.pbk(i, ks, 1) * s.CtstarP(ghost(i), ks);
+        } else {
+          EXPECT_EQ(s.CtstarP(ghost(i), ks), -7.0f) << "cell " << i << ", class " << ks;
+        }
+      }
     }
+    EXPECT_NEAR(brought, 0.4, 1e-6);
+  }
+}
+
+// A string that brings in less than its rate is warned of once, with the two rates and why:
+//  - still water at the faces (1e-9 m^3/s each): 0.4 kg/s would take 2e8 kg/m^3; the ghosts
+//    hold 200 kg/m^3, the concentration limit, and bring in 200 x 2e-9 = 4e-7 kg/s;
+//  - water leaving through both faces: none enters.
+TEST_F(SedInflowTest, InflowRateShortfallIsWarnedOnceWithItsSizeAndTheString) {
+  struct Case {
+    const char* what;
+    float F;
+    float C;  // kg/m^3 behind the faces (-1: untouched)
+    std::vector<std::string> lines;
+  };
+  const std::string head =
+      " WARNING: Sediment inflow at boundary 7 (string 2) fell short of "
+      "SEDIMENT_INFLOW_TRANSPORT_RATE at 1.5000 h";
+  const std::string last = "  Later shortfalls of this boundary are not warned";
+  const Case cases[] = {
+      {"still water",
+       1.0e-9f,
+       200.0f,
+       {head, "  4e-07 of 0.4 kg/sec entered (0.3999996 kg/sec short)",
+        "  The 2e-09 m^3/s of water entering would carry it at 2e+08 kg/m^3, above the limit of "
+        "200 kg/m^3",
+        last}},
+      {"outflow",
+       -2.0f,
+       -1.0f,
+       {head, "  0 of 0.4 kg/sec entered (0.4 kg/sec short)",
+        "  No water entered the grid through its faces", last}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setup(1);
+    bnd_def.nfluxbnd = 1;
+    bnd_def.fluxbnd.resize(1);
+    bnd_def.fluxbnd(1).id = 2;
+    bnd_def.fluxbnd(1).name = "7";
+    auto& s = sed_def;
+    s.isedinflow = 2;
+    s.qsedinflow = 0.01f;
+    s.CtstarP.fill(-1.0f);
+    for (int i : {1, 3}) flow_def.flux(i, kInflowFace) = -c.F;
+    EXPECT_EQ(run(1.5), c.lines);
+    for (int i : {1, 3}) EXPECT_FLOAT_EQ(s.CtstarP(ghost(i), 1), c.C);
+    EXPECT_TRUE(run(1.6).empty());
   }
 }
 
@@ -213,11 +272,11 @@ TEST_F(SedInflowTest, ConstantSeriesPrintsItsRateScaledByRampAndLoadingFactor) {
   struct Case {
     float ramp, loadfac;
     const char* total;
-    float C;  // ghost concentration: total / (40 m x 1 m^2/s)
+    float C;  // ghost concentration: total / (2 x 1 m^3/s entering)
   };
-  const Case cases[] = {{1.0f, 1.0f, "10", 0.25f},
-                        {0.5f, 1.0f, "5", 0.125f},
-                        {1.0f, 0.5f, "5", 0.125f},
+  const Case cases[] = {{1.0f, 1.0f, "10", 5.0f},
+                        {0.5f, 1.0f, "5", 2.5f},
+                        {1.0f, 0.5f, "5", 2.5f},
                         {1.0f, 0.0f, "0", 0.0f}};  // CLEAR_WATER: no sediment in the series
   for (const auto& c : cases) {
     SCOPED_TRACE(c.total);
@@ -229,27 +288,25 @@ TEST_F(SedInflowTest, ConstantSeriesPrintsItsRateScaledByRampAndLoadingFactor) {
   }
 }
 
-TEST_F(SedInflowTest, FacesShareTheRateByTheirLengths) {
-  // Faces of 10 m and 30 m, same h and U: C = 10 / (40 x 2 x 0.5) = 0.25 kg/m^3 at both, so
-  // they carry 2.5 and 7.5 kg/s.
+TEST_F(SedInflowTest, FacesShareTheRateByTheWaterEachTakes) {
+  // 1 m^3/s enters through each face (10 m and 30 m): C = 10 / 2 = 5 kg/m^3 at both, so each
+  // brings in 5 kg/s, whatever its length.
   add_series(2, {0.0, 10.0}, {{10.0f}, {10.0f}});
-  run(1.0);
+  EXPECT_EQ(run(1.0), inflow_totals("10", "10"));
   const auto& C = sed_def.Ctkstar;
-  ASSERT_FLOAT_EQ(grid_def.ds(1, kInflowFace), 10.0f);
-  ASSERT_FLOAT_EQ(grid_def.ds(3, kInflowFace), 30.0f);
-  const double q1 = 2.0 * 0.5 * 10.0 * C(ghost(1), 1), q3 = 2.0 * 0.5 * 30.0 * C(ghost(3), 1);
-  EXPECT_NEAR(q1, 2.5, 1e-6);
-  EXPECT_NEAR(q3, 7.5, 1e-6);
-  EXPECT_FLOAT_EQ(sed_def.CtstarP(ghost(1), 1), 0.25f);  // single size: fraction 1
+  for (int i : {1, 3}) EXPECT_FLOAT_EQ(C(ghost(i), 1), 5.0f);
+  EXPECT_FLOAT_EQ(sed_def.CtstarP(ghost(1), 1), 5.0f);  // single size: fraction 1
   EXPECT_FLOAT_EQ(sed_def.sedbndrate(1, 1), 10.0f);
 
-  // Different depths and currents: each face still takes its length's share of the rate.
+  // 1 and 3 m^3/s, under other depths and currents, which do not matter: C = 10 / 4 = 2.5, the
+  // faces bring in 2.5 and 7.5 kg/s.
+  flow_def.flux(3, kInflowFace) = -3.0f;
   flow_def.h(3) = 1.0f;
   flow_def.uv(3) = 2.0f;
   flow_def.h(1) = 4.0f;
   EXPECT_EQ(run(2.0), inflow_totals("10", "10"));
-  EXPECT_NEAR(4.0 * 0.5 * 10.0 * C(ghost(1), 1), 2.5, 1e-6);
-  EXPECT_NEAR(1.0 * 2.0 * 30.0 * C(ghost(3), 1), 7.5, 1e-6);
+  EXPECT_NEAR(1.0 * C(ghost(1), 1), 2.5, 1e-6);
+  EXPECT_NEAR(3.0 * C(ghost(3), 1), 7.5, 1e-6);
 }
 
 TEST_F(SedInflowTest, SeriesHoldsItsEndValuesAndInterpolatesBetweenItsTimes) {
@@ -286,44 +343,63 @@ TEST_F(SedInflowTest, SeriesOfOneEntryIsConstant) {
   }
 }
 
-TEST_F(SedInflowTest, DryStringCarriesNothing) {
-  // Every cell dry: the specified rate is printed, the calculated one is 0, and the ghosts
-  // behind the dry inflow faces bring nothing, not what the inflow condition gave them
-  // (0.01 kg/m/s through 1 m^3/s over 10 m and 30 m would be 0.1 and 0.3 kg/m^3), which the dry
-  // cells would lay on their bed beside the series.
+TEST_F(SedInflowTest, DryCellsTakeTheirShareOfTheSeries) {
+  // Every cell dry, 1 m^3/s entering each: the ghosts bring in C = 10 / 2 = 5 kg/m^3, which the
+  // dry cells lay on their bed, whatever the inflow condition gave them (0.01 kg/m/s).
   add_series(2, {0.0, 10.0}, {{10.0f}, {10.0f}});
   for (int i = 1; i <= 4; ++i) flow_def.iwet(i) = 0;
   sed_def.isedinflow = 2;
   sed_def.qsedinflow = 0.01f;
-  sed_def.Ctkstar.fill(-3.0f);
-  EXPECT_EQ(run(1.0), inflow_totals("10", "0"));
+  EXPECT_EQ(run(1.0), inflow_totals("10", "10"));
   for (int i : {1, 3}) {
-    EXPECT_EQ(sed_def.CtstarP(ghost(i), 1), 0.0f);
-    EXPECT_EQ(sed_def.Ctkstar(ghost(i), 1), 0.0f);
+    EXPECT_EQ(sed_def.CtstarP(ghost(i), 1), 5.0f);
+    EXPECT_EQ(sed_def.Ctkstar(ghost(i), 1), 5.0f);
   }
+
+  // Cell 1 dry, cell 3 wet: the same.
+  flow_def.iwet(3) = 1;
+  EXPECT_EQ(run(2.0), inflow_totals("10", "10"));
+  for (int i : {1, 3}) EXPECT_EQ(sed_def.Ctkstar(ghost(i), 1), 5.0f);
 }
 
-TEST_F(SedInflowTest, DryOrOutflowFacesLeaveTheRateToTheWetInflowFaces) {
-  // Cell 1 dry: the 30 m face of cell 3 takes all of it, C = 10 / (30 x 1) kg/m^3.
+TEST_F(SedInflowTest, OutflowFacesLeaveTheRateToTheFacesWhereWaterEnters) {
+  // Cell 1 wet with outflow: its ghost copies the cell, the rate goes through cell 3's face,
+  // C = 10 / 1 kg/m^3.
   add_series(2, {0.0, 10.0}, {{10.0f}, {10.0f}});
-  flow_def.iwet(1) = 0;
-  EXPECT_EQ(run(1.0), inflow_totals("10", "10"));
-  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(3), 1), 10.0f / 30.0f);
-
-  // Cell 1 wet with outflow: its ghost copies the cell, the rate still goes through cell 3.
-  flow_def.iwet(1) = 1;
   flow_def.flux(1, kInflowFace) = 0.5f;
   sed_def.Ctkstar(1, 1) = 0.6f;
   sed_def.CtstarP(1, 1) = 0.7f;
   EXPECT_EQ(run(2.0), inflow_totals("10", "10"));
   EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 1), 0.6f);
   EXPECT_FLOAT_EQ(sed_def.CtstarP(ghost(1), 1), 0.7f);
-  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(3), 1), 10.0f / 30.0f);
+  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(3), 1), 10.0f);
+}
+
+// A series the faces cannot bring in: the calculated line says what they brought, and the
+// first such step is warned of, with the string's name (the card string's file and path).
+TEST_F(SedInflowTest, SeriesShortfallIsWarnedOnce) {
+  add_series(2, {0.0, 10.0}, {{10.0f}, {10.0f}});
+  sed_def.sedbnd(1).label = "river.h5, path River";
+  for (int i : {1, 3}) flow_def.flux(i, kInflowFace) = 1.0f;
+  std::vector<std::string> expected = inflow_totals("10", "0");
+  for (const char* line :
+       {" WARNING: Sediment inflow at boundary river.h5, path River fell short of its series at "
+        "1.0000 h",
+        "  0 of 10 kg/sec entered (10 kg/sec short)",
+        "  No water entered the grid through its faces",
+        "  Later shortfalls of this boundary are not warned"})
+    expected.push_back(line);
+  EXPECT_EQ(run(1.0), expected);
+  // Water that enters at 0.01 m^3/s through each face would carry 500 kg/m^3: the limit of 200
+  // brings in 4 kg/s; warned no more.
+  for (int i : {1, 3}) flow_def.flux(i, kInflowFace) = -0.01f;
+  EXPECT_EQ(run(2.0), inflow_totals("10", "4"));
+  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 1), 200.0f);
 }
 
 TEST_F(SedInflowTest, RatePerClassGoesToEachClass) {
   // Two classes, 4 and 6 kg/s; boundary cells with top-layer fractions 0.25 and 0.75. Each
-  // class: C = Q / (40 x 1), the potential capacity C / fraction.
+  // class: C = Q / 2 m^3/s, the potential capacity C / fraction.
   setup(2);
   for (int i = 1; i <= grid_def.ncellstot; ++i) {
     sed_def.pbk(i, 1, 1) = 0.25f;
@@ -331,7 +407,7 @@ TEST_F(SedInflowTest, RatePerClassGoesToEachClass) {
   }
   add_series(2, {0.0, 10.0}, {{4.0f, 6.0f}, {4.0f, 6.0f}});
   EXPECT_EQ(run(1.0), inflow_totals("10", "10"));
-  const float C[] = {0.1f, 0.15f}, p[] = {0.25f, 0.75f};
+  const float C[] = {2.0f, 3.0f}, p[] = {0.25f, 0.75f};
   for (int ks = 1; ks <= 2; ++ks) {
     SCOPED_TRACE(ks);
     for (int i : {1, 3}) {
@@ -341,11 +417,17 @@ TEST_F(SedInflowTest, RatePerClassGoesToEachClass) {
   }
 
   // A class absent from a boundary cell's top layer: its potential capacity there is 0, not
-  // the concentration scaled up without bound.
+  // the concentration scaled up without bound, so that face brings none of it (3 kg/s), and
+  // the calculated line says so.
   sed_def.pbk(1, 2, 1) = 0.0f;
   sed_def.pbk(1, 1, 1) = 1.0f;
-  run(2.0);
-  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 2), 0.15f);
+  const auto lines = run(2.0);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), inflow_totals("10", "7"));
+  EXPECT_EQ(
+      lines[4],
+      "  A size class of the rate is absent from the top layer of the cells the water enters");
+  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 2), 3.0f);
   EXPECT_EQ(sed_def.CtstarP(ghost(1), 2), 0.0f);
 }
 
@@ -369,9 +451,11 @@ TEST_F(SedInflowTest, TotalRateIsSharedByTheStringsMeanComposition) {
   EXPECT_EQ(sed_def.mixing_fraction(ghost(3), 2), 0.75);
   sed_bed_images(BedImages::current);
   EXPECT_EQ(sed_def.pbk(ghost(3), 2, 1), 0.75f);
-  // All through the 10 m face of cell 1: C = 3 / 10 and 5 / 10 kg/m^3.
-  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 1), 0.3f);
-  EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(1), 2), 0.5f);
+  // Through both faces, 1 m^3/s each, the dry cell's too: C = 3 / 2 and 5 / 2 kg/m^3.
+  for (int i : {1, 3}) {
+    EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(i), 1), 1.5f);
+    EXPECT_FLOAT_EQ(sed_def.Ctkstar(ghost(i), 2), 2.5f);
+  }
 }
 
 TEST_F(SedInflowTest, TotalRateOnASingleSizeBedTakesTheWholeRate) {

@@ -395,10 +395,11 @@ TEST_F(SedStep, CapacityCappedBeforeAssembly) {
 // Concentrations out of [0, 200] after the solve are clipped, ghost cells included. Still water
 // keeps C1: cell 6 keeps 7, cell 12 (north-east corner) goes from -3 to 0 and its walls with
 // it. Water enters cell 1 (south-west corner) through an open string on its west face at
-// 5 m^3/s: the inflow rate 250 kg/m/s over the unit discharge entering through the 10 m face,
-// 0.5 m^2/s, makes the ghost's concentration 500 kg/m^3, and with the face
-// coefficient 5 m^3/s against a storage of 1 m^3/s and an exchange alphat ws A = 0.1 m^3/s
-// (capacity 0) the cell's solution is 2500 / 6.1 = 410. Both end at 200.
+// 5 m^3/s: the inflow rate 250 kg/m/s over the string's 10 m, 2500 kg/s, in that water would
+// take 500 kg/m^3, which the inflow holds at the limit of 200 at the ghost; the 1000 kg/s it
+// brings into a cell whose depth the prescribed flow leaves as it was (the conservative form
+// keeps all of it, against a storage of 1 m^3/s and an exchange alphat ws A = 0.1 m^3/s,
+// capacity 0) give the cell far more than 200, clipped to 200.
 TEST_F(SedStep, ConcentrationsClipped) {
   test::conc_grid({10, 10, 10}, {10, 10, 10, 10}, 1.0f, 100.0);
   step_state();
@@ -413,7 +414,7 @@ TEST_F(SedStep, ConcentrationsClipped) {
   const int inflow_ghost = g.cell2cell(1, 4);
   ConsoleCapture con;
   sed_formula_phase();
-  ASSERT_NEAR(s.CtstarP(inflow_ghost, 1), 500.0f, 1e-3f);
+  ASSERT_EQ(s.CtstarP(inflow_ghost, 1), 200.0f);
   sed_outer_iterations();
   EXPECT_EQ(s.Ctk(1, 1), 200.0f);
   EXPECT_EQ(s.Ctk(inflow_ghost, 1), 200.0f);
