@@ -546,12 +546,12 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
 // puts out 0.4 m of the water over it per unit area, the porosity of the water the mound
 // holds; the region's level takes that water up over the area open to it. After every step
 // the basin holds the water and salt it held at the start, summed over every cell with the
-// mound's porosity (10620 m^3 and 12600 ppt m^3): the water to 2e-7 of it, the rounding of the
-// single-precision levels of this basin with the bed held (measured 4.0e-8, 1.1e-7 and 9.2e-8
-// at 30, 60 and 120 s), the salt to 1e-6 (measured 2.9e-7 - 6.2e-7). The sand must have moved
-// in the mound for the case to count. (Before, a mound's bed put out the water of its whole
-// rise over its whole area, and its region took water in over its whole area: the water and
-// the salt went past both bounds at 30 and at 120 s.)
+// mound's porosity (10620 m^3 and 12600 ppt m^3): the water to 2e-7 of it, the rounding of
+// this basin's single-precision levels that the shelf keeps with its bed held (measured 4.0e-8,
+// 1.1e-7 and 9.2e-8 at 30, 60 and 120 s), the salt to 1e-6 (measured 2.9e-7 - 6.2e-7). The sand
+// must have moved in the mound for the case to count. (Before, a mound's bed put out the water
+// of its whole rise over its whole area, and its region took water in over its whole area: the
+// water and the salt went past both bounds at 30 and at 120 s.)
 TEST_F(ShelfDrying, ABedMovingInsideARubbleMoundKeepsTheWaterAndSalt) {
   const std::string cards =
       "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
