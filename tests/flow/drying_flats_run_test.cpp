@@ -433,9 +433,10 @@ TEST_F(DryingRun, FlatsOverADayTakeTheWaterTheirCurveGives) {
     EXPECT_GT(changed, 0) << "no step changed length: the curve is not tested across changes";
     EXPECT_NEAR((look.inflow - curve) / kFlatsPrism, 0.0, 1e-6)
         << "the boundary passed " << look.inflow << " m^3, the curve gives " << curve;
-    if (!c.three)
+    if (!c.three) {
       EXPECT_NEAR((end - start - curve) / kFlatsPrism, 0.0, 1e-4)
           << "start " << start << " m^3, end " << end << " m^3, the curve gives " << curve;
+    }
   }
 }
 
