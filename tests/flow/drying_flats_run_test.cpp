@@ -385,8 +385,9 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterShowTheWaterTheirCellsHold) {
 // 5 min apart, so the water it gives over the day is the trapezoidal sum of its points (a
 // tide's worth of flood and ebb that nearly cancel). The flats dry at every low water, where
 // the steps are halved and doubled back: a step that took the curve's value at its end gave
-// another volume on such a sequence, 1.8e-2 of the prism short with the drying depth of 0.01 m
-// at 300 s steps, 1.7e-3 at the default drying depth; a step that takes the curve's mean over
+// another volume on such a sequence: the cases below took 1.1e-2 of the prism less than the
+// curve with two levels at 300 s steps and a drying depth of 0.01 m, 1.5e-2 at 600 s and the
+// default drying depth, 8.3e-3 with three levels at 300 s; a step that takes the curve's mean over
 // its span gives the curve's own. What the boundary's faces passed over the day (the model's
 // books) is the curve's volume within 1e-6 of the prism with either scheme (measured 2.5e-8),
 // and with two levels the basin's water at 24 h is what it held at the start plus that volume,
