@@ -1,5 +1,6 @@
 // Boundary values at the model time t (hours from the start of the run), once per flow step:
-//   flux          fluxcur = r F(t)
+//   flux          fluxcur = r mean of F over the step (t - span, t): a discharge is a rate,
+//                 and the step passes its volume (a level below is a state, taken at t)
 //   tidal         S_j = offset + sum_k f_k A_k cos(w_k (t + t0) + V_k - g_k + lag_jk)
 //   harmonic      S_j = offset + sum_k A_k cos(w_k t - g_k + lag_jk)
 //                 wsebc_j = (1 - r) eta0_j + r (S_j + gradterm_j)
@@ -75,9 +76,42 @@ double level_at(const Window& win, const Array1<double>& times, double t, const 
                              [&](int j) { return double(v(j, cell)); });
 }
 
-void update_flux(flux_bnd_type& b, double t, float r) {
+// Mean of the interpolated series over the step (t - span, t), its integral over the step
+// divided by the span:
+//   q = (1 / span) integral_{t - span}^{t} F(s) ds,
+// so that the volume a discharge curve passes is the curve's own on any sequence of steps
+// (the value at the step's end would miss it wherever the steps change length on a rising or
+// falling curve). Between two records the interpolant is one polynomial of degree at most 3,
+// and before and after the records a constant: the step is cut at the records it spans and
+// each piece is integrated with three-point Gauss-Legendre quadrature, exact to degree 5
+// (Abramowitz and Stegun 1964, 25.4.29). A step that holds the time (span 0) takes F(t).
+double series_mean(const Array1<double>& times, int npts, int order, int& ipt,
+                   const Array1<float>& v, double t, double span) {
+  if (!(span > 0.0)) return eval(series_window(times, npts, order, ipt, t), v);
+  const double t0 = t - span;
+  // Gauss-Legendre nodes +-sqrt(3/5) and 0 on [-1, 1], weights 5/9 and 8/9.
+  constexpr double kNode = 0.7745966692414834;
+  constexpr double kOuter = 5.0 / 9.0, kMiddle = 8.0 / 9.0;
+  if (ipt < 1 || ipt > npts || t0 < times(ipt)) ipt = 1;
+  int j = 1;  // first record after the piece's start
+  while (j <= npts && times(j) <= t0) ++j;
+  double sum = 0.0, a = t0;
+  while (a < t) {
+    const double b = j <= npts ? std::min(times(j), t) : t;
+    const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+    const double fl = eval(series_window(times, npts, order, ipt, mid - kNode * half), v);
+    const double fm = eval(series_window(times, npts, order, ipt, mid), v);
+    const double fr = eval(series_window(times, npts, order, ipt, mid + kNode * half), v);
+    sum += half * (kOuter * (fl + fr) + kMiddle * fm);
+    a = b;
+    ++j;
+  }
+  return sum / span;
+}
+
+void update_flux(flux_bnd_type& b, double t, double span, float r) {
   double q = b.fluxconst;
-  if (b.fluxtype == 2) q = eval(series_window(b.times, b.npts, b.order, b.ipt, t), b.values);
+  if (b.fluxtype == 2) q = series_mean(b.times, b.npts, b.order, b.ipt, b.values, t, span);
   b.fluxcur = static_cast<float>(r * q);
 }
 
@@ -165,13 +199,13 @@ void update_tdbwsevel(tdb_wsevel_bnd_type& b, double tt, float r) {
 }
 
 // The time of the evaluation: hours from the start of the run, the start's hours from the
-// start of its year, and the ramp.
+// start of its year, the hours the step spans (back from t), and the ramp.
 struct UpdateTime {
-  double t, t0;
+  double t, t0, span;
   float r;
 };
 
-void update_string(flux_bnd_type& b, const UpdateTime& c) { update_flux(b, c.t, c.r); }
+void update_string(flux_bnd_type& b, const UpdateTime& c) { update_flux(b, c.t, c.span, c.r); }
 void update_string(tidal_bnd_type& b, const UpdateTime& c) { update_tidal(b, c.t, c.t0, c.r); }
 void update_string(wse_bnd_type& b, const UpdateTime& c) { update_wse(b, c.t, c.r); }
 void update_string(mwse_bnd_type& b, const UpdateTime& c) { update_mwse(b, c.t, c.r); }
@@ -245,7 +279,7 @@ double BND_TDB_LEVEL_SUM(const tdb_wsevel_bnd_type& b, int j, double tt) {
 // parents' records are read after the strings forced by their own data, before the nested ones.
 void BND_UPDATE() {
   auto& b = bnd_def;
-  const UpdateTime c{run_def.timehrs, run_def.tstartyrhrs, run_def.ramp};
+  const UpdateTime c{run_def.timehrs, run_def.tstartyrhrs, run_def.stephrs, run_def.ramp};
   auto update = [&](auto& rec, const bnd_str_type&) { update_string(rec, c); };
   bnd_each_string(b, 1, kBndNestWse - 1, update);
   for (int p = 1; p <= b.nparentsim; ++p) {

@@ -174,8 +174,11 @@ void FLOW_RECALCULATE(const StepFailure& why) {
   r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
   r.ntlev = step_time_levels();
   // The step restarts from its beginning (never before the start of the run).
-  set_model_time_units(std::max<std::int64_t>(r.tunits - time_units_of(old_step), 0) +
-                       time_units_of(r.dtime));
+  const std::int64_t start = std::max<std::int64_t>(r.tunits - time_units_of(old_step), 0);
+  set_model_time_units(start);
+  const double start_hrs = r.timehrs;
+  set_model_time_units(start + time_units_of(r.dtime));
+  r.stephrs = r.timehrs - start_hrs;
 
   // At 1/256 of the base step the run cannot be rescued. The message also goes to the
   // diagnostic file, which is often all that is left of an unattended run.

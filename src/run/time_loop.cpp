@@ -127,9 +127,12 @@ void FLOW_TIME_ADVANCE() {
       r.recalc_halvings = std::min(r.recalc_halvings, r.ndtred);
   }
 
+  r.stephrs = 0.0;
   if (advance) {
     r.ndtsame += 1;
+    const double start = r.timehrs;
     set_model_time_units(r.tunits + time_units_of(r.dtime));
+    r.stephrs = r.timehrs - start;
     r.ramp = r.rampdur > 0.0
                  ? COS_RAMP(static_cast<float>(r.timehrs), static_cast<float>(r.rampdur))
                  : 1.0f;

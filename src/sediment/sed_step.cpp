@@ -185,6 +185,14 @@ void apply_bed_change() {
 // Scratch of the water a moving bed displaces: the sediment module's.
 DisplacedWork& displaced = sed_def.displaced;
 
+// The plan area of cell i open to the water (m^2): the porosity of a rubble mound times the
+// cell's area, as the flow stores the water there; the area elsewhere. A metre of sand laid in
+// a mound raises its bed by 1 / phi and puts out that rise times phi A, A m^3: the sand's own
+// volume, as on open bed.
+double open_area(int i) {
+  return static_cast<double>(grid_def.areap(i)) * static_cast<double>(sed_pore_share(i));
+}
+
 // Sizes the cell arrays of the displaced water to the grid (at SED_INIT; a step run without it,
 // a test's, sizes them at its first bed change).
 void size_displaced_work() {
@@ -199,7 +207,7 @@ void size_displaced_work() {
 
 // The water a changed bed puts out of its cell, cell by cell. A wet cell keeps its level where
 // the bed stays under it, so that it holds max(0, p/g - zb_new) over the new bed and puts out
-//   V = A (d_old - max(0, p/g - zb_new)),   d_old = max(0, p/g - zb_old),
+//   V = phi A (d_old - max(0, p/g - zb_new)),   d_old = max(0, p/g - zb_old),
 // the water between the old and the new bed (V < 0 where the bed sank: water drawn in); a bed
 // that rises through the level empties the cell, its level on the new bed. A dry cell keeps the
 // film it held over the new bed (it is not connected to other water). Returns whether any wet
@@ -225,7 +233,7 @@ bool displace_water() {
     }
     const float d_new = water_held(i);
     if (!(d_new > 0.0f)) p(i) = kGrav * zb(i);
-    w.put(i) = static_cast<double>(g.areap(i)) * (static_cast<double>(d_old) - d_new);
+    w.put(i) = open_area(i) * (static_cast<double>(d_old) - d_new);
     any = any || w.put(i) != 0.0;
   }
   return any;
@@ -259,7 +267,8 @@ int mark_wet_regions() {
 }
 
 // The rise dL of the level of region r, whose cells that still hold water (depths d_j, areas
-// A_j, together `area`, the shallowest `shallowest`) take in the water W its beds put out:
+// open to the water A_j, together `area`, the shallowest `shallowest`) take in the water W its
+// beds put out:
 //   sum_j A_j (max(0, d_j + dL) - d_j) = W.
 // The left side rises with dL: while no cell empties, dL = W / sum A_j; where beds that sank
 // draw in more than that leaves the shallowest cells, those drop out of the sum, and dL is
@@ -277,7 +286,7 @@ double region_lift(int r, double W, double area, double shallowest) {
     for (int i = 1; i <= nc; ++i) {
       if (w.region(i) != r) continue;
       const double d = water_held(i);
-      if (d > 0.0) v += g.areap(i) * (std::max(0.0, d + dl) - d);
+      if (d > 0.0) v += open_area(i) * (std::max(0.0, d + dl) - d);
     }
     return v;
   };
@@ -347,7 +356,7 @@ bool update_depth() {
     const int r = put ? w.region(i) : 0;
     const float d = water_held(i);
     if (r == 0 || !(d > 0.0f)) continue;
-    area[static_cast<std::size_t>(r)] += g.areap(i);
+    area[static_cast<std::size_t>(r)] += open_area(i);
     shallowest[static_cast<std::size_t>(r)] =
         std::min(shallowest[static_cast<std::size_t>(r)], double{d});
   }
@@ -367,7 +376,7 @@ bool update_depth() {
     }
     if (holds_water(i)) continue;
     for (int ks = 1; ks <= nsed; ++ks)
-      sand_of(r, ks) += static_cast<double>(g.areap(i)) * w.d_old(i) * Ctk(i, ks) / s.btk(i, ks);
+      sand_of(r, ks) += open_area(i) * w.d_old(i) * Ctk(i, ks) / s.btk(i, ks);
   }
   // The levels of the regions, and the water they hold after it.
   std::fill(water.begin(), water.end(), 0.0);
@@ -384,7 +393,7 @@ bool update_depth() {
   }
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;
-    if (r != 0) water[static_cast<std::size_t>(r)] += g.areap(i) * water_held(i);
+    if (r != 0) water[static_cast<std::size_t>(r)] += open_area(i) * water_held(i);
   }
   bool level_moved = false;
   auto& moved = s.moved_water;
@@ -397,9 +406,7 @@ bool update_depth() {
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;
     moved_region(i) = r;
-    moved(i) = r == 0 ? 0.0
-                      : static_cast<double>(g.areap(i)) *
-                            (static_cast<double>(water_held(i)) - w.d_old(i));
+    moved(i) = r == 0 ? 0.0 : open_area(i) * (static_cast<double>(water_held(i)) - w.d_old(i));
   }
   for (int i = 1; i <= nc; ++i) {
     const float depth = depth_of(p(i), zb(i));

@@ -53,6 +53,9 @@ struct RunDef {
   double dtime = 0.0;        // current time step (s)
   double dtime0 = 0.0;       // base time step (s), card HYDRO_TIMESTEP
   double dtime1 = 0.0;       // time step of the previous step (s)
+  // Hours the current step spans, from its start to timehrs: 0 for a step that holds the time
+  // (spin-up). What a step passes over its span is the mean of a rate over it.
+  double stephrs = 0.0;
   // Model time since timestart counted in 1/256 of the base step: every step is a whole
   // number of these units, so the time is one product (never a long sum) and a run ends
   // exactly at its end time.

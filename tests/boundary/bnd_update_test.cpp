@@ -172,6 +172,64 @@ TEST_F(BndUpdate, SeriesAreInterpolatedAndRampedAndARestartedStepGoesBack) {
   EXPECT_NEAR(w.wsebc(1), 0.5 * (-0.25 + 0.5), 1e-6);
 }
 
+// A discharge is a rate: a step takes the curve's mean over its span, so that any sequence of
+// steps passes the curve's own volume. Means worked out from the integrals of the curves.
+TEST_F(BndUpdate, ADischargeCurveGivesItsMeanOverTheStep) {
+  bnd_grow(bnd_def.fluxbnd, bnd_def.nfluxbnd);
+  auto& q = bnd_def.fluxbnd(1);
+  q.fluxtype = 2;
+  auto set_curve = [&](std::vector<double> t, std::vector<float> v, int order) {
+    q.npts = static_cast<int>(t.size());
+    q.times.resize(q.npts);
+    q.values.resize(q.npts);
+    for (int k = 1; k <= q.npts; ++k) q.times(k) = t[k - 1], q.values(k) = v[k - 1];
+    q.order = order;
+    q.ipt = 1;
+  };
+  struct Case {
+    const char* what;
+    int order;  // 1: 0, 20, 10 at 0, 2, 4 h; 2: t^2 and 3: t^3 at 0 .. 4 h
+    double t, span;
+    float ramp;
+    double mean;
+  };
+  const Case cases[] = {
+      {"a step that holds the time takes the value", 1, 1.0, 0.0, 1.0f, 10.0},
+      {"within one stretch: the mid value", 1, 2.0, 2.0, 1.0f, 10.0},
+      {"across a record: (15 + 17.5) / 2", 1, 3.0, 2.0, 1.0f, 16.25},
+      {"past the last record the last value holds", 1, 6.0, 4.0, 1.0f, 12.5},
+      {"before the first record the first value holds", 1, 0.0, 1.0, 1.0f, 0.0},
+      {"ramped", 1, 2.0, 2.0, 0.5f, 5.0},
+      {"quadratic: (3.5^3 - 0.5^3) / 3 / 3", 2, 3.5, 3.0, 1.0f, 4.75},
+      {"cubic: (3.5^4 - 0.5^4) / 4 / 3", 3, 3.5, 3.0, 1.0f, 12.5},
+  };
+  for (const auto& c : cases) {
+    if (c.order == 1)
+      set_curve({0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
+    else if (c.order == 2)
+      set_curve({0.0, 1.0, 2.0, 3.0, 4.0}, {0.0f, 1.0f, 4.0f, 9.0f, 16.0f}, 2);
+    else
+      set_curve({0.0, 1.0, 2.0, 3.0, 4.0}, {0.0f, 1.0f, 8.0f, 27.0f, 64.0f}, 3);
+    at(c.t, c.ramp);
+    run_def.stephrs = c.span;
+    update();
+    EXPECT_NEAR(q.fluxcur, c.mean, 1e-5) << c.what;
+  }
+
+  // Steps of 0.5, 0.25, 0.25, 2 and 0.5 h pass the curve's own 37.5 + 6.875 units from 0 to
+  // 3.5 h, where the values at the steps' ends would give 43.125.
+  set_curve({0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
+  double volume = 0.0, t = 0.0;
+  for (const double span : {0.5, 0.25, 0.25, 2.0, 0.5}) {
+    t += span;
+    at(t);
+    run_def.stephrs = span;
+    update();
+    volume += q.fluxcur * span;
+  }
+  EXPECT_NEAR(volume, 37.5 + 6.875, 1e-4);
+}
+
 TEST_F(BndUpdate, PerCellSeriesGiveEachCellItsOwnLevelAndVelocity) {
   bnd_grow(bnd_def.mwsevelbnd, bnd_def.nmwsevelbnd);
   auto& r = bnd_def.mwsevelbnd(1);

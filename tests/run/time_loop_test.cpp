@@ -29,6 +29,7 @@ struct StepScript {
 
 struct Step {
   double timesec, dtime;
+  double span;  // seconds the step spans by the model's record of it (stephrs)
 };
 
 // A time loop whose flow step follows a script and whose other calls do nothing. It records
@@ -48,7 +49,7 @@ class ScriptedLoop : public test::RunTest {
                     for (int k = 0; k < s.diverge; ++k) FLOW_RECALCULATE();
                     run_def.convstat = s.convstat;
                     run_def.rmsres(1) = s.rmsres;
-                    steps.push_back({run_def.timesec, run_def.dtime});
+                    steps.push_back({run_def.timesec, run_def.dtime, run_def.stephrs * 3600.0});
                   }};
     return t;
   }
@@ -221,6 +222,20 @@ TEST_F(ScriptedLoop, RecoveryDuringSpinUpRestartsAtTheStartTime) {
   ASSERT_FALSE(steps.empty());
   EXPECT_DOUBLE_EQ(steps[0].timesec, 80.0);  // start + 60/2
   EXPECT_DOUBLE_EQ(steps[0].dtime, 30.0);
+}
+
+// What a step spans, from its start to its end: nothing while spin-up holds the time, the step
+// once the time moves, and the shorter step when a recovery repeats it from its start.
+TEST_F(ScriptedLoop, TheSpanOfEachStepIsFromItsStartToItsEnd) {
+  run_def.nspinup = 2;
+  script = {{0, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 1, 1}, {0, 1, 1}};
+  ConsoleCapture con;
+  run(0.0, 60.0, 120.0);
+  // Spin-up steps of 40 and 60 s at 0 s, 60 s halved to 30 s, 30 s, then 60 s from 60 s.
+  const double want[] = {0.0, 0.0, 30.0, 30.0, 60.0};
+  ASSERT_EQ(steps.size(), std::size(want));
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    EXPECT_NEAR(steps[k].span, want[k], 1e-9) << "step " << k + 1;
 }
 
 // The calls of the loop in their order: the initialisation, then per step the flow step,

@@ -540,5 +540,57 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
   }
 }
 
+// A bed that moves inside a rubble mound. The shelf drains through a mound across column 8
+// (porosity 0.4) over a bed of 0.2 mm sand for an hour: the flow through the rocks takes sand
+// up and lays it down in their pores, where a metre of sand raises the bed by 1 / 0.4 m and
+// puts out 0.4 m of the water over it per unit area, the porosity of the water the mound
+// holds; the region's level takes that water up over the area open to it. After every step
+// the basin holds the water and salt it held at the start, summed over every cell with the
+// mound's porosity (10620 m^3 and 12600 ppt m^3): the water to 2e-7 of it, the rounding of
+// this basin's single-precision levels that the shelf keeps with its bed held (measured 4.0e-8,
+// 1.1e-7 and 9.2e-8 at 30, 60 and 120 s), the salt to 1e-6 (measured 2.9e-7 - 6.2e-7). The sand
+// must have moved in the mound for the case to count. (Before, a mound's bed put out the water
+// of its whole rise over its whole area, and its region took water in over its whole area: the
+// water and the salt went past both bounds at 30 and at 120 s.)
+TEST_F(ShelfDrying, ABedMovingInsideARubbleMoundKeepsTheWaterAndSalt) {
+  const std::string cards =
+      "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
+      "SEDIMENT_GRAIN_SIZE 0.2 mm\nRUBBLE_MOUND 1  3  8 32 56  0.5 0.4 1\n";
+  const double water0 = 21 * 100.0 * 0.2 + 48 * 100.0 * 2.0 + 3 * 100.0 * 2.0 * 0.4;
+  const double salt0 = 21 * 100.0 * 0.2 * 30.0;
+  struct Case {
+    const char* name;
+    std::string cards;
+    double dt;
+  };
+  const Case cases[] = {{"two levels at 30 s", "", 30.0},
+                        {"two levels at 60 s", "", 60.0},
+                        {"two levels at 120 s", "", 120.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_shelf(false);
+    double worst = 0.0, worst_salt = 0.0, moved = 0.0;
+    UnderBed under;
+    const int status = run_shelf(
+        cards + c.cards, c.dt,
+        [&](const Array1<float>& pores) {
+          const auto& g = grid_def;
+          under.look();
+          const Budget b = budget_of_state(pores);
+          worst = std::max(worst, std::fabs(b.water / water0 - 1.0));
+          worst_salt = std::max(worst_salt, std::fabs(b.salt / salt0 - 1.0));
+          for (int i = 1; i <= g.ncells; ++i)
+            if (pores(i) < 1.0f)
+              moved = std::max(moved, std::fabs(sed_def.bed_change_since_start(i)));
+        },
+        [](const Array1<float>&) {});
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_GT(moved, 1e-5) << "no sand moved in the mound";
+    EXPECT_LE(worst, 2e-7) << "the basin's water changed";
+    EXPECT_LE(worst_salt, 1e-6) << "the basin's salt changed";
+    EXPECT_EQ(under.count, 0) << "a wet cell with its level under its bed, first " << under.first;
+  }
+}
+
 }  // namespace
 }  // namespace zor
