@@ -107,6 +107,36 @@ TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
 // comes from the step's level solve (the continuity with the face fluxes), not from the cells'
 // gradients: as if a slope along x drove water through the faces that face north and south,
 // which the walls along x then hold back as a tilt across.
+//
+// Measured since: the level's difference across a mesh face taken between the points where the
+// normal through the face's middle meets the cells, each cell's level carried along its offset
+// by the level's cell gradient of the same forming (exact for a plane: the face takes
+// grad . n), in the predicted fluxes alone, the solve keeping its two-point matrix. On the
+// triangles cut "/" the mean current across (a drift northwards, 7.5 % of the current along)
+// falls to 0.08 %: the tilt across the basin goes. The ratio above falls to 1.9 % (121 and 129
+// degrees), 2.4 % (cut one way, alternating, mixed) and 2.6 % (jittered), and between
+// x = 30 and 130 m to 0.8-1.2 % (jittered 1.5 %); what is left has no mean across and lies
+// mostly near the end walls, where the current along turns. The seiche's leftover at 2 h:
+// 1.14e-3 (121), 1.18e-3 (129), 1.10e-3 ("/", "\"), 4.3e-4 (alternating), 6.1e-4 (jittered),
+// 5.3e-4 (mixed), against 1.27e-3, 1.67e-3, 1.41e-3, 5.2e-4, 5.7e-4, 5.2e-4 without. But the
+// steady wind then leaves 0.036-0.043 m/s on the meshes of triangles (wind_stress_offset, which
+// stands in for the two-point difference, is then taken twice; without it every kind passes),
+// and the air pressure rising by 1 Pa/m stops at 129 degrees (570-590 s, the step cut to 10 s)
+// with or without the offset. Tried with it:
+// - the correction's face update taking the same term from the fresh gradient of the
+//   correction: the first steps and the seiche the same (the outer iterations converge), but the
+//   rising air pressure stops at 121 degrees (150 s) and 129 (61 s);
+// - the correction's lagged terms taken whole (not a share) in its continuity and its face
+//   update: the first steps 2.0 %, 1.9 %, 2.4 %, 2.4 %, 2.6 %, 2.4 %; with the fresh term above
+//   as well, the rising air pressure stops on every mesh of triangles within 63 s (121 and 129
+//   degrees at once), and with every value carried (below) the seiche stops with shifted rows;
+// - every value of the predicted flux carried along the offsets (the pseudo-velocities and the
+//   face coefficient too): the first steps 2.0 %, 1.9 %, 2.4 %, 2.4 %, 2.5 %, 2.3 %, but the
+//   seiche leaves 0.13-0.14 m/s at 2 h with shifted rows (1.6e-3 on "/");
+// - the carried difference held within the two-point difference |q_nb - q_i| (which keeps a
+//   plane exact on the triangles cut one way), without the wind's offset: every case of the zoo
+//   passes but the steady wind on the jittered nodes (0.019 m/s); the first steps as without
+//   the bound, the seiche at 2 h 1.05e-3 at 129 degrees.
 TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche_start(kind);
