@@ -233,7 +233,9 @@ TEST(FaceFluxOldVelocity, MeshFacesTakeTheirOwnOldVelocity) {
             << "cell " << i << " face " << k;
         EXPECT_EQ(f.flux(nb, g.llec2llec(i, k)), -f.flux(i, k)) << "cell " << i << " face " << k;
       }
-    if (c.a1 != 0.0f) EXPECT_GT(carrying, 0);
+    if (c.a1 != 0.0f) {
+      EXPECT_GT(carrying, 0);
+    }
   }
 }
 
