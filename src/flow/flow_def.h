@@ -120,6 +120,10 @@ struct FlowDef {
   Array1<float> u1, v1, p1, h1;
   Array2<float> flux1;
   Array1<float> u2, v2, p2, h2;  // only with the three-level time scheme
+  Array2<float> flux2;           // only with the three-level time scheme
+  // How many of flux1, flux2 hold the fluxes that ended a step of this run (0 at the start
+  // and after a hot start, which keeps no face fluxes).
+  int nfluxlevels = 0;
 
   // ---- Gradients, per cell ----
   Array1<float> dpx, dpy;            // gradient of p (m/s^2)

@@ -14,6 +14,7 @@
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
 #include "util/gravity.h"
+#include "util/run_def.h"
 #include "wind/wind_def.h"
 
 namespace zor {
@@ -262,13 +263,67 @@ constexpr float kSkewShare = 0.2f;
 // What the predicted face fluxes take besides each face's own values, the same for every face
 // of an assembly: the driving level, and whether the stress's part of a mesh face acts (a mesh
 // under a wind, wind_stress_offset).
+bool momentum_three_levels();
+
+// The weights of the old velocities in the momentum's time derivative, over the step
+// (FLOW_SRCSNK_STATIC): d(hu)/dt ~ (... - w1 h1 u1 + w2 h2 u2), w1 = 1/dt and w2 = 0 with
+// two levels, c1/dt and c2/dt with three. `on`: whether the predicted fluxes of a mesh take
+// the faces' own old velocities (old_face_velocity_share), which needs the fluxes that ended
+// the step before (and, with three levels, the one before that).
+struct OldFaceTerms {
+  bool on = false;
+  float w1 = 0.0f, w2 = 0.0f;
+};
+
+inline OldFaceTerms old_face_terms() {
+  const auto& f = flow_def;
+  if (!grid_def.is_mesh() || f.nfluxlevels < 1) return {};
+  const float dt = static_cast<float>(run_def.dtime);
+  if (!momentum_three_levels()) return {true, 1.0f / dt, 0.0f};
+  if (f.nfluxlevels < 2) return {};
+  return {true, hydro_def.ctl1 / dt, hydro_def.ctl2 / dt};
+}
+
 struct ImpFluxTerms {
   DrivingLevel q;
   bool wind_offset;
+  OldFaceTerms old;
 };
 
 inline ImpFluxTerms imp_flux_terms() {
-  return {driving_level(), wind_def.stress_operator_on() && grid_def.is_mesh()};
+  return {driving_level(), wind_def.stress_operator_on() && grid_def.is_mesh(), old_face_terms()};
+}
+
+// The old velocity a predicted mesh face flux carries is the face's own, from the fluxes
+// that ended the previous steps, not the mean of its two cells' old velocities (Choi 1999,
+// Numer. Heat Transfer B 36:545). The pseudo-velocities hold the cells' old velocities
+// through the time derivative, tau_c u1_c with tau_c = dcoef_c w1 h1_c (and -dcoef_c w2 h2_c
+// u2_c with three levels), so the face velocity gains
+//
+//   tau1_f (F1/(ds hk) - u1_f . n) - tau2_f (F2/(ds hk) - u2_f . n),
+//
+// the face values tau_f, u_f interpolated by the face weight fw. With the mean of the cells,
+// a mode that alternates from cell to cell is invisible to the face fluxes, and as dt shrinks
+// against h the level coupling weakens: on draining flats deep neighbours drifted apart as
+// 1/dt. Only between interior cells wet at the step's start, whose fluxes then held water.
+// Returns the velocity to add to the face's normal pseudo-velocity; hds = hk ds > 0.
+[[gnu::always_inline]] inline float old_face_velocity_share(int i, int k, int nb, float fw,
+                                                            float hds, const OldFaceTerms& o) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  if (!o.on || nb > g.ncells || f.iwet1(i) != 1 || f.iwet1(nb) != 1 || !(hds > 0.0f)) return 0.0f;
+  const float nx = g.fnx(i, k), ny = g.fny(i, k);
+  const auto at_face = [fw](float a_i, float a_nb) { return fw * a_nb + (1.0f - fw) * a_i; };
+  const auto& dcoef = f.dcoef;
+  const float tau1 = o.w1 * at_face(dcoef(i) * f.h1(i), dcoef(nb) * f.h1(nb));
+  const float un1 = at_face(f.u1(i) * nx + f.v1(i) * ny, f.u1(nb) * nx + f.v1(nb) * ny);
+  float share = tau1 * (f.flux1(i, k) / hds - un1);
+  if (o.w2 != 0.0f) {
+    const float tau2 = o.w2 * at_face(dcoef(i) * f.h2(i), dcoef(nb) * f.h2(nb));
+    const float un2 = at_face(f.u2(i) * nx + f.v2(i) * ny, f.u2(nb) * nx + f.v2(nb) * ny);
+    share -= tau2 * (f.flux2(i, k) / hds - un2);
+  }
+  return share;
 }
 
 // Predicted flux of face k of cell i (neighbour nb) without the skewness correction, by
@@ -286,9 +341,10 @@ inline ImpFluxTerms imp_flux_terms() {
   const float U = face_value(f.uhat, i, nb, fw);
   const float V = face_value(f.vhat, i, nb, fw);
   const float ws = t.wind_offset ? wind_stress_offset(i, k, nb, fw, D) : 0.0f;
-  return g.ds(i, k) * hk(i, k) *
-         (U * g.fnx(i, k) + V * g.fny(i, k) + ws -
-          hk(i, k) * D * (t.q.at(nb) - t.q.at(i)) / g.dn(i, k));
+  const float hds = g.ds(i, k) * hk(i, k);
+  const float old = t.old.on ? old_face_velocity_share(i, k, nb, fw, hds, t.old) : 0.0f;
+  return hds * (U * g.fnx(i, k) + V * g.fny(i, k) + ws + old -
+                hk(i, k) * D * (t.q.at(nb) - t.q.at(i)) / g.dn(i, k));
 }
 
 // Writes F on the owner's side of face k of cell i and -F on the neighbour's side.

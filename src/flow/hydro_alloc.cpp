@@ -20,6 +20,7 @@ void HYDRO_ALLOC() {
   f.iwet1.resize(n, 1);
   f.iwetdry2.resize(n, 0);
   for (auto* a : {&f.flux, &f.flux1}) a->resize(n, nf, 0.0f);
+  f.nfluxlevels = 0;
   for (auto* a : {&f.eta, &f.uv, &f.p, &f.p1, &f.dpx, &f.dpy}) a->resize(n, 0.0f);
   f.pk.resize(n, nf, 0.0f);
   for (auto* a : {&f.h, &f.h1}) a->resize(n, 0.0f);
@@ -42,6 +43,7 @@ void HYDRO_ALLOC() {
   if (run_def.ntlev == 2) {
     for (auto* a : {&f.u2, &f.v2, &f.p2}) a->resize(n, 0.0f);
     f.h2 = f.h;
+    f.flux2.resize(n, nf, 0.0f);
   }
 
   // The predicted state of the explicit predictor and the stress products of the
@@ -96,8 +98,10 @@ void HYDRO_DEALLOC() {
   f.volumework = VolumeWork{};
   f.eddyviswork = EddyVisWork{};
   f.wallindex = WallIndex{};
-  for (auto* a : {&f.flux, &f.flux1, &f.pk, &f.hk, &f.acoef, &f.ppskew, &f.visk, &f.visk0})
+  for (auto* a :
+       {&f.flux, &f.flux1, &f.flux2, &f.pk, &f.hk, &f.acoef, &f.ppskew, &f.visk, &f.visk0})
     a->clear();
+  f.nfluxlevels = 0;
   for (auto* a :
        {&f.eta,    &f.uv,     &f.p,      &f.p1,     &f.dpx,    &f.dpy,   &f.h,        &f.h1,
         &f.u,      &f.u1,     &f.dux,    &f.duy,    &f.v,      &f.v1,    &f.dvx,      &f.dvy,

@@ -147,6 +147,7 @@ void polygon_fluxes(int i, bool rules) {
   const auto& f = flow_def;
   const auto& fintp = intp_lib.fintp;
   const DrivingLevel q = driving_level();
+  const OldFaceTerms old = old_face_terms();
   const int ncells = g.ncells;
   for (int j = 1; j <= g.nfaceown(i); ++j) {
     const int k = g.kfaceown(i, j);
@@ -179,7 +180,9 @@ void polygon_fluxes(int i, bool rules) {
         const float q_i = q.at(i) + q.dx(i) * rxi + q.dy(i) * ryi;
         const float q_nb = q.at(nb) + q.dx(nb) * rxn + q.dy(nb) * ryn;
         const float dp = (q_nb - q_i) / g.dn(i, k);
-        F = g.ds(i, k) * hk * (U * g.fnx(i, k) + V * g.fny(i, k) - hk * D * dp);
+        const float hds = g.ds(i, k) * hk;
+        const float o = old.on ? old_face_velocity_share(i, k, nb, fw, hds, old) : 0.0f;
+        F = hds * (U * g.fnx(i, k) + V * g.fny(i, k) + o - hk * D * dp);
       }
     }
     set_flux(i, k, nb, F);

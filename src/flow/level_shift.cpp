@@ -2,6 +2,7 @@
 // the previous one the level two steps back) for the flow arrays; the time loop then has the
 // sediment and the salinity shift their own arrays. In each cell the level two back is filled
 // before the previous level is overwritten.
+#include <algorithm>
 #include <cmath>
 
 #include "flow/feature.h"
@@ -28,6 +29,8 @@ void FLOW_LEVEL_SHIFT() {
       f.p2(i) = f.p1(i);
     }
     f.iwet1(i) = f.iwet(i);
+    if (three)
+      for (int k = 1; k <= nf; ++k) f.flux2(i, k) = f.flux1(i, k);
     for (int k = 1; k <= nf; ++k) f.flux1(i, k) = f.flux(i, k);
     f.u1(i) = f.u(i);
     f.v1(i) = f.v(i);
@@ -37,6 +40,7 @@ void FLOW_LEVEL_SHIFT() {
     f.dppx(i) = 0.0f;
     f.dppy(i) = 0.0f;
   }
+  f.nfluxlevels = std::min(f.nfluxlevels + 1, three ? 2 : 1);
 }
 
 int step_time_levels() {

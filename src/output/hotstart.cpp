@@ -524,6 +524,8 @@ void INITCOND_FINISH() {
 
   // The file holds one time level: it is the level one back and, with the three-level scheme,
   // the level two back too, so that no level of the cold start's state survives the start.
+  // It holds no face fluxes: the next step has none that ended a step before it.
+  f.nfluxlevels = 0;
   const bool three =
       f.u2.size() >= nt && f.v2.size() >= nt && f.p2.size() >= nt && f.h2.size() >= nt;
   for (int i = 1; i <= nt; ++i) {

@@ -123,6 +123,10 @@ std::vector<FloatArray> float_arrays() {
       entry("dvx", f.dvx),
       entry("dvy", f.dvy),
       entry("flux", f.flux),
+      // The fluxes that ended the step before, which the shift makes the three-level scheme's
+      // fluxes two back; the face velocities the predicted fluxes of a mesh take start from
+      // them.
+      run_def.wtsch > 1.0e-4f ? entry("flux1", f.flux1) : entry("flux1", none),
       entry("pk", f.pk),
       entry("hk", f.hk),
       entry("visk", f.visk),
@@ -1458,7 +1462,9 @@ void restart_group_restore() {
   if (structures) put_values(structure_arrays(), *structures);
   if (stats) apply_statistics(*stats);
 
-  // The level shift that ended the written step.
+  // The level shift that ended the written step. Before it the run held the fluxes that ended
+  // each step before the written one, up to two.
+  flow_def.nfluxlevels = static_cast<int>(std::min<std::int64_t>(run_def.ntime - 1, 2));
   end_of_step_level_shift();
   report({fmt::format("  Restored the restart state of {} (step {}, {:.6f} hrs)", file,
                       run_def.ntime, run_def.timehrs)});

@@ -144,6 +144,101 @@ INSTANTIATE_TEST_SUITE_P(GridKinds, FaceFluxVariants, ::testing::ValuesIn(kAllKi
                            return n;
                          });
 
+// The old velocity of a mesh face: a level at rest, no pseudo-velocity but the old one the time
+// derivative holds, so that every face carries what that share gives. dcoef = 0.7 and the old
+// depths h1 = 1.2, h2 = 0.9 everywhere, steps of dt = 10 s; the fluxes that ended the steps
+// before are F1 = 0.01 (i + 2k) and F2 = -0.02 k out of the owner i. The pseudo-velocity holds
+// tau1 u1 - tau2 u2 (tau1 = dcoef c1 h1/dt, tau2 = dcoef c2 h2/dt), and the face takes its own
+// old velocities F/(ds hk) in place of its cells' mean, so with u1 = u2 = 0 a face between cells
+// wet at the step's start carries
+//   two levels (c1 = 1, c2 = 0):  F = 0.7 x 1.2 F1/10 = 0.084 F1,
+//   three levels (c1 = 1.5, c2 = 0.5, w = 0.5): F = 0.7 (1.5 x 1.2 F1 - 0.5 x 0.9 F2)/10
+//                                                = 0.126 F1 - 0.0315 F2,
+// and nothing where there is no such flux (no step ended; with three levels one only, or steps
+// of unequal length taking two levels then), beside a cell dry at the step's start, or on a grid
+// of rectangles. With old cell velocities whose normal parts the old fluxes carry exactly
+// (F1 = ds hk u1 . n), the face's own velocity is its cells' and it carries nothing either.
+TEST(FaceFluxOldVelocity, MeshFacesTakeTheirOwnOldVelocity) {
+  struct Case {
+    const char* name;
+    GridKind kind;
+    bool three;       // three-level weights
+    int levels;       // fluxes of ended steps held
+    bool dry_start;   // cell 1 dry at the step's start
+    bool consistent;  // old cell velocities that the old fluxes carry
+    float a1, a2;     // expected F = a1 F1 + a2 F2 on faces between cells wet at the start
+  };
+  const Case cases[] = {
+      {"two levels", GridKind::mesh, false, 1, false, false, 0.084f, 0.0f},
+      {"three levels", GridKind::mesh, true, 2, false, false, 0.126f, -0.0315f},
+      {"three levels, one flux held", GridKind::mesh, true, 1, false, false, 0.0f, 0.0f},
+      {"no step ended", GridKind::mesh, false, 0, false, false, 0.0f, 0.0f},
+      {"cell 1 dry at the start", GridKind::mesh, false, 1, true, false, 0.084f, 0.0f},
+      {"old velocities carried", GridKind::mesh, true, 2, false, true, 0.0f, 0.0f},
+      {"rectangles", GridKind::cartesian, false, 1, false, false, 0.0f, 0.0f},
+      {"telescoping", GridKind::telescoping, true, 2, false, false, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::make_step_grid(c.kind);
+    auto& f = flow_def;
+    const auto& g = grid_def;
+    const int nt = g.ncellstot;
+    for (auto* a : {&f.u2, &f.v2, &f.h2}) a->resize(nt, 0.0f);
+    f.flux2.resize(nt, g.nmaxfaces, 0.0f);
+    run_def.dtime = run_def.dtime1 = 10.0;
+    run_def.ntlev = c.three ? 2 : 1;
+    hydro_def.ctl1 = c.three ? 1.5f : 1.0f;
+    hydro_def.ctl2 = c.three ? 0.5f : 0.0f;
+    f.nfluxlevels = c.levels;
+    f.iwet.fill(1);
+    f.iwet1.fill(1);
+    if (c.dry_start) f.iwet1(1) = 0;
+    f.uhat.fill(0.0f);
+    f.vhat.fill(0.0f);
+    f.dcoef.fill(0.7f);
+    f.p.fill(9.81f * 0.4f);
+    f.h1.fill(1.2f);
+    f.h2.fill(0.9f);
+    // Old velocities: none, or uniform ones (0.3, -0.2) two steps back and (-0.1, 0.25) one back.
+    f.u1.fill(c.consistent ? -0.1f : 0.0f);
+    f.v1.fill(c.consistent ? 0.25f : 0.0f);
+    f.u2.fill(c.consistent ? 0.3f : 0.0f);
+    f.v2.fill(c.consistent ? -0.2f : 0.0f);
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) f.hk(i, k) = 1.0f + 0.1f * k;
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j), nb = g.cell2cell(i, k), l = g.llec2llec(i, k);
+        const float hds = g.ds(i, k) * f.hk(i, k);
+        const float F1 = c.consistent ? hds * (-0.1f * g.fnx(i, k) + 0.25f * g.fny(i, k))
+                                      : 0.01f * static_cast<float>(i + 2 * k);
+        const float F2 = c.consistent ? hds * (0.3f * g.fnx(i, k) - 0.2f * g.fny(i, k))
+                                      : -0.02f * static_cast<float>(k);
+        f.flux1(i, k) = F1;
+        f.flux1(nb, l) = -F1;
+        f.flux2(i, k) = F2;
+        f.flux2(nb, l) = -F2;
+      }
+    f.flux.fill(-7.0f);
+    FLOW_IMP_FLUX_NOSKEW();
+    int carrying = 0;
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int j = 1; j <= g.nfaceown(i); ++j) {
+        const int k = g.kfaceown(i, j), nb = g.cell2cell(i, k);
+        const bool takes = nb <= g.ncells && !(c.dry_start && (i == 1 || nb == 1));
+        const float expected = takes ? c.a1 * f.flux1(i, k) + c.a2 * f.flux2(i, k) : 0.0f;
+        carrying += expected != 0.0f ? 1 : 0;
+        EXPECT_NEAR(f.flux(i, k), expected, 1e-6f + 1e-5f * std::fabs(expected))
+            << "cell " << i << " face " << k;
+        EXPECT_EQ(f.flux(nb, g.llec2llec(i, k)), -f.flux(i, k)) << "cell " << i << " face " << k;
+      }
+    if (c.a1 != 0.0f) {
+      EXPECT_GT(carrying, 0);
+    }
+  }
+}
+
 // 3 x 4 cells of 2 m x 1 m, every cell and ghost wet; p = 0.5 x with its exact gradient: the
 // compact pressure difference equals the interpolated gradient on every face, and the flux is
 // ds hk U_f with U_f the mean normal velocity of the two cells (the cell's own at a ghost).

@@ -98,8 +98,11 @@ inline void make_step_grid(GridKind kind) {
         &f.dcoefy,   &f.fc,   &f.us,   &f.vs})
     a->resize(nt, 0.0f);
   f.omanbratio.resize(nt, 1.0f);
-  for (auto* a : {&f.hk, &f.visk, &f.flux, &f.acoef, &f.ppskew}) a->resize(nt, mf, 0.0f);
+  for (auto* a : {&f.hk, &f.visk, &f.flux, &f.flux1, &f.flux2, &f.acoef, &f.ppskew})
+    a->resize(nt, mf, 0.0f);
   f.iwet.resize(nt, 1);
+  f.iwet1.resize(nt, 1);
+  f.nfluxlevels = 0;  // no step has ended
   size_flow_scratch();
   for (auto* a : {&fric_def.cfrict, &fric_def.uelwc, &fric_def.bfricimp}) a->resize(nt, 0.0f);
   auto& w = wind_def;

@@ -434,10 +434,12 @@ class LevelShift : public test::RunTest {
     f.iwet.resize(n);
     f.iwet1.resize(n);
     for (int i = 1; i <= n; ++i) f.iwet(i) = i % 2;
-    f.flux.resize(n, nf);
-    f.flux1.resize(n, nf);
+    for (auto* a : {&f.flux, &f.flux1, &f.flux2}) a->resize(n, nf);
     for (int i = 1; i <= n; ++i)
-      for (int k = 1; k <= nf; ++k) f.flux(i, k) = 10.0f * i + k;
+      for (int k = 1; k <= nf; ++k) {
+        f.flux(i, k) = 10.0f * i + k;
+        f.flux1(i, k) = 10.0f * i + k + 0.5f;
+      }
     auto& s = sed_def;
     s.nsed = nsed;
     s.nlay = nlay;
@@ -491,7 +493,10 @@ TEST_F(LevelShift, ShiftsEveryLevelTheSameWithOneAndFourThreads) {
       for (auto* a : {&f.u1, &f.v1, &f.p1, &f.h1}) ASSERT_EQ((*a)(i), 100.0f * i) << i;
       for (auto* a : {&f.pp, &f.dppx, &f.dppy}) ASSERT_EQ((*a)(i), 0.0f) << i;
       ASSERT_EQ(f.iwet1(i), i % 2);
-      for (int k = 1; k <= nf; ++k) ASSERT_EQ(f.flux1(i, k), 10.0f * i + k);
+      for (int k = 1; k <= nf; ++k) {
+        ASSERT_EQ(f.flux2(i, k), 10.0f * i + k + 0.5f);
+        ASSERT_EQ(f.flux1(i, k), 10.0f * i + k);
+      }
       ASSERT_EQ(s.zb1(i), 100.0f * i);
       for (int ks = 1; ks <= nsed; ++ks) {
         ASSERT_EQ(s.Ctk2(i, ks), 100.0f * i + ks + 0.1f);
