@@ -5,6 +5,10 @@
 //   g h d(eta)/ds = F,
 // integrated with the trapezoidal rule between neighbouring string cells a and b,
 //   eta_b - eta_a = (F_a + F_b) (s_b - s_a) / ((h_a + h_b) g).
+// A dry cell holds no water and so no slope: a step into or out of a dry cell carries the set-up
+// over unchanged, and the wet cells either side of a dry stretch differ by the set-up of the wet
+// water alone (the working depth of a dry cell, the drying depth, would turn the wind on a bar
+// into a jump of tenths of a metre).
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +17,7 @@
 #include "discretisation/der_lib.h"
 #include "flow/flow_def.h"
 #include "flow/hydro_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "physics/fric_def.h"
 #include "physics/fricform_lib.h"
@@ -136,6 +141,10 @@ void BND_WSE_INTEGRATE(int n, const Array1<int>& cells, const Array1<int>& faces
   // Entry k from its known neighbour kn.
   auto step = [&](int k, int kn) {
     const int i = cells(k), in = cells(kn), j = faces(k);
+    if (!cell_wet(i) || !cell_wet(in)) {
+      d(k) = d(kn);
+      return;
+    }
     const float x_term =
         setup_step(Fx(k), Fx(kn), static_cast<float>(centre_x(i) - centre_x(in)), h(i), h(in));
     const float y_term =

@@ -92,6 +92,36 @@ TEST(BoundarySetup, UniformForcingRaisesTheLevelLinearlyFromTheMiddleEntry) {
   }
 }
 
+TEST(BoundarySetup, ADryStretchCarriesTheSetUpOverUnchanged) {
+  // Nine cells of 100 m, F = 0.01 m^2/s^2, wet cells 2 m deep, dry ones at a working depth of
+  // 5 cm. A dry cell holds no slope: every step with a dry end adds nothing, every step between
+  // two wet cells adds 0.050968 m. The middle entry (4) keeps its level, dry or wet.
+  struct Case {
+    std::vector<int> dry;
+    std::vector<int> steps;  // set-up of entries 1..9 in wet steps
+  };
+  const double rise = step(0.01, 0.01, 100.0, 2.0, 2.0);
+  const std::vector<Case> cases = {
+      {{4, 5, 6}, {-2, -1, 0, 0, 0, 0, 0, 1, 2}},  // a bar across the middle
+      {{1, 2}, {-1, -1, -1, 0, 1, 2, 3, 4, 5}},    // dry at the first end
+      {{4}, {-2, -1, 0, 0, 0, 1, 2, 3, 4}},        // the middle entry alone dry
+      {{6, 8}, {-3, -2, -1, 0, 1, 1, 1, 1, 1}},    // wet cell 7 between two dry ones
+  };
+  for (const Case& c : cases) {
+    Row r(9, 100.0, 2.0f);
+    wind_def.wndcurvon = true;
+    wind_def.tauxcurv = 0.01f;
+    for (int k : c.dry) {
+      flow_def.iwet(k) = 0;
+      flow_def.h(k) = 0.05f;
+    }
+    BND_WSE_INTEGRATE(9, r.cells, r.faces, r.eb, r.ea);
+    for (int k = 1; k <= 9; ++k)
+      EXPECT_NEAR(r.ea(k) - r.eb(k), c.steps[static_cast<std::size_t>(k - 1)] * rise, 2e-6)
+          << "first dry entry " << c.dry.front() << ", entry " << k;
+  }
+}
+
 TEST(BoundarySetup, WithoutForcingTheLevelsStayExactly) {
   // Waves coupled but their fields zero, wind stress and pressure gradient zero.
   Row r(6, 100.0, 3.0f);
