@@ -210,15 +210,16 @@ TEST_F(NestedRun, TwoBoundariesWritingSeriesUnderOneIdStopAtSetUp) {
 
 // ---- A hot start while the parent's records are dry at the string ----
 //
-// The bay of the tests above (4 x 2 cells of 100 m, 2 m deep, west side nested) in a parent whose
+// The bay of the tests above (4 x 2 cells of 100 m, west side nested; its west half 2 m deep, its
+// east half a flat 0.08 m deep, which dries as the level falls) in a parent whose
 // records every 0.5 h give L(t) = -0.1 t at 0 .. 1 h, nothing (-999, dry) at 1.5 .. 3 h and
 // -0.1 again at 3.5 and 4 h. From 1.5 h on the window of three records about the model time
 // holds no valid record before it, so the string keeps the last level the parent gave it,
 // L(1 h) = -0.1 m, until the window reaches 3.5 h (past the run's end, 2.5 h). Run A goes from
 // 0 to 2.5 h; run B from 0 to 1.5 h, writing its hot-start file there, and run C continues it to
 // 2.5 h. C keeps the level A keeps (a C that started its string from the start level, 0, held
-// the bay 0.1 m above A), so it repeats A: every record bit for bit. Levels, and levels with
-// the parent's (still) currents.
+// the bay 0.1 m above A), so it repeats A: every record bit for bit. Levels, and
+// levels with the parent's (still) currents.
 class NestedHotStart : public test::RunTest {
  protected:
   void SetUp() override {
@@ -239,8 +240,9 @@ class NestedHotStart : public test::RunTest {
   static std::string write_inputs(const std::string& f) {
     std::filesystem::create_directories(f);
     test::write_file(f + "bay.bid", "1\n2\n1 5\n");
-    EXPECT_EQ(grid_write_cart_file(f + "bay_grid.h5", test::square_cell_grid(4, 2, 100.0, 2.0f)),
-              "");
+    CartGridDescription bay = test::square_cell_grid(4, 2, 100.0, 2.0f);
+    for (const std::size_t k : {2u, 3u, 6u, 7u}) bay.depth[k] = 0.08f;  // the flat
+    EXPECT_EQ(grid_write_cart_file(f + "bay_grid.h5", bay), "");
     EXPECT_EQ(grid_write_cart_file(f + "parent_grid.h5", test::square_cell_grid(6, 4, 200.0, 2.0f)),
               "");
     test::write_file(f + "parent.zrcards", test::grid_card_lines("parent_grid.h5") +
@@ -299,11 +301,15 @@ TEST_F(NestedHotStart, TheLevelANestedStringKeepsCarriesThroughAHotStart) {
     ASSERT_EQ(run(b, grid, 2.5, "INITIAL_CONDITION_FILE Hot_Start.h5\n", currents), 0) << console;
     EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
 
-    // The uninterrupted run keeps the parent's last level: the bay stands near -0.1 m at 2.5 h.
+    // The uninterrupted run keeps the parent's last level: at 2.5 h the bay's west half stands
+    // near -0.1 m and the flat, its bed at -0.08 m, is dry.
     const test::Records level = test::read_records(a + "bay_sol.h5", "Simulation/Water_Elevation");
     ASSERT_EQ(level.error, "");
     ASSERT_EQ(level.times.size(), 11u);
-    for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(level.values[10 * 8 + k], -0.1f, 0.01f) << k;
+    for (const std::size_t k : {0u, 1u, 4u, 5u})
+      EXPECT_NEAR(level.values[10 * 8 + k], -0.1f, 0.01f) << "cell " << k + 1;
+    for (const std::size_t k : {2u, 3u, 6u, 7u})
+      EXPECT_EQ(level.values[10 * 8 + k], kNullValue) << "cell " << k + 1;
 
     // Every record, bit for bit; the largest difference of the levels for the message.
     const test::Records other = test::read_records(b + "bay_sol.h5", "Simulation/Water_Elevation");
