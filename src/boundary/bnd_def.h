@@ -230,6 +230,7 @@ struct nest_wse_bnd_type : bnd_string_fields {
   Array1<float> eta0;
   Array1<float> wsebc;
   Array1<float> wsecur;    // parent level + offset at the model time, before the ramp
+  bool wsekept = false;    // wsecur restored from a hot-start file: the first load keeps it
   Array2<float> wsenest;   // (cell, order + 1); -999 where a record gives the cell no value
   int nintp = 0;           // parent points per cell: 4 this model, 3 ADCIRC
   Array2<int> intpidx;     // (cell, 0..nintp): count used, then parent point numbers

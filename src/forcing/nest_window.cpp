@@ -313,7 +313,10 @@ void NEST_BND_WSE(nest_wse_bnd_type& r, const parent_sim_type& p) {
       r.wsetimes(k) = p.wsetimes(k);
       NEST_INTP_INDEX(n, r.intpidx, r.intpcoef, kNoValue, p.wsebuf, k, r.wsenest, k);
     }
-    for (int i = 1; i <= n; ++i) r.wsecur(i) = r.eta0(i);
+    // The level a cell keeps while the parent gives it none: the start level, or the level a
+    // run continued from a hot-start file had kept when the file was written.
+    if (!r.wsekept)
+      for (int i = 1; i <= n; ++i) r.wsecur(i) = r.eta0(i);
     r.wseloaded = true;
     if (r.wseout) {
       start_series(r.wseseries, "Boundary WSE", n, r.wsetimes(1));

@@ -20,7 +20,9 @@
 //
 // It keeps the start values the ramp of each boundary blends from (the uninterrupted run's, not
 // the state at the hot-start time), so that a run continued inside the ramp forces its
-// boundaries as the uninterrupted run does.
+// boundaries as the uninterrupted run does. It keeps as well the level each nested boundary
+// holds at its cells while the parent's records give them none (dry there), which no record
+// read again gives back.
 //
 // With hydraulic structures it keeps their discharges of the written step, with the slopes the
 // next step's first iteration couples them by and the culverts' barrel velocities, beside the
@@ -429,6 +431,29 @@ std::vector<RampArray> ramp_start_arrays() {
     }
   });
   return out;
+}
+
+// The level each nested boundary keeps at its cells while the parent's records give them none
+// (dry there), per string of the boundary list with the string's number ("wsecur_01"): the
+// parent's last level at the cell, which no record read again can give back. Read whole or not
+// at all: from a group without them, or with those of other boundaries, the cells keep their
+// start level until the parent gives them one, as at the start of a run.
+std::vector<RampArray> nest_kept_arrays() {
+  std::vector<RampArray> out;
+  int s = 0;
+  bnd_each_string(bnd_def, [&](auto& b, const bnd_str_type&) {
+    ++s;
+    if constexpr (requires { b.wsekept; })
+      out.push_back(
+          {fmt::format("wsecur_{:02d}", s), b.wsecur.data(), static_cast<int>(b.wsecur.size())});
+  });
+  return out;
+}
+// Marks the nested boundaries' kept levels as restored, so that their first load keeps them.
+void mark_nest_kept() {
+  bnd_each_string(bnd_def, [&](auto& b, const bnd_str_type&) {
+    if constexpr (requires { b.wsekept; }) b.wsekept = true;
+  });
 }
 
 // The hydraulic structures' discharges of the last step, with their slopes to the levels on
@@ -1040,6 +1065,8 @@ void restart_group_write(const std::string& file) {
     if (a.a.size() > 0) put_int(a.name, a.a.size(), a.a.data());
   for (const auto& a : ramp_start_arrays())
     if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
+  for (const auto& a : nest_kept_arrays())
+    if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
   if (const std::vector<int> sc = structure_cells(); !sc.empty()) {
     put_int(kStructureCells, static_cast<int>(sc.size()), sc.data());
     for (const auto& a : structure_arrays())
@@ -1377,6 +1404,22 @@ void apply_ramp_starts(const std::string& file, const std::optional<ListValues<f
                       r.timehrs, r.rampdur)});
 }
 
+// The nested boundaries' kept levels: every one of them, or none.
+std::optional<ListValues<float>> read_nest_kept(GroupReader& g) {
+  const auto list = nest_kept_arrays();
+  ListValues<float> values(list.size());
+  for (std::size_t m = 0; m < list.size(); ++m)
+    if (list[m].size > 0 &&
+        (g.length(list[m].name) != list[m].size || !g.read(list[m].name, list[m].size, values[m])))
+      return std::nullopt;
+  return values;
+}
+void apply_nest_kept(const std::optional<ListValues<float>>& values) {
+  if (!values) return;
+  put_values(nest_kept_arrays(), *values);
+  mark_nest_kept();
+}
+
 // The structures' state: every array of it, or none. Without it (a group written by a run
 // without structures or before it was kept, or one of other structures) the discharges stay
 // those the start formed from the levels of the file's datasets, and the continued run departs
@@ -1450,6 +1493,7 @@ void restart_group_restore() {
   Array3<double> fractions;
   const SedimentRead sediment = read_sediment(g, fractions);
   const std::optional<ListValues<float>> ramp = read_ramp_starts(g);
+  const std::optional<ListValues<float>> kept = read_nest_kept(g);
   const std::optional<ListValues<float>> structures = read_structures(g);
   if (!g.why.empty()) return ignored(g.why);
   const std::optional<StatRestore> stats = read_statistics(file, h.props);
@@ -1459,6 +1503,7 @@ void restart_group_restore() {
   apply_sediment(sediment, fractions);
   apply_clock(c);
   apply_ramp_starts(file, ramp);
+  apply_nest_kept(kept);
   if (structures) put_values(structure_arrays(), *structures);
   if (stats) apply_statistics(*stats);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/console.h"
@@ -211,6 +212,24 @@ bool has_level_string() {
   return false;
 }
 
+// The warning for the cells of standing water that the drying of unconnected water keeps dry
+// at the start: their count and the first of them.
+std::vector<std::string> unconnected_water_warning(const std::vector<int>& cells) {
+  constexpr std::size_t kNamed = 10;
+  std::string list;
+  for (std::size_t k = 0; k < cells.size() && k < kNamed; ++k)
+    list += fmt::format("{}{}", k == 0 ? "" : ", ", cells[k]);
+  if (cells.size() > kNamed) list += ", ...";
+  const bool one = cells.size() == 1;
+  return {fmt::format(" WARNING: {} cell{} of standing water join{} no wet open boundary: {} "
+                      "dried (WATER_PONDING OFF)",
+                      cells.size(), one ? "" : "s", one ? "s" : "", one ? "it is" : "they are"),
+          (one ? "  Cell " : "  Cells ") + list,
+          "  Every record shows them dry, with the null value, until a water-level string's cells "
+          "flood and join them to the sea; the water they hold stays in the model's state. "
+          "WATER_PONDING ON keeps them wet."};
+}
+
 // Wet and dry cells of the start state, the previous wet flags and the water level.
 void start_wet_dry(const FeatureTable& t) {
   const auto& g = grid_def;
@@ -228,9 +247,16 @@ void start_wet_dry(const FeatureTable& t) {
       if (any_wet && has_level_string()) {
         // The water lies behind the dry cells of a level boundary: the boundary is open, and
         // its tide floods those cells and joins the water to the sea once its level stands
-        // the drying depth over their bed. Until then the water waits as the card asks.
+        // the drying depth over their bed. Until then the water waits as the card asks: without
+        // ponding it is dried, and every record shows it null while the state keeps it, which
+        // the warning names.
+        std::vector<int> standing;
+        for (int i = 1; i <= g.ncells; ++i)
+          if (f.iwet(i) == 1) standing.push_back(i);
         hydro_def.ponding = ponding;
         feature_call(t.flow_wetdry);
+        std::erase_if(standing, [&](int i) { return f.iwet(i) == 1; });
+        if (!standing.empty()) report(unconnected_water_warning(standing));
       } else if (any_wet) {
         // Water stands in the basin, but nothing joins it to an open boundary or a structure,
         // so the drying of unconnected water had taken it all.

@@ -4,11 +4,14 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "boundary/bnd_def.h"
 #include "feature_recorder.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "run/feature.h"
 #include "run/feature_table.h"
 #include "support/run_fixture.h"
+#include "support/test_support.h"
 
 namespace zor {
 namespace {
@@ -402,6 +405,56 @@ TEST_F(FlowInit, WaterWithoutAnOpenBoundaryIsKeptByPondingWithAWarningThatSaysSo
   }
   EXPECT_EQ(flow_def.iwet1(1), 1);
   EXPECT_FLOAT_EQ(flow_def.eta(2), 1.0f);
+}
+
+// Standing water behind the dry cells of a water-level string (a lagoon behind a bar the
+// string stands on): the string is an open boundary, so ponding stays off as the card says and
+// the drying of unconnected water dries the lagoon. The start warns once, with the count of
+// the cells and the first ten of them, and the rule; ponding is not switched on.
+TEST_F(FlowInit, StandingWaterBehindADryLevelStringIsDriedWithAWarningNamingItsCells) {
+  struct Case {
+    int ncells;
+    int first_standing;  // cells first_standing .. ncells hold water; those before are a bar
+    const char* heading;
+    const char* cells;
+  };
+  const Case cases[] = {
+      {12, 2, " WARNING: 11 cells of standing water join no wet open boundary: they are dried",
+       "  Cells 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, ...\n"},
+      {4, 4, " WARNING: 1 cell of standing water joins no wet open boundary: it is dried",
+       "  Cell 4\n"},
+      {3, 2, " WARNING: 2 cells of standing water join no wet open boundary: they are dried",
+       "  Cells 2, 3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    write_cards("");
+    hydro_def.ponding = false;
+    grid_def.ncells = c.ncells;
+    grid_def.ncellstot = c.ncells + 1;
+    for (auto* a : {&flow_def.iwet, &flow_def.iwet1}) a->resize(c.ncells + 1, 0);
+    for (auto* a : {&flow_def.p, &flow_def.eta}) a->resize(c.ncells + 1, 9.81f);
+    bnd_def = BndDef{};
+    bnd_def.nbndstr = 1;
+    bnd_def.bndstr.resize(1);
+    bnd_def.bndstr(1).code = kBndWse;
+    Recorder rec;
+    FeatureTable t = rec.table();
+    t.flow_wetdry.run = [&] {
+      for (int i = 1; i <= c.ncells; ++i)
+        flow_def.iwet(i) = hydro_def.ponding && i >= c.first_standing ? 1 : 0;
+    };
+    ConsoleCapture con;
+    flow_init(t);
+    EXPECT_FALSE(hydro_def.ponding);
+    const std::string text = con.output();
+    EXPECT_EQ(test::count_lines_with(text, "of standing water"), 1) << text;
+    EXPECT_NE(text.find(std::string(c.heading) + " (WATER_PONDING OFF)\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.cells), std::string::npos) << text;
+    EXPECT_EQ(text.find("No open boundary"), std::string::npos) << text;
+    for (int i = 1; i <= c.ncells; ++i) EXPECT_EQ(flow_def.iwet(i), 0) << "cell " << i;
+  }
 }
 
 TEST_F(FlowInit, WaterLevelOfWetAndDryCells) {

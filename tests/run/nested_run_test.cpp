@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,12 @@
 #include "base/fatal.h"
 #include "boundary/bnd_def.h"
 #include "flow/feature.h"
+#include "grid/grid_def.h"
 #include "grid/grid_make.h"
 #include "plov/plov_binding.h"
 #include "run/feature.h"
 #include "support/cart_grid.h"
+#include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "util/run_def.h"
 
@@ -202,6 +206,121 @@ TEST_F(NestedRun, TwoBoundariesWritingSeriesUnderOneIdStopAtSetUp) {
   }
   EXPECT_NE(what.find("Two nested boundaries with ID 1 write level series"), std::string::npos)
       << what;
+}
+
+// ---- A hot start while the parent's records are dry at the string ----
+//
+// The bay of the tests above (4 x 2 cells of 100 m, west side nested; its west half 2 m deep, its
+// east half a flat 0.08 m deep, which dries as the level falls) in a parent whose
+// records every 0.5 h give L(t) = -0.1 t at 0 .. 1 h, nothing (-999, dry) at 1.5 .. 3 h and
+// -0.1 again at 3.5 and 4 h. From 1.5 h on the window of three records about the model time
+// holds no valid record before it, so the string keeps the last level the parent gave it,
+// L(1 h) = -0.1 m, until the window reaches 3.5 h (past the run's end, 2.5 h). Run A goes from
+// 0 to 2.5 h; run B from 0 to 1.5 h, writing its hot-start file there, and run C continues it to
+// 2.5 h. C keeps the level A keeps (a C that started its string from the start level, 0, held
+// the bay 0.1 m above A), so it repeats A: every record bit for bit. Levels, and
+// levels with the parent's (still) currents.
+class NestedHotStart : public test::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    diag_set_path({});
+    omp_set_num_threads(1);
+  }
+
+  static float parent_level(int rec) {
+    const double t = 0.5 * rec;
+    if (t <= 1.0) return static_cast<float>(-0.1 * t);
+    if (t <= 3.0) return kNullValue;
+    return -0.1f;
+  }
+
+  // The bay, its west string and the parent (6 x 4 cells of 200 m, records at 0 .. 4 h) in
+  // folder f.
+  static std::string write_inputs(const std::string& f) {
+    std::filesystem::create_directories(f);
+    test::write_file(f + "bay.bid", "1\n2\n1 5\n");
+    CartGridDescription bay = test::square_cell_grid(4, 2, 100.0, 2.0f);
+    for (const std::size_t k : {2u, 3u, 6u, 7u}) bay.depth[k] = 0.08f;  // the flat
+    EXPECT_EQ(grid_write_cart_file(f + "bay_grid.h5", bay), "");
+    EXPECT_EQ(grid_write_cart_file(f + "parent_grid.h5", test::square_cell_grid(6, 4, 200.0, 2.0f)),
+              "");
+    test::write_file(f + "parent.zrcards", test::grid_card_lines("parent_grid.h5") +
+                                               "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
+                                               "END_PARAMETERS\n");
+    hid_t fid = -1, hs = 0, ds = -1, vs = -1;
+    int st = 0;
+    PV_CREATE_FILE(f + "parent_sol.h5", 1, fid, hs);
+    PV_CREATE_SCALAR_DATASET(fid, "Simulation/Water_Elevation", "m", "hours", -1, ds, hs);
+    PV_CREATE_VECTOR_DATASET(fid, "Simulation/Current_Velocity", "m/s", "hours", -1, vs, hs);
+    for (int rec = 0; rec <= 8; ++rec) {
+      const std::vector<float> eta(24, parent_level(rec)), uv(48, 0.0f);
+      PV_WRITE_SCALAR_TIMESTEP(ds, 0.5 * rec, 24, eta, st);
+      EXPECT_GE(st, 0);
+      PV_WRITE_VECTOR_TIMESTEP(vs, 0.5 * rec, 24, 2, uv, st);
+      EXPECT_GE(st, 0);
+    }
+    PV_CLOSE_GROUP(ds, st);
+    PV_CLOSE_GROUP(vs, st);
+    PV_CLOSE_FILE(fid, st);
+    return test::grid_card_lines("bay_grid.h5") + "GRID_ORIGIN_X 400\nGRID_ORIGIN_Y 300\n";
+  }
+
+  // The card file of a run to `hours` from `start` in folder f; runs its program.
+  int run(const std::string& f, const std::string& grid, double hours, const std::string& start,
+          bool currents) {
+    const std::string cards =
+        grid + start + "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN " +
+        std::to_string(hours) +
+        " hrs\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0 hrs\nHOT_START_INTERVAL 1.5\n"
+        "TIME_LIST_1 1 0 " +
+        std::to_string(hours) +
+        " 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
+        "BOUNDARY_BEGIN\n CELLSTRING bay.bid 1\n WSE_BEGIN\n WSE_END\n" +
+        (currents ? " VEL_BEGIN\n VEL_END\n" : "") +
+        " PARENT_BEGIN\n  CONTROL_FILE parent.zrcards\n"
+        "  WSE_FILE parent_sol.h5 Simulation/Water_Elevation\n" +
+        (currents ? "  VEL_FILE parent_sol.h5 Simulation/Current_Velocity\n" : "") +
+        " PARENT_END\nBOUNDARY_END\nEND_PARAMETERS\n";
+    test::write_file(f + "bay.zrcards", cards);
+    return test::run_program(f + "bay.zrcards", console);
+  }
+
+  std::string console;
+};
+
+TEST_F(NestedHotStart, TheLevelANestedStringKeepsCarriesThroughAHotStart) {
+  for (const bool currents : {false, true}) {
+    SCOPED_TRACE(currents ? "levels and currents" : "levels");
+    const std::string top = dir.path().string() + (currents ? "/wsevel/" : "/wse/");
+    const std::string a = top + "a/", b = top + "b/";
+    const std::string grid = write_inputs(a);
+    write_inputs(b);
+    ASSERT_EQ(run(a, grid, 2.5, "", currents), 0) << console;
+    ASSERT_EQ(run(b, grid, 1.5, "", currents), 0) << console;
+    ASSERT_EQ(run(b, grid, 2.5, "INITIAL_CONDITION_FILE Hot_Start.h5\n", currents), 0) << console;
+    EXPECT_NE(console.find("Restored the restart state"), std::string::npos) << console;
+
+    // The uninterrupted run keeps the parent's last level: at 2.5 h the bay's west half stands
+    // near -0.1 m and the flat, its bed at -0.08 m, is dry.
+    const test::Records level = test::read_records(a + "bay_sol.h5", "Simulation/Water_Elevation");
+    ASSERT_EQ(level.error, "");
+    ASSERT_EQ(level.times.size(), 11u);
+    for (const std::size_t k : {0u, 1u, 4u, 5u})
+      EXPECT_NEAR(level.values[10 * 8 + k], -0.1f, 0.01f) << "cell " << k + 1;
+    for (const std::size_t k : {2u, 3u, 6u, 7u})
+      EXPECT_EQ(level.values[10 * 8 + k], kNullValue) << "cell " << k + 1;
+
+    // Every record, bit for bit; the largest difference of the levels for the message.
+    const test::Records other = test::read_records(b + "bay_sol.h5", "Simulation/Water_Elevation");
+    ASSERT_EQ(other.values.size(), level.values.size());
+    float largest = 0.0f;
+    for (std::size_t k = 0; k < level.values.size(); ++k)
+      largest = std::max(largest, std::fabs(other.values[k] - level.values[k]));
+    EXPECT_EQ(largest, 0.0f);
+    test::expect_same_records({{"bay_sol.h5", test::read_all_records(a + "bay_sol.h5")}},
+                              {{"bay_sol.h5", test::read_all_records(b + "bay_sol.h5")}});
+  }
 }
 
 }  // namespace

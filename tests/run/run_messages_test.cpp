@@ -381,6 +381,22 @@ TEST_F(RunMessages, EachMistakeIsNamedWithItsExitStatus) {
                  "  A depth must lie between -12000 and 12000\n"},
        .absent = {"ntime="},
        .grid = [](CartGridDescription& g) { g.depth[7] = 20000.0f; }},
+      // A lagoon behind a bar: the boundary's column stands 0.5 m above the level it is held
+      // at, so the 15 cells behind it, 1 m deep, join no wet open boundary. The string counts as
+      // open, so ponding stays off and the lagoon is dried: the start says so once, naming the
+      // first ten cells, and no "No open boundary" warning switches ponding on. With ponding on
+      // the lagoon stays wet and nothing is said.
+      {.what = "a lagoon behind a bar the level string stands on",
+       .cards = "DURATION_RUN 18 sec\n",
+       .shown = {" WARNING: 15 cells of standing water join no wet open boundary: they are dried "
+                 "(WATER_PONDING OFF)\n"
+                 "  Cells 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, ...\n"},
+       .absent = {"No open boundary"},
+       .grid = [](CartGridDescription& g) { g.depth[5] = g.depth[11] = g.depth[17] = -0.5f; }},
+      {.what = "a lagoon behind a bar, ponding on",
+       .cards = "DURATION_RUN 18 sec\nWATER_PONDING ON\n",
+       .absent = {"standing water", "No open boundary"},
+       .grid = [](CartGridDescription& g) { g.depth[5] = g.depth[11] = g.depth[17] = -0.5f; }},
       // Edges that do not rise give cells without width: named where they are read, not later
       // as "Problem in deriving ds". An edge mistyped 5e8 m out lies within the 1e9 m bound
       // and shows as the edge after it.
