@@ -93,8 +93,10 @@ double series_mean(const Array1<double>& times, int npts, int order, int& ipt,
   constexpr double kNode = 0.7745966692414834;
   constexpr double kOuter = 5.0 / 9.0, kMiddle = 8.0 / 9.0;
   if (ipt < 1 || ipt > npts || t0 < times(ipt)) ipt = 1;
-  int j = 1;  // first record after the piece's start
-  while (j <= npts && times(j) <= t0) ++j;
+  // The first record after the step's start, by bisection: a long series is not walked from
+  // its first record at every step.
+  const double* first = npts > 0 ? &times(1) : nullptr;
+  int j = first ? static_cast<int>(std::upper_bound(first, first + npts, t0) - first) + 1 : 1;
   double sum = 0.0, a = t0;
   while (a < t) {
     const double b = j <= npts ? std::min(times(j), t) : t;

@@ -1376,16 +1376,22 @@ void apply_sediment(const SedimentRead& in, Array3<double>& fractions) {
   sed_bed_images(BedImages::current);
 }
 
-// The ramp's start values: every one of them, or none (a group written before they were kept,
-// or by a run with other boundaries).
-std::optional<ListValues<float>> read_ramp_starts(GroupReader& g) {
-  const auto list = ramp_start_arrays();
+// Every array of a list that the run holds, or none: nothing when the group lacks one or holds
+// it at another length (a group written before the arrays were kept, or by a run with other
+// boundaries).
+std::optional<ListValues<float>> read_all_or_none(GroupReader& g,
+                                                  const std::vector<RampArray>& list) {
   ListValues<float> values(list.size());
   for (std::size_t m = 0; m < list.size(); ++m)
     if (list[m].size > 0 &&
         (g.length(list[m].name) != list[m].size || !g.read(list[m].name, list[m].size, values[m])))
       return std::nullopt;
   return values;
+}
+
+// The ramp's start values: every one of them, or none.
+std::optional<ListValues<float>> read_ramp_starts(GroupReader& g) {
+  return read_all_or_none(g, ramp_start_arrays());
 }
 // Without them the boundaries ramp from the state the file holds, as the hot-start reading set
 // them; inside the ramp that state is not the one the uninterrupted run blends from.
@@ -1406,13 +1412,7 @@ void apply_ramp_starts(const std::string& file, const std::optional<ListValues<f
 
 // The nested boundaries' kept levels: every one of them, or none.
 std::optional<ListValues<float>> read_nest_kept(GroupReader& g) {
-  const auto list = nest_kept_arrays();
-  ListValues<float> values(list.size());
-  for (std::size_t m = 0; m < list.size(); ++m)
-    if (list[m].size > 0 &&
-        (g.length(list[m].name) != list[m].size || !g.read(list[m].name, list[m].size, values[m])))
-      return std::nullopt;
-  return values;
+  return read_all_or_none(g, nest_kept_arrays());
 }
 void apply_nest_kept(const std::optional<ListValues<float>>& values) {
   if (!values) return;

@@ -46,6 +46,25 @@ class TseriesRead : public ::testing::Test {
     EXPECT_THROW(f(), FatalStop);
     return cap.output();
   }
+  // Reads f as a record file (.tsd) or a curve (.xys), expecting a fatal stop; returns the
+  // console output, and in `t` the times the read took.
+  std::string stop_reading(const std::string& f, bool tsd, Array1<double>& t) {
+    int n = 0, nv = 0;
+    Array1<float> v;
+    Array2<float> v2;
+    std::string a, b;
+    double rt = 0;
+    return expect_stop([&] {
+      if (tsd)
+        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
+      else
+        zor::TSERIES_READ(f, n, t, v);
+    });
+  }
+  std::string stop_reading(const std::string& f, bool tsd) {
+    Array1<double> t;
+    return stop_reading(f, tsd, t);
+  }
   TempDir dir;
   int64_t open_ids_ = 0;
 };
@@ -234,18 +253,8 @@ TEST_F(TseriesRead, ACountPastWhatTheFileCanHoldStopsAtItsLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string f = make(c.tsd ? "big.tsd" : "big.xys", c.text);
-    int n = 0, nv = 0;
     Array1<double> t;
-    Array1<float> v;
-    Array2<float> v2;
-    std::string a, b;
-    double rt = 0;
-    const std::string out = expect_stop([&] {
-      if (c.tsd)
-        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
-      else
-        zor::TSERIES_READ(f, n, t, v);
-    });
+    const std::string out = stop_reading(f, c.tsd, t);
     std::size_t at = 0;
     for (std::string e : c.expect) {
       if (const auto k = e.find('@'); k != std::string::npos) e.replace(k, 1, f);
@@ -361,18 +370,7 @@ TEST_F(TseriesRead, CountBelowTheRecordsOrADecimalCommaStops) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string f = make(c.tsd ? "more.tsd" : "more.xys", c.text);
-    int n = 0, nv = 0;
-    Array1<double> t;
-    Array1<float> v;
-    Array2<float> v2;
-    std::string a, b;
-    double rt = 0;
-    const std::string out = expect_stop([&] {
-      if (c.tsd)
-        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
-      else
-        zor::TSERIES_READ(f, n, t, v);
-    });
+    const std::string out = stop_reading(f, c.tsd);
     std::size_t at = 0;
     for (const auto& e : c.expect) {
       at = out.find(e, at);
@@ -416,18 +414,7 @@ TEST_F(TseriesRead, MalformedTextStopsNamingFileAndLine) {
   };
   for (const auto& c : cases) {
     const std::string f = make(c.tsd ? "bad.tsd" : "bad.xys", c.text);
-    int n = 0, nv = 0;
-    Array1<double> t;
-    Array1<float> v;
-    Array2<float> v2;
-    std::string a, b;
-    double rt = 0;
-    const std::string out = expect_stop([&] {
-      if (c.tsd)
-        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
-      else
-        zor::TSERIES_READ(f, n, t, v);
-    });
+    const std::string out = stop_reading(f, c.tsd);
     EXPECT_NE(out.find("ERROR: "), std::string::npos) << c.what << "\n" << out;
     EXPECT_NE(out.find(f), std::string::npos) << c.what << "\n" << out;
     std::string expect = c.expect;
@@ -456,18 +443,7 @@ TEST_F(TseriesRead, ALoneSlashAnEmptyItemOrAUnitsWordStopsAtItsLine) {
   };
   for (const auto& c : cases) {
     const std::string f = make(c.tsd ? "bad.tsd" : "bad.xys", c.text);
-    int n = 0, nv = 0;
-    Array1<double> t;
-    Array1<float> v;
-    Array2<float> v2;
-    std::string a, b;
-    double rt = 0;
-    const std::string out = expect_stop([&] {
-      if (c.tsd)
-        zor::TSERIES_BLOCK_READ(f, a, b, nv, n, rt, t, v2);
-      else
-        zor::TSERIES_READ(f, n, t, v);
-    });
+    const std::string out = stop_reading(f, c.tsd);
     std::string first = "ERROR: " + c.first;
     first.replace(first.find('@'), 1, f);
     EXPECT_EQ(out.rfind(first + "\n", 0), 0u) << c.text << "\n" << out;

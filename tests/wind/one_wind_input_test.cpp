@@ -54,20 +54,6 @@ const Input kInputs[] = {
      Grid::oceanweather},
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string l;
-  for (const char c : text) {
-    if (c == '\n') {
-      lines.push_back(l);
-      l.clear();
-    } else {
-      l += c;
-    }
-  }
-  return lines;
-}
-
 class OneWindInput : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,8 +81,8 @@ TEST_F(OneWindInput, ASecondInputOfAQuantityStopsNamingBothLines) {
       const bool wind = a.wind && b.wind && !(a.stations && b.stations);
       const bool pressure = a.pressure && b.pressure;
       const std::string text = std::string(a.lines) + b.lines;
-      const auto lines = lines_of(text);
-      const int a_lines = static_cast<int>(lines_of(a.lines).size());
+      const auto lines = test::lines_of(text);
+      const int a_lines = static_cast<int>(test::lines_of(a.lines).size());
       ConsoleCapture con;
       if (!kinds && !wind && !pressure) {
         EXPECT_NO_THROW(test::offer_cards(WIND_CARDS, file, text)) << con.output();
