@@ -25,7 +25,6 @@ struct sal_bnd_type {
   Array1<int> cells;     // computational cell of each position of the string
   Array1<int> faces;     // open face (1..ncface) of each cell; the ghost cell is behind it
   int ntimes = 0;        // series length; 0: the salinity salbc stays as it is
-  int inc = 0;           // series entry at or before the model time (1 after the set-up)
   float salbc = 0.0f;    // current boundary salinity, ppt
   Array1<double> times;  // series times, hours of model time
   Array1<float> salts;   // series salinity, ppt

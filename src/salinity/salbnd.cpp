@@ -76,7 +76,6 @@ void series_read(const std::string& kind, const std::string& file_in, const std:
   const int nt = static_cast<int>(t.size());
   auto& r = sal_def.salbnd(++counter);
   r.ntimes = nt;
-  r.inc = 1;
   r.times.resize(nt);
   r.salts.resize(nt);
   for (int k = 1; k <= nt; ++k) {
@@ -107,7 +106,6 @@ void SALBND_INIT() {
   const auto& b = bnd_def;
   s.nsalbnd = b.nbndstr;
   s.salbnd = Array1<sal_bnd_type>(s.nsalbnd);
-  for (int k = 1; k <= s.nsalbnd; ++k) s.salbnd(k).inc = 1;
   int counter = 0;
   bnd_each_string(b, [&](const auto& r, const bnd_str_type& str) {
     series_read(bnd_kind_name(str.code), r.bidfile, r.bidpath, r.ncells, r.cells, r.faces, counter);
@@ -119,18 +117,19 @@ void SALBND_SERIES_READ(const std::string& file, const std::string& path, int nc
   series_read("Open", file, path, ncells, cells, faces, counter);
 }
 
-// Linear interpolation in the series at the model time t (hours); the value is held at the
-// first entry before the first time and at the last entry from the last time on, and a series
-// of one entry is constant. The entry index only moves forward.
+// The salinity a string brings in over the step: the mean over the step of the series, linear
+// between its entries, held at the first entry before the first time and at the last entry from
+// the last time on (a series of one entry is constant), so that the salt a river carries is the
+// series' own whatever the steps' lengths. At the start (no step) the value at the time.
 void SALBND_UPDATE() {
   auto& s = sal_def;
   const double t = run_def.timehrs;
   for (int n = 1; n <= s.nsalbnd; ++n) {
     auto& r = s.salbnd(n);
     if (r.ntimes <= 0) continue;
-    const SeriesPoint sp =
-        series_point({r.times.data(), static_cast<std::size_t>(r.ntimes)}, r.inc, t);
-    r.salbc = static_cast<float>((1.0 - sp.w) * r.salts(sp.lo) + sp.w * r.salts(sp.hi));
+    r.salbc =
+        static_cast<float>(series_step_mean({r.times.data(), static_cast<std::size_t>(r.ntimes)}, t,
+                                            run_def.stephrs, [&](int k) { return r.salts(k); }));
   }
 }
 

@@ -80,7 +80,6 @@ struct sed_bnd_type {
   Array1<int> cells;     // cell ids (ncells)
   Array1<int> faces;     // boundary face of each cell (ncells)
   int ntimes = 0;        // series entries
-  int inc = 0;           // entry at or before the model time; only moves forward
   int imode = 0;         // 1 total rate, 2 rate per class; 3 and 4 the same for a source string
   Array1<double> times;  // series times (h)
   Array2<float> rates;   // rates (ntimes, nsed) (kg/s); total rate in column 1 for modes 1, 3

@@ -182,12 +182,15 @@ void inflow_condition_ghosts() {
   }
 }
 
-// Rate of column ks of record r at the series point p.
-float series_rate(const sed_bnd_type& r, int ks, const SeriesPoint& p) {
-  return static_cast<float>((1.0 - p.w) * r.rates(p.lo, ks) + p.w * r.rates(p.hi, ks));
+// Rate of column ks of record r over the step: the series' mean over the step, so that a string
+// brings in the sand its series gives whatever the steps' lengths.
+float series_rate(const sed_bnd_type& r, int ks) {
+  return static_cast<float>(series_step_mean({r.times.data(), static_cast<std::size_t>(r.ntimes)},
+                                             run_def.timehrs, run_def.stephrs,
+                                             [&](int k) { return r.rates(k, ks); }));
 }
 
-// The rate of every class of record j at the current time, ramp and loading factor applied,
+// The rate of every class of record j over the step, ramp and loading factor applied,
 // into sedbndrate(j, .); returns their total (kg/s). A total-rate series is shared over the
 // classes as the mean top-layer composition of the string's cells (wet or dry) at the previous
 // level, and each ghost of the string takes its own cell's composition; a single-size bed has
@@ -198,19 +201,17 @@ float string_rates(int j) {
   auto& rate = s.sedbndrate;
   const auto& cell2cell = grid_def.cell2cell;
   const float load = run_def.ramp * s.sedloadfac;
-  const SeriesPoint w =
-      series_point({r.times.data(), static_cast<std::size_t>(r.ntimes)}, r.inc, run_def.timehrs);
 
   if (r.imode != 1) {
     float total = 0.0f;
     for (int ks = 1; ks <= s.nsed; ++ks) {
-      rate(j, ks) = load * series_rate(r, ks, w);
+      rate(j, ks) = load * series_rate(r, ks);
       total += rate(j, ks);
     }
     return total;
   }
 
-  const float total = load * series_rate(r, 1, w);
+  const float total = load * series_rate(r, 1);
   if (s.singlesize) {
     for (int ks = 1; ks <= s.nsed; ++ks) rate(j, ks) = total;
     return total;

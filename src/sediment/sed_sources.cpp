@@ -104,7 +104,6 @@ bool read_series(hid_t g, const SeriesPlace& at, sed_bnd_type& r) {
     }
   }
   r.ntimes = n;
-  r.inc = 1;
   r.imode = at.source ? imode + 2 : imode;
   r.times.resize(n);
   for (int k = 1; k <= n; ++k) r.times(k) = t[static_cast<std::size_t>(k - 1)];

@@ -131,4 +131,37 @@ struct SeriesPoint {
 // the last, and a series of one entry is constant.
 SeriesPoint series_point(std::span<const double> times, int& inc, double t);
 
+// Mean over the step (t - span, t) of such a series, whose entry k has the value value(k):
+//   (1 / span) integral_{t - span}^{t} v(s) ds.
+// The step is cut at the entries' times; on each piece the series is linear (or constant beyond
+// the ends), so its mean there is its value at the piece's middle. A load or a concentration
+// given as a series then brings in its own amount on any sequence of steps, where the value at
+// the step's end would miss it wherever steps change length on a rising or falling series. A
+// step that holds the time (span 0) takes the value at t. The entries are found by bisection, so
+// a step taken again from an earlier time (a halved step) finds its own.
+template <class Value>
+double series_step_mean(std::span<const double> times, double t, double span, Value value) {
+  const std::size_t n = times.size();
+  // The series within the piece that ends before entry j (0-based; j = n: beyond the last).
+  const auto within = [&](std::size_t j, double s) -> double {
+    if (j == 0) return static_cast<double>(value(1));
+    if (j >= n) return static_cast<double>(value(static_cast<int>(n)));
+    const double w = (s - times[j - 1]) / (times[j] - times[j - 1]);
+    return (1.0 - w) * static_cast<double>(value(static_cast<int>(j))) +
+           w * static_cast<double>(value(static_cast<int>(j) + 1));
+  };
+  const double t0 = t - span;
+  auto j =
+      static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t0) - times.begin());
+  if (!(span > 0.0)) return within(j, t);
+  double sum = 0.0, a = t0;
+  while (a < t) {
+    const double b = j < n ? std::min(times[j], t) : t;
+    sum += (b - a) * within(j, 0.5 * (a + b));
+    a = b;
+    ++j;
+  }
+  return sum / span;
+}
+
 }  // namespace zor

@@ -220,8 +220,12 @@ TEST_F(SalSeries, InterpolatedAndHeldAtTheEnds) {
   EXPECT_FLOAT_EQ(at(0.0), 30.0f);
   EXPECT_FLOAT_EQ(at(12.0), 32.0f);
   EXPECT_FLOAT_EQ(at(24.0), 34.0f);
-  EXPECT_EQ(r.inc, 2);
   EXPECT_FLOAT_EQ(at(60.0), 34.0f);
+  // Over a step the string brings in the series' mean: 12-24 h from 32 to 34 (mean 33), 24-36 h
+  // held at 34, so 33.5 ppt where the step's end gives 34; and the same after a later time.
+  run_def.stephrs = 24.0;
+  EXPECT_FLOAT_EQ(at(36.0), 33.5f);
+  run_def.stephrs = 0.0;
 
   // Before the first time the first value holds (no extrapolation to 40 ppt); a single
   // entry is constant.

@@ -92,7 +92,6 @@ class SedInflowTest : public ::testing::Test {
     r.cells = cells();
     r.faces = Array1<int>(2, kInflowFace);
     r.ntimes = static_cast<int>(times.size());
-    r.inc = 1;
     r.imode = imode;
     r.times.resize(r.ntimes);
     r.rates = Array2<float>(r.ntimes, s.nsed, 0.0f);
@@ -310,28 +309,33 @@ TEST_F(SedInflowTest, FacesShareTheRateByTheWaterEachTakes) {
 }
 
 TEST_F(SedInflowTest, SeriesHoldsItsEndValuesAndInterpolatesBetweenItsTimes) {
-  // Times 1, 3, 5 h with rates 2, 6, 4 kg/s, visited in time order.
+  // Times 1, 3, 5 h with rates 2, 6, 4 kg/s. At a time alone (no step) the rate there; over a
+  // step the rate's mean over it, the area under the broken line over the step's span.
   add_series(2, {1.0, 3.0, 5.0}, {{2.0f}, {6.0f}, {4.0f}});
   struct Case {
     double t;
     float rate;
+    double span = 0.0;
   };
   const Case cases[] = {
-      {0.0, 2.0f},   // before the first time: the first value
-      {1.0, 2.0f},   // at the first time
-      {2.0, 4.0f},   // half-way from 2 to 6
-      {3.0, 6.0f},   // at an inner time: the next interval starts there
-      {4.5, 4.5f},   // three quarters from 6 to 4
-      {5.0, 4.0f},   // at the last time
-      {9.0, 4.0f},   // past the end: the last value
-      {99.0, 4.0f},  //
+      {0.0, 2.0f},        // before the first time: the first value
+      {1.0, 2.0f},        // at the first time
+      {2.0, 4.0f},        // half-way from 2 to 6
+      {3.0, 6.0f},        // at an inner time: the next interval starts there
+      {4.5, 4.5f},        // three quarters from 6 to 4
+      {5.0, 4.0f},        // at the last time
+      {9.0, 4.0f},        // past the end: the last value
+      {99.0, 4.0f},       //
+      {2.0, 2.5f, 2.0},   // 0-1 h held at 2, 1-2 h from 2 to 4 (mean 3)
+      {4.5, 5.15f, 2.5},  // 2-3 h mean 5, 3-4.5 h from 6 to 4.5 (mean 5.25)
+      {9.0, 4.1f, 5.0},   // 4-5 h mean 4.5, 5-9 h held at 4
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
+    run_def.stephrs = c.span;
     run(c.t);
     EXPECT_FLOAT_EQ(sed_def.sedbndrate(1, 1), c.rate);
     EXPECT_NEAR(carried(), c.rate, 1e-5 * c.rate);
-    EXPECT_LE(sed_def.sedbnd(1).inc, 3);
   }
 }
 

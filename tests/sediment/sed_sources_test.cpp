@@ -133,7 +133,6 @@ TEST_F(SedSources, FluxBoundarySeriesAsOneTotalOrOneRatePerClass) {
   const auto& r = sed_def.sedbnd(1);
   EXPECT_EQ(r.imode, 1);
   EXPECT_EQ(r.ntimes, 3);
-  EXPECT_EQ(r.inc, 1);
   EXPECT_DOUBLE_EQ(r.times(2), 6.0);
   EXPECT_EQ(src_column(1, 1), (std::vector<float>{1.5f, 2.5f, 0.0f}));
   EXPECT_EQ(src_column(1, 2), (std::vector<float>{0, 0, 0}));

@@ -309,5 +309,40 @@ TEST(ArrayMean, MeanOfValues) {
   EXPECT_TRUE(std::isnan(ARRAY_MEAN(std::vector<double>{})));
 }
 
+// A series at 1, 3, 5 h with the values 2, 6, 4, linear between its times and held beyond them.
+// The step means are worked by hand as the area under that broken line over the step's span.
+TEST(SeriesStepMean, AreaUnderTheSeriesOverTheStep) {
+  const Vec times{1.0, 3.0, 5.0};
+  const Vec values{2.0, 6.0, 4.0};
+  const auto value = [&](int k) { return values[static_cast<std::size_t>(k - 1)]; };
+  const struct {
+    double t, span, mean;
+  } cases[] = {
+      {2.0, 0.0, 4.0},   // no step: the value at the time
+      {2.0, 2.0, 2.5},   // 0-1 h held at 2, 1-2 h from 2 to 4 (mean 3): (2 + 3) / 2
+      {5.0, 4.0, 4.5},   // 1-3 h mean 4, 3-5 h mean 5
+      {9.0, 5.0, 4.1},   // 4-5 h mean 4.5, 5-9 h held at 4: (4.5 + 16) / 5
+      {4.5, 2.5, 5.15},  // 2-3 h mean 5, 3-4.5 h from 6 to 4.5 (mean 5.25): (5 + 7.875) / 2.5
+      {0.5, 0.5, 2.0},   // wholly before the first time
+      {2.25, 0.5, 4.0},  // within one interval: the value at the middle, 2 h
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_NEAR(series_step_mean(times, c.t, c.span, value), c.mean, 1e-12);
+  }
+  // Steps of any lengths pass the series' own amount: 0-5 h holds 2 + 8 + 10 = 20 value-hours,
+  // taken here in steps halved and doubled as a step control would, one step taken again.
+  const Vec ends{0.5, 1.25, 1.5, 1.75, 2.75, 3.0, 4.0, 5.0};
+  double sum = 0.0, t0 = 0.0;
+  for (double t : ends) {
+    sum += (t - t0) * series_step_mean(times, t, t - t0, value);
+    t0 = t;
+  }
+  EXPECT_NEAR(sum, 20.0, 1e-12);
+  // A series of one entry is constant.
+  const Vec one{2.0};
+  EXPECT_EQ(series_step_mean(one, 3.0, 2.0, [](int) { return 7.0; }), 7.0);
+}
+
 }  // namespace
 }  // namespace zor
