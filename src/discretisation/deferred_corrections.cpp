@@ -466,7 +466,9 @@ void transport_deferred_correction(const FlowFaces& ff, bool skewcor, int advsch
                                    const TransportBounds* bounds) {
   const auto& g = grid_def;
   const bool uniform = g.ncellsreg == g.ncells;
-  const bool limited = bounds != nullptr && !uniform;
+  // On a uniform grid the face corrections of two levels are bounded as they stand (below); the
+  // three-level time correction is not, and is limited with them.
+  const bool limited = bounds != nullptr && (!uniform || bounds->time_correction != nullptr);
   if (limited) {
     DER_SCRATCH_INIT();
     der_lib.dsu.fill(0.0f);

@@ -75,10 +75,11 @@ void DEFCORGAMMAGRADVEC(const FlowFaces& ff, PsiFunction psi, const Array1<float
 //   codes 5-8: DEFCORGAMMA on a uniform grid, else bounded_nvd_correction, with the code's NVD
 //              weight.
 //
-// With `bounds` (a concentration's system where the grid is not uniform), the face corrections
-// are then limited so that no cell's value goes beyond the least and greatest of what it held
-// (old1, and old2 with three levels), what its wet neighbours held (old1) and what an open
-// boundary brings in (the ghost's value on a face with inflow):
+// With `bounds` (a concentration's system where the grid is not uniform, or with three levels
+// on any grid: the two-cell form of two levels needs none), the face corrections are then
+// limited so that no cell's value goes beyond the least and greatest of what it held (old1, and
+// old2 with three levels), what its wet neighbours held (old1) and what an open boundary brings
+// in (the ghost's value on a face with inflow):
 // with the low-order row ap phi_i = sum_k a_k phi_k + su_low (ap = sum_k a_k - sp), the
 // low-order value L_i = (sum_k a_k phi_k + su_low) / ap lies within those bounds [m_i, M_i],
 // and the corrections may move it by at most ap (M_i - L_i) up and ap (L_i - m_i) down. Each

@@ -20,13 +20,13 @@
 // W is the face weighting of the advection scheme: hybrid, power law or exponential for
 // codes 1-3, upwind for every other code (salinity is always advected, also when the momentum
 // equations are not); the higher-order schemes 4-8 add their part through deferred
-// corrections in the iterations. Where the grid is not uniform those corrections are limited to
-// the salinities the cells held and receive; with three levels the storage's memory of the
-// level before, A c2 h2 (sal1 - sal2)/dt (its sign set by the last change, not by the water's
-// salinities), is limited with them as one more correction, so that the row's first-order part,
-// A (c1 h1 - c2 h2) sal1/dt and the faces, stays a weighted mean of what the cell held and
-// receives. The diffusivity is the flow's face eddy viscosity at the end of its step (visk0)
-// over the Schmidt number; the storage term uses the old depths only.
+// corrections in the iterations. Where the grid is not uniform, or with three levels, those
+// corrections are limited to the salinities the cells held and receive; with three levels the
+// storage's memory of the level before, A c2 h2 (sal1 - sal2)/dt (its sign set by the last
+// change, not by the water's salinities), is limited with them as one more correction, so that
+// the row's first-order part, A (c1 h1 - c2 h2) sal1/dt and the faces, stays a weighted mean of
+// what the cell held and receives. The diffusivity is the flow's face eddy viscosity at the end of
+// its step (visk0) over the Schmidt number; the storage term uses the old depths only.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -463,18 +463,19 @@ void close_salt_balance(bool uniform) {
   auto& f = flow_def;
   auto& s = sal_def;
   const auto& hy = hydro_def;
-  // The faces' salt: on a uniform grid with the corrections at the salinity the solve left; on
-  // other grids with those the last solve took, limited to the bounds at the salinity they were
-  // made from (made anew at the solve's salinity, limited or not as the cells' bounds then
-  // allow, they would carry salt the solve did not, and the balance would put that salt into
-  // cells beyond their bounds).
-  if (uniform) {
+  // The faces' salt: on a uniform grid with two levels (corrections not limited) with the
+  // corrections at the salinity the solve left; else with those the last solve took, limited to
+  // the bounds at the salinity they were made from (made anew at the solve's salinity, limited or
+  // not as the cells' bounds then allow, they would carry salt the solve did not, and the balance
+  // would put that salt into cells beyond their bounds).
+  const bool three = run_def.ntlev == 2;
+  if (uniform && !three) {
     source_at_salinity(uniform);
   } else {
     source_from_susal();
     last_transport_correction(f.su);
     // the storage the solve kept: the time correction less what the limiter took of it
-    if (run_def.ntlev == 2) {
+    if (three) {
       const auto& cut = s.saltimecut;
 #pragma omp parallel for schedule(static)
       for (int i = 1; i <= g.ncells; ++i) f.su(i) -= cut(i);
@@ -501,7 +502,6 @@ void close_salt_balance(bool uniform) {
     for (std::size_t k = 1; k < given.size(); ++k)
       mixed[k] = given[k] > 0.0 ? mixed[k] / given[k] : 0.0;
   }
-  const bool three = run_def.ntlev == 2;
   const double c = three ? hy.ctl : 1.0;
   const double c1 = three ? hy.ctl1 : 1.0, c2 = three ? hy.ctl2 : 0.0;
   const float rdt_row = 1.0f / static_cast<float>(run_def.dtime);

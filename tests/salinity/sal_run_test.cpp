@@ -351,8 +351,10 @@ TEST_F(SalRun, ARiverOntoDryCellsBringsItsSaltAndMakesNone) {
 // 0 to 30 ppt (to the rounding of single precision; with the advection schemes' corrections,
 // three levels at 60 s, to 0.01 ppt), and the basin keeps its salt (phi A d S over every cell)
 // within 1e-5 of that after the first step. The rows show what they claim: some cell held less
-// than 1e-6 m of water over its bed after a step. (HOAB with three levels at 60 s reaches
-// 30.04 ppt on these flats: not yet held to what the cells hold, and not in the table.)
+// than 1e-6 m of water over its bed after a step. HOAB's face values, up to 3.5 times the
+// normalised upwind value, pass what an implicit step bounds at Courant numbers above 0.29; with
+// three levels the storage's time correction adds to them, and unlimited on this uniform grid
+// they took the flats to 30.04 ppt. With two levels they leave -5e-4 ppt.
 TEST_F(SalRun, FlatsThatFloodAndDrainKeepEverySalinityWithinWhatTheyHeld) {
   std::string sal;
   for (int j = 1; j <= 15; ++j) {
@@ -399,7 +401,8 @@ TEST_F(SalRun, FlatsThatFloodAndDrainKeepEverySalinityWithinWhatTheyHeld) {
       {"THREE-LEVEL", 60, "NONE", 0.01},     {"THREE-LEVEL", 60, "HYBRID", 0.01},
       {"THREE-LEVEL", 60, "POWERLAW", 0.01}, {"THREE-LEVEL", 60, "EXPONENTIAL", 0.01},
       {"THREE-LEVEL", 60, "HLPA", 0.01},     {"THREE-LEVEL", 60, "GAMMA", 0.01},
-      {"THREE-LEVEL", 60, "CUBISTA", 0.01},  {"THREE-LEVEL", 60, "ALVSMART", 0.01}};
+      {"THREE-LEVEL", 60, "CUBISTA", 0.01},  {"THREE-LEVEL", 60, "ALVSMART", 0.01},
+      {"THREE-LEVEL", 60, "HOAB", 0.01},     {"TWO-LEVEL", 60, "HOAB", 0.01}};
   for (const Row& row : rows) {
     SCOPED_TRACE(fmt::format("{}, {} s, {}", row.scheme, row.dt,
                              row.advection != nullptr ? row.advection : "default advection"));
