@@ -35,10 +35,10 @@
 //
 // Whether the bins hold a row is judged on what they carry: the mean direction within half a
 // degree and, for a row with more than 1 % of its energy beyond the outermost bins, each
-// deep-water stress within 3 %.
-// A spread sea about 60 degrees or more (its mean beyond about 48 degrees as cos^2, 58 as
-// cos^10) is turned by the half degree and keeps its stresses no nearer than 6-7 %, and a sea
-// whose mean lies beyond the outermost bin cannot be held at all (every share of bins at
+// deep-water stress within 3 %. A spread sea about 60 degrees or more (its mean beyond about 48
+// degrees as cos^2, 58 as cos^10) is turned by the half degree and keeps its stresses no nearer
+// than 6-7 %, and a sea whose mean lies beyond the outermost bin cannot be held at all (every share
+// of bins at
 // +-60 degrees points within 60 degrees): a cos^10 sea about 80 degrees, its mean at 70.5,
 // would leave at 58.5 with its longshore stress half as large again. The caller keeps the
 // narrow bins for such a sea.

@@ -77,20 +77,44 @@ void fast_regroup_row(Row&& at, int nd) {
   for (int k = 1; k <= kFastModeBins; ++k) at(k) *= scale;
 }
 
-// Whether nd wide bins hold every frequency row of the pass's spectrum (fast_wide_bins): each
+// Whether nd wide bins hold every frequency row of a spectrum of 35 bins (fast_wide_bins): each
 // row's direction kept within half a degree and, for a row reaching beyond the outermost wide
-// bins, its stresses within 3 %.
-bool fast_wide_bins_hold(int nd) {
-  const auto& w = wave_def;
+// bins, its stresses within 3 %. Where they do not, `mean_deg` is the spectrum's mean direction
+// (degrees), that of the sum of its energy vectors.
+template <class Spec>
+bool fast_spectrum_held(Spec&& at, int nf, int nd, double& mean_deg) {
   std::array<float, kFastModeBins> narrow{};
   std::array<float, kFastModeBins> wide{};
-  for (int i = 1; i <= w.bspec.size(1); ++i) {
-    for (int k = 1; k <= kFastModeBins; ++k) narrow[k - 1] = w.bspec(i, k);
-    if (!fast_wide_bins(narrow, half_plane_bins(kFastModeBins),
-                        std::span<float>(wide.data(), static_cast<std::size_t>(nd)),
-                        half_plane_bins(nd)))
-      return false;
+  const DirectionBins nb = half_plane_bins(kFastModeBins);
+  bool held = true;
+  for (int i = 1; i <= nf && held; ++i) {
+    for (int k = 1; k <= kFastModeBins; ++k) narrow[k - 1] = at(i, k);
+    held = fast_wide_bins(narrow, nb, std::span<float>(wide.data(), static_cast<std::size_t>(nd)),
+                          half_plane_bins(nd));
   }
+  if (held) return true;
+  double s = 0.0, c = 0.0;
+  for (int i = 1; i <= nf; ++i)
+    for (int k = 1; k <= kFastModeBins; ++k) {
+      s += at(i, k) * std::sin(nb.at(k));
+      c += at(i, k) * std::cos(nb.at(k));
+    }
+  mean_deg = std::atan2(s, c) * kRadToDegD;
+  return false;
+}
+
+// Whether nd wide bins hold the pass's spectrum and, in a nesting run, the further points'
+// spectra that wave_nest_points regroups alike; `mean_deg` as above, of the first not held.
+bool fast_wide_bins_hold(int nd, double& mean_deg) {
+  const auto& w = wave_def;
+  if (!fast_spectrum_held([&](int i, int k) { return w.bspec(i, k); }, w.bspec.size(1), nd,
+                          mean_deg))
+    return false;
+  if (wave_opts.ibnd <= 0 || (w.ipass == 2 && w.spec2found == 0)) return true;
+  for (int p = 2; p <= w.wvnspec; ++p)
+    if (!fast_spectrum_held([&](int i, int k) { return w.wvnestspec(p, i, k); },
+                            w.wvnestspec.size(2), nd, mean_deg))
+      return false;
   return true;
 }
 
@@ -198,9 +222,9 @@ void wave_fast_mode() {
   if (!(w.iprpc == -1 && w.wvnd0 == kFastModeBins)) return;
   con_lines({"********************** ", "* FAST MODE SELECTED * ", "********************** "});
 
-  // Mean direction and spread of the 35 bins; the direction of their mean vector.
+  // Mean direction and spread of the 35 bins.
   const double dth = w.wvdtheta;
-  double sd = 0.0, sdt = 0.0, sdt2 = 0.0, ssin = 0.0, scos = 0.0;
+  double sd = 0.0, sdt = 0.0, sdt2 = 0.0;
   for (int k = 1; k <= kFastModeBins; ++k) {
     double d = 0.0;
     for (int i = 1; i <= w.wvnf; ++i) d += w.bspec(i, k);
@@ -208,8 +232,6 @@ void wave_fast_mode() {
     sd += d;
     sdt += d * th;
     sdt2 += d * th * th;
-    ssin += d * std::sin(th);
-    scos += d * std::cos(th);
   }
   const double mean = sdt / (sd + 1.0e-6);
   const double spread = std::sqrt(std::fabs(sdt2 / (sd + 1.0e-6) - mean * mean));
@@ -243,12 +265,13 @@ void wave_fast_mode() {
   // Wide bins: five on a calm sea, seven under wind. A sea the wide bins cannot hold (one
   // reaching far beyond the outermost, about 60 or 67.5 degrees) keeps the 35 bins.
   const int nd = w.wvws < 0.1f ? 5 : 7;
-  if (!fast_wide_bins_hold(nd)) {
+  double sea_deg = 0.0;
+  if (!fast_wide_bins_hold(nd, sea_deg)) {
     warn(
         {fmt::format("WARNING: Fast mode: the {} wide bins cannot hold the sea about {:.1f} "
                      "degrees (its direction within 0.5 degree, its stresses within 3 %); it "
                      "keeps the {} bins",
-                     nd, std::atan2(ssin, scos) * kRadToDegD, kFastModeBins)});
+                     nd, sea_deg, kFastModeBins)});
     return;
   }
   for (int i = 1; i <= w.bspec.size(1); ++i)

@@ -4,6 +4,7 @@
 // bed, against the full run and against the moments of the input spectrum worked out here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -136,6 +137,51 @@ TEST(FastWideBins, OneBinEdgeOfTheSetMirrorAndNegativeRows) {
   const auto c = regroup(neg, 5);
   EXPECT_NEAR(c[2], 1.0 - 0.2, 1e-6);
   EXPECT_NEAR(c[3], -0.1, 1e-6);
+}
+
+// Whether the wide bins hold a sea: its direction within 0.5 degree and, where more than 1 % of
+// its energy lies beyond the outermost wide bin, each deep-water stress within 3 % (of the
+// stress, or of 1 % of the energy where smaller). The flag must agree with the moments of the
+// shares worked out here, and each case with the verdict noted: cos^2 about 45 degrees into 5
+// bins is 2.0 % out, about 50 3.2 %; a cos^10 sea about 80 degrees cannot point past 60
+// (12 degrees off); the tail of a cos^20 sea about 10 degrees (0.01 % beyond) does not count;
+// two narrow bins within the wide ones keep their direction; under wind (7 bins to 67.5
+// degrees) cos^2 about 75 degrees is held (2.0 %), about 80 not (3.1 %).
+TEST(FastWideBins, SaysWhetherItHoldsTheSea) {
+  struct Sea {
+    int power;  // 0: bins 19 and 20 alone
+    double mean;
+    int nd;
+    bool held;
+  };
+  const Sea seas[] = {{2, 45.0, 5, true},    {2, 50.0, 5, false}, {10, 80.0, 5, false},
+                      {10, -80.0, 5, false}, {20, 10.0, 5, true}, {0, 0.0, 5, true},
+                      {2, 75.0, 7, true},    {2, 80.0, 7, false}, {2, 0.0, 5, true}};
+  for (const Sea& sea : seas) {
+    const std::string what = "cos^" + std::to_string(sea.power) + " about " +
+                             std::to_string(sea.mean) + " deg into " + std::to_string(sea.nd);
+    std::vector<double> narrow(kBins, 0.0);
+    if (sea.power == 0)
+      narrow[18] = narrow[19] = 0.5;
+    else
+      narrow = spread(sea.power, sea.mean);
+    std::vector<float> in(narrow.begin(), narrow.end()), out(static_cast<std::size_t>(sea.nd));
+    const bool held = fast_wide_bins(in, bins_of(kBins), out, bins_of(sea.nd));
+    EXPECT_EQ(held, sea.held) << what;
+    const Moments a = moments(narrow, bins_of(kBins)), b = moments(out, bins_of(sea.nd));
+    const double last = bins_of(sea.nd).at(sea.nd);
+    double outside = 0.0;
+    for (int k = 1; k <= kBins; ++k)
+      if (std::fabs(bins_of(kBins).at(k)) > last + 1e-9) outside += narrow[k - 1];
+    const auto rel = [&](double got, double want) {
+      return std::fabs(got - want) / std::max(std::fabs(want), 0.01 * a.e);
+    };
+    const double stress = std::max({rel(b.sc, a.sc), rel(b.cc, a.cc), rel(b.e - b.cc, a.e - a.cc)});
+    const bool rule = std::fabs(b.direction_deg() - a.direction_deg()) <= 0.5 + 1e-4 &&
+                      (outside <= 0.01 * a.e || stress <= 0.03);
+    EXPECT_EQ(held, rule) << what << ": turned " << b.direction_deg() - a.direction_deg()
+                          << " deg, stresses " << stress << ", beyond " << outside;
+  }
 }
 
 // Whole runs over a flat bed 10 m deep (no wind, friction or currents; radiation stresses on):

@@ -618,5 +618,31 @@ TEST_F(WaveSpectrumCombineTest, FastModeNestingRegroupsEveryPoint) {
   }
 }
 
+// A further point whose sea the wide bins cannot hold (one bin at 85 degrees, beyond the last
+// of 7 wide bins at 67.5) keeps the 35 bins for the whole record, though the first point's
+// (5 and 10 degrees) would be held; the warning names the point's direction. The mean of the
+// points is their 35-bin mean.
+TEST_F(WaveSpectrumCombineTest, FastModeNestingKeeps35BinsForAPointTheWideBinsCannotHold) {
+  wave_opts.iprp = -1;
+  spectra(35);
+  grid(4, {10, 10, 10}, 10.0f, 0.0f);
+  points(2);
+  auto& w = wave_def;
+  w.wvws = 5.0f;
+  w.bspec(2, 19) = w.bspec(2, 20) = kPointsE1;  // 5 and 10 degrees
+  w.wvnestspec(2, 2, 35) = kPointsE1;           // 85 degrees
+  start_pass();
+  const std::string out = setup();
+  EXPECT_NE(out.find("WARNING: Fast mode: the 7 wide bins cannot hold the sea about 85.0 degrees"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(w.wvfast, 0);
+  EXPECT_EQ(w.wvnd, 35);
+  EXPECT_NEAR(w.bspec(2, 19), kPointsE1 / 2, 1e-5);
+  EXPECT_NEAR(w.bspec(2, 20), kPointsE1 / 2, 1e-5);
+  EXPECT_NEAR(w.bspec(2, 35), kPointsE1 / 2, 1e-5);
+  EXPECT_NEAR(w.wvhs0, points_hs(1.5 * kPointsE1, 5), 1e-5);
+}
+
 }  // namespace
 }  // namespace zor
