@@ -258,6 +258,7 @@ class FastModeSeaTable : public test::WaveProgramRun {
   }
   struct Out {
     double h3, dir3;  // height (m) and direction (degrees) at 3 m on the slope, or on the bed
+    double sxy;       // the shear radiation stress there (flat bed only)
     std::string console;
   };
   // The sea over the slope (rows 1 .. 176, 3 m deep at row 171) or the flat bed, in the mode
@@ -276,13 +277,14 @@ class FastModeSeaTable : public test::WaveProgramRun {
         [slope](int i, int) { return slope ? 20.0 - 0.1 * (i - 1) : 10.0; },
         {0.8 / kT, 1.0 / kT, 1.2 / kT},
         {std::vector<double>(kBins, 0.0), row, std::vector<double>(kBins, 0.0)},
-        "1       !ibre\n2       !iwvb\n" + mode};
+        "1       !ibre\n2       !iwvb\n" + mode + (slope ? "" : "1       !irs\n")};
     files.write(dir.path());
     Out out;
     EXPECT_EQ(test::run_program((dir / "run.sim").string(), out.console), 0) << out.console;
     const int i = slope ? 171 : 5, j = slope ? 2 : 5;
     out.h3 = wave_def.wvhgt1(i, j);
     out.dir3 = wave_def.wvdir(i, j);
+    out.sxy = wave_def.wsxy(i, j);
     return out;
   }
 };
@@ -354,7 +356,8 @@ TEST_F(FastModeSeaTable, RefractingSeasKeepTheirHeightOnASlope) {
 // cos^2 sea about 30 degrees) is regrouped without it, and a sea cut so narrow by the edge of
 // the half plane (cos^10 about 89 degrees, its spread 0.17 rad) gets the band from its bins
 // to the march's. The leaving direction within 1 degree of full mode's, which keeps the
-// input's mean (worked out here).
+// input's mean (worked out here), and the shear stress Sxy within 1 % of full mode's (the
+// regrouped cos^10 sea about 80 degrees drove a longshore current half as strong again).
 TEST_F(FastModeSeaTable, SeasNearTheGridsEdgeKeepTheirDirection) {
   struct Case {
     int power;
@@ -380,6 +383,8 @@ TEST_F(FastModeSeaTable, SeasNearTheGridsEdgeKeepTheirDirection) {
     EXPECT_NEAR(full.dir3, input_dir, 0.1) << what;
     EXPECT_NEAR(fast.dir3, full.dir3, 1.0) << what;
     EXPECT_NEAR(fast.h3, full.h3, 0.01 * full.h3) << what;
+    EXPECT_GT(std::fabs(full.sxy), 0.0) << what;
+    EXPECT_NEAR(fast.sxy, full.sxy, 0.01 * std::fabs(full.sxy)) << what;
     // The one line of the fall-back, its direction to the tenth of a degree.
     const std::string head = "WARNING: Fast mode: the 5 wide bins cannot hold the sea about ";
     const auto at = fast.console.find(head);
