@@ -32,6 +32,16 @@
 // the direction is held half a degree off and only the stresses brought near; a sea wholly
 // beyond the outermost bins, which cannot come even that near its direction, goes to the
 // outermost bin, as the linear share puts it.
+//
+// Whether the bins hold a row is judged on what they carry: the mean direction within half a
+// degree and, for a row with more than 1 % of its energy beyond the outermost bins, each
+// deep-water stress within 3 %. A spread sea about 60 degrees or more (its mean beyond about 48
+// degrees as cos^2, 58 as cos^10) is turned by the half degree and keeps its stresses no nearer
+// than 6-7 %, and a sea whose mean lies beyond the outermost bin cannot be held at all (every share
+// of bins at
+// +-60 degrees points within 60 degrees): a cos^10 sea about 80 degrees, its mean at 70.5,
+// would leave at 58.5 with its longshore stress half as large again. The caller keeps the
+// narrow bins for such a sea.
 #include "wave/wave_fast_bins.h"
 
 #include <algorithm>
@@ -98,6 +108,12 @@ constexpr double kDirectionUnit = 0.2 * kDegToRadD;
 constexpr double kStressUnit = 0.01;
 constexpr double kNearWeight = 1.0e4;
 constexpr double kDirectionLimit = 0.5 * kDegToRadD;
+// The largest error of a deep-water stress of a row that reaches beyond the outermost bins
+// with which the bins still hold it (of the stress, or of 1 % of the energy where smaller),
+// and the share of the row's energy beyond them above which it counts as reaching there (the
+// tail of a narrow sea, such as a cos^20 sea about 10 degrees, does not).
+constexpr double kStressLimit = 0.03;
+constexpr double kOutsideShare = 0.01;
 
 // The weights mu of the moments g_2 (direction), g_3 (Sxy) and g_4 (Sxx, Syy), from the
 // narrow bins' moments b and the length of their mean vector `length` (energy units): an
@@ -212,9 +228,26 @@ double direction_error(const Problem& p, const std::vector<double>& w) {
   return std::atan2(across, along);
 }
 
+// The largest relative error of the deep-water stresses of the energies w against the narrow
+// bins', each over the stress or 1 % of the energy, whichever is larger: Sxy from the sum of
+// e sin cos, Sxx from e cos^2, Syy from e - e cos^2.
+double stress_error(const Problem& p, const std::vector<double>& w) {
+  double sc = 0.0, cc = 0.0, e = 0.0;
+  for (std::size_t m = 0; m < w.size(); ++m) {
+    e += w[m];
+    sc += w[m] * p.g[m][2];
+    cc += w[m] * p.g[m][3];
+  }
+  const double floor = 0.01 * p.energy;
+  const auto rel = [floor](double got, double want) {
+    return std::fabs(got - want) / std::max(std::fabs(want), floor);
+  };
+  return std::max({rel(sc, p.b[2]), rel(cc, p.b[3]), rel(e - cc, p.energy - p.b[3])});
+}
+
 }  // namespace fast_bins
 
-void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std::span<float> wide,
+bool fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std::span<float> wide,
                     const DirectionBins& wb) {
   using namespace fast_bins;
   const int nn = static_cast<int>(narrow.size()), nw = static_cast<int>(wide.size());
@@ -222,10 +255,14 @@ void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std:
   p.w0.assign(static_cast<std::size_t>(nw), 0.0);
   double sx = 0.0, sy = 0.0;
   bool negative = false, beyond = false;
+  double outside = 0.0;  // energy beyond the outermost wide bins
   for (int k = 1; k <= nn; ++k) {
     const double e = narrow[k - 1], th = nb.at(k);
     negative = negative || e < 0.0;
-    beyond = beyond || (e > 0.0 && (th < wb.at(1) || th > wb.at(nw)));
+    if (e > 0.0 && (th < wb.at(1) || th > wb.at(nw))) {
+      beyond = true;
+      outside += e;
+    }
     p.energy += e;
     sx += e * std::cos(th);
     sy += e * std::sin(th);
@@ -237,6 +274,7 @@ void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std:
     if (nw > 1) p.w0[m + 1] += f * e;
   }
   std::vector<double> w = p.w0;
+  bool held = true;
   if (!negative && p.energy > 0.0 && nw > 1 && nw <= kMaxWide) {
     const double phi = std::atan2(sy, sx);
     for (int k = 1; k <= nn; ++k) {
@@ -270,8 +308,13 @@ void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std:
         if (project_nearest(q, {0, 1}, {2, 3}, trial)) w = trial;
       }
     }
+    // A small allowance over the limit: the held direction comes back from the solves within
+    // rounding of it.
+    held = std::fabs(direction_error(p, w)) <= kDirectionLimit * (1.0 + 1.0e-6) &&
+           (outside <= kOutsideShare * p.energy || stress_error(p, w) <= kStressLimit);
   }
   for (int m = 0; m < nw; ++m) wide[m] = static_cast<float>(w[m]);
+  return held;
 }
 
 }  // namespace zor

@@ -24,7 +24,13 @@ struct DirectionBins {
 // Among the shares that keep them, it takes the one nearest to sharing each narrow
 // bin between the two wide bins beside it, linearly in angle. At most 12 wide bins; rows with
 // negative densities get the linear share.
-void fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std::span<float> wide,
+//
+// Returns whether the wide bins hold the row: its mean direction turned by half a degree at
+// most and, for a row with more than 1 % of its energy beyond the outermost wide bins, each of
+// its deep-water radiation stresses (E cos^2 / 2, E sin^2 / 2, E sin cos / 2) within 3 % (of
+// the stress, or of 1 % of the energy where the stress is smaller). An empty row and one with
+// negative densities are held.
+bool fast_wide_bins(std::span<const float> narrow, const DirectionBins& nb, std::span<float> wide,
                     const DirectionBins& wb);
 
 }  // namespace zor

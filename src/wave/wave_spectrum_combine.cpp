@@ -6,11 +6,13 @@
 //   theta_m = sum_k D_k theta_k / sum_k D_k,
 //   sigma = sqrt(sum_k D_k theta_k^2 / sum_k D_k - theta_m^2).
 // A narrow spectrum (sigma < 0.2 rad) without wind is carried by the seven bins around its mean
-// direction, scaled so that they hold the whole height. Any other is regrouped into n wide bins
-// (n + 1 to the half plane as the narrow ones): each frequency row's energy is shared out over
-// them so that the row keeps its mean direction and its radiation stresses (wave_fast_bins.cpp),
-// and the densities (per radian) are scaled by the ratio of the bin widths, so that the energy
-// is kept.
+// direction and the bins from them to the one along the march, into which it refracts on its
+// way to the shore, scaled so that they hold the whole height. Any other is regrouped into n
+// wide bins (n + 1 to the half plane as the narrow ones): each frequency row's energy is shared
+// out over them so that the row keeps its mean direction and its radiation stresses
+// (wave_fast_bins.cpp), and the densities (per radian) are scaled by the ratio of the bin
+// widths, so that the energy is kept. A spectrum the wide bins cannot hold so (one reaching far
+// beyond the outermost wide bin) keeps its 35 bins, with a warning.
 //
 // Nesting. A record of a nesting run gives the spectra of several points of the parent grid's
 // output along the child grid's offshore column. The pass propagates their mean spectrum; each
@@ -33,6 +35,7 @@
 #include <cmath>
 
 #include "base/console.h"
+#include "base/fatal.h"
 #include "wave/wave_def.h"
 #include "wave/wave_fast_bins.h"
 #include "wave/wave_lib.h"
@@ -72,6 +75,47 @@ void fast_regroup_row(Row&& at, int nd) {
   const float scale = static_cast<float>(spec_bins_per_half_plane(nd)) /
                       static_cast<float>(spec_bins_per_half_plane(kFastModeBins));
   for (int k = 1; k <= kFastModeBins; ++k) at(k) *= scale;
+}
+
+// Whether nd wide bins hold every frequency row of a spectrum of 35 bins (fast_wide_bins): each
+// row's direction kept within half a degree and, for a row reaching beyond the outermost wide
+// bins, its stresses within 3 %. Where they do not, `mean_deg` is the spectrum's mean direction
+// (degrees), that of the sum of its energy vectors.
+template <class Spec>
+bool fast_spectrum_held(Spec&& at, int nf, int nd, double& mean_deg) {
+  std::array<float, kFastModeBins> narrow{};
+  std::array<float, kFastModeBins> wide{};
+  const DirectionBins nb = half_plane_bins(kFastModeBins);
+  bool held = true;
+  for (int i = 1; i <= nf && held; ++i) {
+    for (int k = 1; k <= kFastModeBins; ++k) narrow[k - 1] = at(i, k);
+    held = fast_wide_bins(narrow, nb, std::span<float>(wide.data(), static_cast<std::size_t>(nd)),
+                          half_plane_bins(nd));
+  }
+  if (held) return true;
+  double s = 0.0, c = 0.0;
+  for (int i = 1; i <= nf; ++i)
+    for (int k = 1; k <= kFastModeBins; ++k) {
+      s += at(i, k) * std::sin(nb.at(k));
+      c += at(i, k) * std::cos(nb.at(k));
+    }
+  mean_deg = std::atan2(s, c) * kRadToDegD;
+  return false;
+}
+
+// Whether nd wide bins hold the pass's spectrum and, in a nesting run, the further points'
+// spectra that wave_nest_points regroups alike; `mean_deg` as above, of the first not held.
+bool fast_wide_bins_hold(int nd, double& mean_deg) {
+  const auto& w = wave_def;
+  if (!fast_spectrum_held([&](int i, int k) { return w.bspec(i, k); }, w.bspec.size(1), nd,
+                          mean_deg))
+    return false;
+  if (wave_opts.ibnd <= 0 || (w.ipass == 2 && w.spec2found == 0)) return true;
+  for (int p = 2; p <= w.wvnspec; ++p)
+    if (!fast_spectrum_held([&](int i, int k) { return w.wvnestspec(p, i, k); },
+                            w.wvnestspec.size(2), nd, mean_deg))
+      return false;
+  return true;
 }
 
 // Energy (sum of the densities) and the sums of the densities times the sine and the cosine of
@@ -193,25 +237,20 @@ void wave_fast_mode() {
   const double spread = std::sqrt(std::fabs(sdt2 / (sd + 1.0e-6) - mean * mean));
 
   if (spread < 0.2 && w.wvws < 0.1f) {
-    // The seven bins around the mean direction (within the 35), scaled to carry the whole
-    // height. The reference bin is the one nearest the mean direction, counted from the middle
-    // bin 18 (along the march) so that halves round alike on both sides, and a band beside the
-    // middle starts (ends) at it below (above) the middle: a direction and its mirror image keep
-    // mirrored bands.
+    // The seven bins around the mean direction (within the 35), reaching on to the bin along
+    // the march, scaled to carry the whole height. The reference bin is the one nearest the
+    // mean direction, counted from the middle bin 18 (along the march) so that halves round
+    // alike on both sides: a direction and its mirror image keep mirrored bands. A sea that
+    // crosses a slope turns toward the shore normal as it goes (a swell at 30 degrees from 20 m
+    // reaches 3 m at 13 degrees, one at 80 degrees at 26): the bins between the sea's and the
+    // normal carry it there. Seven bins about the sea's own lost what turned past their last
+    // bin, 22 % of the height at 3 m for the swell at 30 degrees, 94 % for the one at 80.
     constexpr int middle = (kFastModeBins + 1) / 2;
     const double from_middle = (mean + w.pi2) / dth - middle;
     const int kbar =
         std::clamp(middle + static_cast<int>(std::lround(from_middle)), 1, kFastModeBins);
-    if (std::abs(kbar - middle) < 7) {
-      w.wvnd = std::min(std::max(kbar - 3, 1) + 6, kFastModeBins);
-      w.wvnd1 = w.wvnd - 6;
-    } else if (kbar < middle) {
-      w.wvnd1 = kbar;
-      w.wvnd = kbar + 6;
-    } else {
-      w.wvnd = kbar;
-      w.wvnd1 = kbar - 6;
-    }
+    w.wvnd1 = std::max(std::min(kbar - 3, middle), 1);
+    w.wvnd = std::min(std::max(kbar + 3, middle), kFastModeBins);
     w.wvfast = 1;
     con_line(fmt::format("New Bin Indices = {} {}", w.wvnd1, w.wvnd));
     const float hband = wave_density_hs(w.wvnf, w.wvnd1, w.wvnd);
@@ -223,8 +262,18 @@ void wave_fast_mode() {
     return;
   }
 
-  // Wide bins: five on a calm sea, seven under wind.
+  // Wide bins: five on a calm sea, seven under wind. A sea the wide bins cannot hold (one
+  // reaching far beyond the outermost, about 60 or 67.5 degrees) keeps the 35 bins.
   const int nd = w.wvws < 0.1f ? 5 : 7;
+  double sea_deg = 0.0;
+  if (!fast_wide_bins_hold(nd, sea_deg)) {
+    warn(
+        {fmt::format("WARNING: Fast mode: the {} wide bins cannot hold the sea about {:.1f} "
+                     "degrees (its direction within 0.5 degree, its stresses within 3 %); it "
+                     "keeps the {} bins",
+                     nd, sea_deg, kFastModeBins)});
+    return;
+  }
   for (int i = 1; i <= w.bspec.size(1); ++i)
     fast_regroup_row([&](int k) -> float& { return w.bspec(i, k); }, nd);
   w.wvnd = nd;

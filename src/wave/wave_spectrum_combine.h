@@ -6,8 +6,9 @@
 namespace zor {
 
 // Fast mode (option iprp -1, spectra of 35 bins): a narrow spectrum without wind keeps the
-// seven bins around its mean direction, scaled to the whole height; any other is regrouped into
-// 5 (calm) or 7 wide bins.
+// seven bins around its mean direction and those from them to the bin along the march, scaled
+// to the whole height; any other is regrouped into 5 (calm) or 7 wide bins, or keeps its 35
+// bins with a warning where the wide bins cannot hold its direction and stresses.
 void wave_fast_mode();
 
 // Nesting runs: combines the spectrum points of the record into their mean spectrum (merging

@@ -105,16 +105,17 @@ class WaveSpectrumCombineTest : public test::WaveInputTest {
 
 // Bins of equal energy without wind (one bin, or two neighbours): the band's reference bin k is
 // the one nearest the mean direction (of two neighbours the one nearer the middle bin 18, the
-// mean being drawn a little toward 0 by the guard of its division), and the band of seven bins
-// is placed by it: centred (k - 3 .. k + 3) within 7 bins of the middle, starting at k below
-// it, ending at k above. Each case is followed by its mirror image (bin b becomes 36 - b),
-// which keeps the mirrored band.
+// mean being drawn a little toward 0 by the guard of its division), and the band is the seven
+// bins k - 3 .. k + 3 (within 1 .. 35) reaching on to the middle bin 18, along the march, into
+// which a sea crossing a slope turns. Each case is followed by its mirror image (bin b becomes
+// 36 - b), which keeps the mirrored band.
 TEST_F(WaveSpectrumCombineTest, FastModeKeepsANarrowBandWithoutWind) {
   struct Case {
     int lo, hi, nd1, nd;  // bins lo..hi carry the energy
   };
-  const Case given[] = {{19, 19, 16, 22}, {12, 12, 9, 15},  {5, 5, 5, 11},    {1, 1, 1, 7},
-                        {11, 11, 11, 17}, {18, 18, 15, 21}, {19, 20, 16, 22}, {29, 30, 23, 29}};
+  const Case given[] = {{19, 19, 16, 22}, {12, 12, 9, 18},  {5, 5, 2, 18},    {1, 1, 1, 18},
+                        {11, 11, 8, 18},  {18, 18, 15, 21}, {19, 20, 16, 22}, {29, 30, 18, 32},
+                        {21, 21, 18, 24}, {22, 22, 18, 25}, {34, 35, 18, 35}};
   std::vector<Case> cases;
   for (const Case& c : given) {
     cases.push_back(c);
@@ -168,8 +169,7 @@ TEST_F(WaveSpectrumCombineTest, FastModeBandCarriesTheWholeHeight) {
 // or 5.1 and 10.3 with two passes) is shared between the wide bins about them so that the wide
 // bins' energies (>= 0) keep the mean direction, 7.5 degrees (7.7), and bring the direction
 // moments of the radiation stresses, sin cos and cos^2, as near as wide bins can to those of so
-// narrow a sea; bins 1 and 35 (-85 and 85 degrees, beyond the outermost wide bins at +-60) go
-// whole to the first and last bin.
+// narrow a sea; bins 12 and 24 (-30 and 30 degrees) go whole to the wide bins 2 and 4 there.
 TEST_F(WaveSpectrumCombineTest, FastModeRegroupsTheBinsKeepingTheHeight) {
   struct Case {
     float ws;
@@ -177,7 +177,7 @@ TEST_F(WaveSpectrumCombineTest, FastModeRegroupsTheBinsKeepingTheHeight) {
     double dtheta_deg, scale;
   };
   const Case cases[] = {{5.0f, 19, 20, 0, 7, 22.5, 8.0 / 36},
-                        {0.0f, 1, 35, 0, 5, 30.0, 6.0 / 36},
+                        {0.0f, 12, 24, 0, 5, 30.0, 6.0 / 36},
                         {5.0f, 19, 20, 1, 7, 180.0 / 7, 7.0 / 35}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.ws) + " " + std::to_string(c.iview));
@@ -235,8 +235,67 @@ TEST_F(WaveSpectrumCombineTest, FastModeRegroupsTheBinsKeepingTheHeight) {
       EXPECT_NEAR(sc, b * std::sin(d) * std::cos(d), 0.01 * e_in);
       EXPECT_NEAR(cc, e_in - b + b * std::cos(d) * std::cos(d), 0.01 * e_in);
     } else {
-      EXPECT_NEAR(w.bspec(2, 1), kPointsE1 * c.scale, 1e-5);
-      EXPECT_NEAR(w.bspec(2, c.nd), kPointsE1 * c.scale, 1e-5);
+      for (int m = 1; m <= c.nd; ++m)
+        EXPECT_NEAR(w.bspec(2, m), m == 2 || m == 4 ? kPointsE1 * c.scale : 0.0, 1e-5) << m;
+    }
+  }
+}
+
+// A spread sea the wide bins cannot hold keeps its 35 bins untouched, with one warning naming
+// its mean direction: bins at -60 .. 60 degrees (5 on a calm sea) or -67.5 .. 67.5 (7 under
+// wind) cannot point beyond their outermost, nor keep the stresses of a sea reaching far past
+// it within 3 %. Mean directions atan2(sum E sin, sum E cos) of cos^p about m over the bins
+// within 90 degrees of m: cos^10 about 80 degrees 70.5, cos^2 about 60 degrees 48.0, cos^10
+// about 60 degrees 58.0; the energy of bins 1 and 35 (-85 and 85 degrees) at 1 : 2,
+// atan2(sin 85, 3 cos 85) = 75.3 (power -1 below). Under wind the cos^2 sea about 60 degrees
+// is within reach (7 bins).
+TEST_F(WaveSpectrumCombineTest, FastModeKeepsThe35BinsOfASeaTheWideBinsCannotHold) {
+  struct Case {
+    int power;
+    double mean, ws;
+    const char* shown;  // the mean direction in the warning
+    int nd;             // bins the pass keeps
+  };
+  const Case cases[] = {{10, 80.0, 0.0, "70.5", 35}, {10, -80.0, 0.0, "-70.5", 35},
+                        {2, 60.0, 0.0, "48.0", 35},  {10, 60.0, 0.0, "58.0", 35},
+                        {10, 80.0, 5.0, "70.5", 35}, {-1, 0.0, 0.0, "75.3", 35},
+                        {2, 60.0, 5.0, "", 7},       {10, 30.0, 0.0, "", 5}};
+  for (const auto& c : cases) {
+    const std::string what = "cos^" + std::to_string(c.power) + " about " + std::to_string(c.mean) +
+                             ", wind " + std::to_string(c.ws);
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    wave_opts.iprp = -1;
+    spectra(35);
+    auto& w = wave_def;
+    w.wvws = static_cast<float>(c.ws);
+    double sum = 0.0;
+    for (int k = 1; k <= 35; ++k) {
+      const double x = std::cos((k * 5.0 - 90.0 - c.mean) * test::kDeg);
+      w.bspec(2, k) = static_cast<float>(x > 0.0 ? kPointsE1 * std::pow(x, c.power) : 0.0);
+      if (c.power < 0) w.bspec(2, k) = k == 1 ? kPointsE1 : k == 35 ? 2 * kPointsE1 : 0.0f;
+      sum += w.bspec(2, k);
+    }
+    const std::vector<float> before(w.bspec.data(), w.bspec.data() + w.bspec.size());
+    start_pass();
+    const std::string out = setup();
+    EXPECT_EQ(w.wvnd, c.nd) << what;
+    EXPECT_EQ(w.wvnd1, 1) << what;
+    const std::string line = "WARNING: Fast mode: the " + std::to_string(c.ws > 0.0 ? 7 : 5) +
+                             " wide bins cannot hold the sea about " + c.shown +
+                             " degrees (its direction within 0.5 degree, its stresses within 3 "
+                             "%); it keeps the 35 bins\n";
+    if (c.nd == 35) {
+      EXPECT_NE(out.find(line), std::string::npos) << what << "\n" << out;
+      EXPECT_EQ(out.find("New Total Direction Bins"), std::string::npos) << what;
+      EXPECT_EQ(w.wvfast, 0) << what;
+      EXPECT_NEAR(w.wvdtheta, 5 * test::kDeg, 1e-7) << what;
+      for (std::size_t n = 0; n < before.size(); ++n)
+        ASSERT_EQ(w.bspec.data()[n], before[n]) << what << ", value " << n;
+      EXPECT_NEAR(w.wvhs0, points_hs(sum, 5), 1e-5) << what;
+    } else {
+      EXPECT_EQ(out.find("WARNING: Fast mode"), std::string::npos) << what << "\n" << out;
+      EXPECT_EQ(w.wvfast, 2) << what;
     }
   }
 }
@@ -557,6 +616,32 @@ TEST_F(WaveSpectrumCombineTest, FastModeNestingRegroupsEveryPoint) {
     for (int m = 3; m <= 6; ++m) EXPECT_NEAR(w.bspec(2, m), at_parent[m - 3], 1e-5) << m;
     EXPECT_NEAR(w.bspec(2, 7), at_parent[4] + at_parent[5] + at_parent[6], 1e-5);
   }
+}
+
+// A further point whose sea the wide bins cannot hold (one bin at 85 degrees, beyond the last
+// of 7 wide bins at 67.5) keeps the 35 bins for the whole record, though the first point's
+// (5 and 10 degrees) would be held; the warning names the point's direction. The mean of the
+// points is their 35-bin mean.
+TEST_F(WaveSpectrumCombineTest, FastModeNestingKeeps35BinsForAPointTheWideBinsCannotHold) {
+  wave_opts.iprp = -1;
+  spectra(35);
+  grid(4, {10, 10, 10}, 10.0f, 0.0f);
+  points(2);
+  auto& w = wave_def;
+  w.wvws = 5.0f;
+  w.bspec(2, 19) = w.bspec(2, 20) = kPointsE1;  // 5 and 10 degrees
+  w.wvnestspec(2, 2, 35) = kPointsE1;           // 85 degrees
+  start_pass();
+  const std::string out = setup();
+  EXPECT_NE(out.find("WARNING: Fast mode: the 7 wide bins cannot hold the sea about 85.0 degrees"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(w.wvfast, 0);
+  EXPECT_EQ(w.wvnd, 35);
+  EXPECT_NEAR(w.bspec(2, 19), kPointsE1 / 2, 1e-5);
+  EXPECT_NEAR(w.bspec(2, 20), kPointsE1 / 2, 1e-5);
+  EXPECT_NEAR(w.bspec(2, 35), kPointsE1 / 2, 1e-5);
+  EXPECT_NEAR(w.wvhs0, points_hs(1.5 * kPointsE1, 5), 1e-5);
 }
 
 }  // namespace
