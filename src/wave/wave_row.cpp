@@ -32,7 +32,9 @@
 // wind-sea floor), whitecapping, bottom friction, mud damping, depth-induced breaking (the
 // breaking routine of the option iwvbk) and a nonlinear exchange between neighbouring bins and
 // frequencies. Walls reflect energy into
-// the mirrored bin; open edges copy the cell's own value; closed edges see no energy.
+// the mirrored bin; open edges copy the cell's own value (over a bed that slopes across them,
+// the bins entering take the offshore sea refracted to the edge's depth); closed edges see no
+// energy.
 //
 // Threads. The systems of a row, one per frequency (the segments of a frequency one after the
 // other), do not see each other: each reads the previous row's spectrum of its own frequency
