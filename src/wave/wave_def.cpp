@@ -96,6 +96,7 @@ void wave_alloc_march() {
   auto& w = wave_def;
   const int nj = std::max(w.wvni, w.wvnj), nf = w.wvnf0 + 2, nd = w.wvnd0;
   for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk, &w.wvdspec}) a->resize(nj, nf, nd);
+  w.wvedgespec.resize(nf, nd, 2);
   w.erow.resize_bounds(1, nj, 0, nf);
   for (auto* a : {&w.erowp, &w.hbrk, &w.wcapq, &w.hfilt, &w.thmean, &w.thpeak, &w.fpcell,
                   &w.wvdbcell, &w.wvbrkshare, &w.wvderow, &w.wvlim})

@@ -322,6 +322,16 @@ struct WaveDef {
   Array2<float> erow;            // erow(j, 0): total energy of cell j; erow(j, k): per frequency
   Array1<float> erowp;           // erow(j, 0) of the previous row
   Array1<float> hbrk, wcapq, hfilt, thmean, thpeak, fpcell;  // per cell of the current row
+  // The sea outside the open lateral edges: the offshore row's spectrum at each edge cell
+  // (k, m, edge 1 at j = 1, 2 at j = nj) and the depth at which it holds; the energy flux
+  // entering through the offshore row and through each edge over a bed that slopes across it,
+  // the first row of such an edge, the direction of its sea (rad from the march) and the
+  // distance that sea travels across the grid (m); whether the run has warned of each edge.
+  Array3<float> wvedgespec;
+  float wvedgedep0 = 0.0f;  // depth at which the offshore sea holds (m)
+  double wvedgein = 0.0, wvedgeflux[2] = {0.0, 0.0};
+  int wvedgefirst[2] = {0, 0}, wvedgewarned[2] = {0, 0};
+  float wvedgedir[2] = {0.0f, 0.0f}, wvedgereach[2] = {0.0f, 0.0f};
   // Filtered heights of the run-up limit, per cell of the current row: a running mean that
   // follows only small changes, and a mean weighted toward the latest row.
   Array1<float> hfilt2, hfilt3;

@@ -520,6 +520,8 @@ void WAVE_PROPAGATE(int& inodiff) {
         for (int d = d0; d <= nd; ++d) w.refspec(m, k, d) = 0.0f;
   w.isweep1 = 0;
   w.wvsolvefail = 0;
+  // The offshore row's sea at the lateral edges, before the march moves on from it.
+  wave_edge_start();
 
   // Work of the march, sized once with the march's rows: the spectrum increment of a
   // multi-row step and the wind limits of a row.
@@ -592,6 +594,7 @@ void WAVE_PROPAGATE(int& inodiff) {
       if (wave_opts.irs >= 2) wave_row_setup(i);
       wave_row_overtopping(i);
       if (wave_opts.ibk == 2) WAVE_ENERGY_FLUX(i);
+      wave_edge_tally(i);
     }
 
     for (int j = 1; j <= nj; ++j) {
@@ -608,6 +611,7 @@ void WAVE_PROPAGATE(int& inodiff) {
   }
 
   if (wave_opts.iarkr >= 1 && w.nbrc >= 1) wave_backward_sweep(inodiff);
+  wave_edge_report();
 
   if (w.wvsolvefail > 0)
     report({fmt::format("WARNING: {} row solves of this pass did not converge or were malformed",

@@ -22,6 +22,19 @@ bool wave_row_deep(int r);
 // Rows the next row solve advances from row i (its march distance into stepdist); sets sticky
 // once the row has a dry or breaking cell, after which every step is one row.
 int wave_next_step(int i, bool& sticky);
+// The sea outside the open lateral edges of the march (wave_edge_sea.cpp). Whether the edge cell
+// je (1 or nj) of row i takes the offshore sea refracted to its depth (an open edge over a bed
+// that slopes across it, no wind, no breaking at the cell), with the direction phi (rad, from
+// the march toward +j) of the normal to the depth contours, down the bed.
+bool wave_edge_refracts(int i, int je, float& phi);
+// That sea for frequency f: the energy of each bin d0..nd into e[d0..nd].
+void wave_edge_sea(int i, int je, float phi, int f, float* e);
+// Keeps the offshore row's spectra at the two edge cells and the flux entering through the
+// offshore row (after the first row is filled); counts the flux entering through the edges on
+// row i; warns, once a run for each edge, when an edge brings in a share of the energy.
+void wave_edge_start();
+void wave_edge_tally(int i);
+void wave_edge_report();
 // The case's stamp line of the wave-field records.
 std::string wave_stamp_record();
 // The height of the case from the pass's and the second field's heights; in the seaward pass

@@ -32,7 +32,9 @@
 // wind-sea floor), whitecapping, bottom friction, mud damping, depth-induced breaking (the
 // breaking routine of the option iwvbk) and a nonlinear exchange between neighbouring bins and
 // frequencies. Walls reflect energy into
-// the mirrored bin; open edges copy the cell's own value; closed edges see no energy.
+// the mirrored bin; open edges copy the cell's own value (over a bed that slopes across them,
+// the bins entering take the offshore sea refracted to the edge's depth); closed edges see no
+// energy.
 //
 // Threads. The systems of a row, one per frequency (the segments of a frequency one after the
 // other), do not see each other: each reads the previous row's spectrum of its own frequency
@@ -61,6 +63,7 @@
 #include "base/cost_timer.h"
 #include "wave/wave_def.h"
 #include "wave/wave_lib.h"
+#include "wave/wave_march.h"
 #include "wave/wave_sources.h"
 
 namespace zor {
@@ -901,8 +904,10 @@ void wall_reflection(WaveRowWork& wk, int i, int j, int c, int slot, bool lower)
 // The lateral edge of the segment at its cell c (slot 2 the lower edge, 3 the upper): walls
 // (codes 4, 6 below; 5, 7 above) reflect, 6 and 7 also receiving nothing from the previous row;
 // an open edge (2) keeps the cell's own value, a closed edge (3) and a cell that receives
-// nothing (9) see no energy beyond it.
-void segment_edge(WaveRowWork& wk, int i, int j, int c, int slot, bool lower) {
+// nothing (9) see no energy beyond it. Over a bed that slopes across an open edge, the bins
+// entering through it take the offshore sea refracted to the cell's depth (wave_edge_sea.cpp),
+// a known action that moves to the right-hand side; the bins leaving keep the cell's own value.
+void segment_edge(WaveRowWork& wk, int i, int j, int c, int slot, bool lower, int f) {
   const auto& w = wave_def;
   auto& coef = wk.wcoef;
   auto& col = wk.wcol;
@@ -913,6 +918,24 @@ void segment_edge(WaveRowWork& wk, int i, int j, int c, int slot, bool lower) {
     wall_reflection(wk, i, j, c, slot, lower);
     if (code == wall_b)
       for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) rhs(p) = 0.0f;
+    return;
+  }
+  float phi = 0.0f;
+  if (code == 2 && wave_edge_refracts(i, j, phi)) {
+    float e[kWaveMaxBins + 2];
+    wave_edge_sea(i, j, phi, f, e);
+    const float sign = lower ? 1.0f : -1.0f;  // entering: toward +j below, -j above
+    for (int m = w.wvnd1; m <= w.wvnd; ++m) {
+      const int p = (c - 1) * nb + (m - w.wvnd1) + 1;
+      if (sign * w.wvsinth(m) > 0.0f) {
+        const float sg = wk.sigcur(j, m);
+        if (sg > 0.0f) rhs(p) -= coef(p, slot) * (e[m] / sg);
+      } else {
+        coef(p, 1) += coef(p, slot);
+      }
+      coef(p, slot) = 0.0f;
+      col(p, slot) = 0;
+    }
     return;
   }
   for (int p = (c - 1) * nb + 1; p <= c * nb; ++p) {
@@ -1029,8 +1052,8 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
     }
 
     // Lateral boundaries of the segment.
-    if (c == 1) segment_edge(wk, i, j, c, 2, true);
-    if (c == n) segment_edge(wk, i, j, c, 3, false);
+    if (c == 1) segment_edge(wk, i, j, c, 2, true, f);
+    if (c == n) segment_edge(wk, i, j, c, 3, false, f);
   }
   team_sync(team);
 
