@@ -5,10 +5,10 @@
 // gradually-varied flow over the shelf carries (integrated below, with the model's friction
 // law), and each shelf cell's velocity over the water it holds carries that inflow.
 //
-// (Before a face at a step carried the water above the giving side's bed, the edge cell was
-// drained to its bed each step and the face into it from the cell behind carried the drying
-// depth: on 100 m cells that cell stood at 0.541 m under the 0.5 m level and the inflow was
-// 6.0 m^3/s; on 50 m cells 0.505 m and 8.2 m^3/s.)
+// (Under the face rules for drying as they stood before the one rule for steps and fronts, the
+// edge cell was emptied each step and the face into it from the cell behind carried the
+// drying depth: on 100 m cells that cell stood at 0.541 m under the 0.5 m level and the inflow
+// was 6.0 m^3/s; on 50 m cells 0.505 m and 8.2 m^3/s.)
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
