@@ -213,9 +213,10 @@ struct xshore_bnd_type : bnd_string_fields {
   Array1<float> xswse;
   Array1<float> xsu;
   Array1<float> xsv;
-  // 1 where the string's level is imposed in this outer iteration (the face carried water out
-  // when the iteration began), 0 where its current is: decided once per iteration by the
-  // momentum boundary terms, read by the correction and the face fluxes.
+  // 1 where the string's level is imposed in this outer iteration (every cell of the string
+  // that was wet when the iteration began), 0 at its dry cells, whose faces pass nothing:
+  // decided once per iteration by the momentum boundary terms, read by the correction and the
+  // face fluxes.
   Array1<int> levelface;
 };
 
