@@ -218,6 +218,10 @@ struct xshore_bnd_type : bnd_string_fields {
   // decided once per iteration by the momentum boundary terms, read by the correction and the
   // face fluxes.
   Array1<int> levelface;
+  // Ghost cell whose level starts the string's levels: that of a level boundary on the string's
+  // first cell or a cell beside it, else the ghost of the string's own first face; 0 until the
+  // first integration looks it up.
+  int seaghost = 0;
 };
 
 // Kind 7: level from a parent simulation.
