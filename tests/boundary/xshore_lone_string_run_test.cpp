@@ -68,12 +68,13 @@ class XshoreLoneString : public test::RunTest {
     RunTest::SetUp();
     omp_set_num_threads(2);
   }
-  // Writes the beach with the strings of `sides`, sets the run up with waves coupled (run mode
-  // 3) and the force (its longshore part times `sign`) as both wave sets.
-  void start(const Beach& beach, Sides sides, float sign) {
+  // Writes the beach with the strings of `sides` (and the cards `more`; string 3 of beach.bid is
+  // the west column), sets the run up with waves coupled (run mode 3) and the force (its
+  // longshore part times `sign`) as both wave sets.
+  void start(const Beach& beach, Sides sides, float sign, const std::string& more = "") {
     const std::string d = dir.path().string() + "/";
     const auto depth = [](double x) { return 10.0 - 0.02 * x; };
-    std::vector<int> south, north;
+    std::vector<int> south, north, west;
     std::string grid_cards;
     if (beach.dx > 0.0) {
       const int ni = static_cast<int>(std::lround(kLength / beach.dx));
@@ -88,6 +89,7 @@ class XshoreLoneString : public test::RunTest {
         south.push_back(i);
         north.push_back((kRows - 1) * ni + i);
       }
+      for (int j = 1; j <= kRows; ++j) west.push_back((j - 1) * ni + 1);
       grid_cards = test::grid_card_lines("beach_grid.h5");
     } else {
       std::vector<test::TelCell> cells;
@@ -107,8 +109,8 @@ class XshoreLoneString : public test::RunTest {
                            [](double v) { return std::to_string(v); }));
       grid_cards = "TELESCOPING beach.tel\n";
     }
-    std::string bid = "2\n";
-    for (const auto* s : {&south, &north}) {
+    std::string bid = "3\n";
+    for (const auto* s : {&south, &north, &west}) {
       bid += std::to_string(s->size()) + "\n";
       for (const int c : *s) bid += std::to_string(c) + " ";
       bid += "\n";
@@ -123,7 +125,7 @@ class XshoreLoneString : public test::RunTest {
                                "DURATION_RUN 0.5 hrs\nDURATION_RAMP 0.25 hrs\nHYDRO_TIMESTEP " +
                                std::to_string(beach.step) +
                                " sec\nMANNINGS_N_CONSTANT 0.025\nWATER_PONDING ON\n" + strings +
-                               "END_PARAMETERS\n");
+                               more + "END_PARAMETERS\n");
     ConsoleCapture quiet;
     test::program_start(card);
     diag_set_path(dir.path() / "ZOR_DIAG.txt");
@@ -209,6 +211,44 @@ TEST_F(XshoreLoneString, KeepsTheBasinsWaterAndTheEndlessBeachsCurrent) {
     EXPECT_NEAR(mean_level(), endless_level, 0.01);
     EXPECT_NEAR(peak_current(c.side, sign), endless, 0.1 * endless);
   }
+}
+
+// Strings on both sides of the beach and a tide on its west (offshore) side (a level curve
+// rising to 0.5 m at 0.25 h, at the end of the ramp, and falling to 0.4 m at 0.5 h): a basin
+// 600 m across and at most 10 m deep (a long wave crosses it in about a minute) stands level
+// with the tide, so the strings, which start their levels from the tide held at their deep-end
+// corners, hold the tide's level offshore (x < 300 m, outside any set-up) within 1 cm, the water
+// crosses them only with the longshore current, and that current is the same in the south,
+// middle and north rows (within 10 %). Strings whose levels started from their own first ghost
+// held the start level while the tide rose around them: the tide poured out through them at
+// metres per second.
+TEST_F(XshoreLoneString, StringsBesideAnOffshoreTideFollowIt) {
+  test::write_file(dir.path().string() + "/sea.xys", "XY1 1 3 sea\n0 0\n0.25 0.5\n0.5 0.4\n");
+  start({20.0, 30.0}, Sides::both, 1.0f,
+        "BOUNDARY_BEGIN\n CELLSTRING beach.bid 3\n WSE_BEGIN\n  WSE_CURVE sea.xys\n"
+        "  TIME_INTERP_ORDER 1\n  WSE_ADJUSTMENT OFF\n WSE_END\nBOUNDARY_END\n");
+  ASSERT_EQ(bnd_def.nxshorebnd, 2);
+  ASSERT_EQ(bnd_def.nwsebnd, 1);
+  std::string out;
+  ASSERT_NO_THROW(out = test::step_quietly_to_end()) << out;
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const double tide = 0.4;  // the curve's last value, past the ramp
+  const int ni = 30;
+  for (int j = 1; j <= kRows; ++j)
+    for (int i = 1; i <= 15; ++i) {
+      const int c = (j - 1) * ni + i;
+      ASSERT_LT(g.x(c), 300.0);
+      EXPECT_NEAR(f.p(c) / kG, tide, 0.01) << "cell " << c;
+    }
+  float peak[3] = {0.0f, 0.0f, 0.0f};
+  const int rows[3] = {1, kRows / 2, kRows};
+  for (int r = 0; r < 3; ++r)
+    for (int i = 1; i <= ni; ++i) peak[r] = std::max(peak[r], f.v((rows[r] - 1) * ni + i));
+  EXPECT_GT(peak[1], 0.1f);
+  EXPECT_NEAR(peak[0], peak[1], 0.1f * peak[1]);
+  EXPECT_NEAR(peak[2], peak[1], 0.1f * peak[1]);
 }
 
 }  // namespace xshore_lone
