@@ -1,6 +1,7 @@
 // Whole runs of cross-shore strings, a lone one or two beside an offshore tide, on the plane
-// beach of examples/coupled_beach, in flow alone: the wave force of that example's quick run (per unit area and density, across
-// its surf zone, the same in every row) is given as the wave fields, so no wave model runs.
+// beach of examples/coupled_beach, in flow alone: the wave force of that example's quick run (per
+// unit area and density, across its surf zone, the same in every row) is given as the wave fields,
+// so no wave model runs.
 //
 //            north side (row 6): wall, or a second string
 //   deep   +-------------------------------------------+---------+
