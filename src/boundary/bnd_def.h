@@ -213,10 +213,15 @@ struct xshore_bnd_type : bnd_string_fields {
   Array1<float> xswse;
   Array1<float> xsu;
   Array1<float> xsv;
-  // 1 where the string's level is imposed in this outer iteration (the face carried water out
-  // when the iteration began), 0 where its current is: decided once per iteration by the
-  // momentum boundary terms, read by the correction and the face fluxes.
+  // 1 where the string's level is imposed in this outer iteration (every cell of the string
+  // that was wet when the iteration began), 0 at its dry cells, whose faces pass nothing:
+  // decided once per iteration by the momentum boundary terms, read by the correction and the
+  // face fluxes.
   Array1<int> levelface;
+  // Ghost cell whose level starts the string's levels: that of a level boundary on the string's
+  // first cell or a cell beside it, else the ghost of the string's own first face; 0 until the
+  // first integration looks it up.
+  int seaghost = 0;
 };
 
 // Kind 7: level from a parent simulation.

@@ -82,6 +82,34 @@ void solve_normal_current(xshore_bnd_type& b, bool y_string, int sweeps) {
   }
 }
 
+// The ghost cell whose level is the sea's at the string's deep end. Where the first cell, or an
+// active cell beside it, lies on a string of a level kind (the corner where the string meets
+// an offshore boundary), the ghost behind that string's face: its level is the one that
+// boundary holds, tide and all. Otherwise the ghost behind the string's own first face, whose
+// level the string holds from the start (the still level of a basin the string alone opens):
+// starting from the first cell's own level instead would let the basin's level carry the
+// string's with it, and a string whose set-up differs a little from the cells inside would
+// fill or drain the basin without end.
+int sea_ghost(const xshore_bnd_type& b) {
+  const auto& g = grid_def;
+  const auto& bd = bnd_def;
+  const int first = b.cells(1);
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (int s = 1; s <= bd.nbndstr; ++s) {
+      const auto& str = bd.bndstr(s);
+      if (str.code == kBndFlux || str.code == kBndXshore) continue;
+      for (int k = 1; k <= str.ncells; ++k) {
+        const int c = str.cells(k);
+        bool beside = c == first;
+        for (int m = 1; pass == 2 && !beside && m <= g.ncface(first); ++m)
+          beside = g.cell2cell(first, m) == c;
+        if (beside) return g.cell2cell(c, str.faces(k));
+      }
+    }
+  }
+  return g.cell2cell(first, b.faces(1));
+}
+
 }  // namespace
 
 // The sweeps continue from the values of the previous call, fewer as the outer iterations of
@@ -106,8 +134,8 @@ void BND_WAVE_VELOCITY() {
   }
 }
 
-// Level along the string from the level of the first entry's ghost cell (the deep end), with
-// the trapezoidal step of the along-string set-up, g h d(eta)/ds = F.
+// Level along the string from the sea's level at its deep end (sea_ghost), with the trapezoidal
+// step of the along-string set-up, g h d(eta)/ds = F.
 void BND_XSHORE_WSE() {
   const auto& g = grid_def;
   const auto& f = flow_def;
@@ -117,7 +145,8 @@ void BND_XSHORE_WSE() {
     const int n = b.ncells;
     if (n < 1) continue;
     auto& W = b.xswse;
-    W(1) = level_of(f.p(g.cell2cell(b.cells(1), b.faces(1))));
+    if (b.seaghost == 0) b.seaghost = sea_ghost(b);
+    W(1) = level_of(f.p(b.seaghost));
     const bool y_string = along_y(b);
     const Array1<float>& s = y_string ? g.y : g.x;
     float F_prev = y_string ? BND_FORCING_Y(b.cells(1)) : BND_FORCING_X(b.cells(1));

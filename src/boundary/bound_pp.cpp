@@ -55,11 +55,11 @@ void level_boundary(Record& s, bool adjust) {
   BND_PP_WSE(s.ncells, s.cells, s.faces, s.wsebc);
 }
 
-// Cross-shore strings: at a face that takes the string's level in this iteration (an outflow
-// face, levelface) the ghost level is fixed to the string's level with the coefficient of the
-// interior face(s) opposite the open face as its weight, kept on the ghost's side for the
-// correction of the face flux; a face that takes the string's current is closed, its flux
-// being given. Every open face is closed to the neighbour term.
+// Cross-shore strings: at a face that takes the string's level in this iteration (the face of
+// a wet cell, levelface) the ghost level is fixed to the string's level with the coefficient of
+// the interior face(s) opposite the open face as its weight, kept on the ghost's side for the
+// correction of the face flux; the face of a dry cell is closed. Every open face is closed to
+// the neighbour term.
 void xshore_level_pass(const xshore_bnd_type& b) {
   const auto& g = grid_def;
   auto& fl = flow_def;

@@ -159,30 +159,31 @@ void cell_pass() {
   }
 }
 
-// Cross-shore strings at their wet cells. Each open face takes, for the whole outer iteration,
-// the string's level (levelface 1) or its current:
-//  - the level where water leaves through the face (its flux as the iteration begins is
-//    outward) or where the string's own current A points out of the domain: the face then
-//    passes what the interior's flow and the level give (the momentum interpolation's flux,
-//    corrected with the level), with zero-gradient ghost velocities;
-//  - the current where water enters and A enters too: the normal component comes from the
-//    string's velocities (xsu, xsv) and enters only its own system, and the face passes what
-//    that ghost velocity carries. A face that carries nothing yet takes zero-gradient ghost
-//    velocities, so that the flow inside decides which way it goes.
-// A current the string would drive out of the domain is never imposed: pushing water out of a
-// basin whose flow has not yet grown to it drains the boundary cells, while the level lets the
-// outflow follow the interior. The open face is closed to the neighbour term either way.
+// Cross-shore strings at their wet cells. Every wet open face takes the string's level in the
+// continuity (levelface 1, fixed for the whole outer iteration): the face passes what the
+// interior's flow and that level give (the momentum interpolation's flux, corrected with the
+// level), so the water the string lets in or out is what the levels inside draw, and the
+// string's first level, held behind its deep end, keeps the basin's volume. The string's current
+// A enters the momentum equations only where water enters through the face and A enters too:
+// the normal component of the ghost velocity comes from the string's velocities (xsu, xsv) and
+// enters only its own system, so that the water arrives with the current of the beach beyond
+// the boundary. Elsewhere the ghost velocities are zero-gradient (the flow inside decides).
+// A face that took the current in place of the level would pass what A carries whatever the
+// flow inside does: where A is a small inflow (offshore of the surf zone, where the lateral
+// mixing carries a little of the surf current) the face would keep letting water in, a return
+// flow arriving from inside could never leave, and the basin would fill. A current the string
+// would drive out of the domain is never imposed: pushing water out of a basin whose flow has
+// not yet grown to it drains the boundary cells. The open face is closed to the neighbour term.
 void xshore_velocity_pass(xshore_bnd_type& b) {
   const auto& g = grid_def;
   auto& fl = flow_def;
   for (int k = 1; k <= b.ncells; ++k) {
     const int i = b.cells(k), j = b.faces(k), gh = g.cell2cell(i, j);
-    const float outward = b.xsu(k) * g.fnx(i, j) + b.xsv(k) * g.fny(i, j);
-    const bool level = fl.flux(i, j) > 0.0f || outward > 0.0f;
-    b.levelface(k) = fl.iwet(i) != 0 && level ? 1 : 0;
+    b.levelface(k) = fl.iwet(i) != 0 ? 1 : 0;
     if (fl.iwet(i) == 0) continue;
     fl.acoef(i, j) = 0.0f;
-    if (level || fl.flux(i, j) == 0.0f) {
+    const float outward = b.xsu(k) * g.fnx(i, j) + b.xsv(k) * g.fny(i, j);
+    if (!(fl.flux(i, j) < 0.0f && outward < 0.0f)) {
       fl.u(gh) = depth_scaled(fl.u, i, gh);
       fl.v(gh) = depth_scaled(fl.v, i, gh);
       continue;

@@ -119,9 +119,9 @@ bool carries(const xshore_bnd_type&, int i) { return flow_def.iwet(i) != 0; }
 bool carries(const flux_bnd_type& b, int i) { return b.dryshare || flow_def.iwet(i) != 0; }
 
 // Whether entry k's face flux follows its ghost velocity: every face of a river, and the faces
-// of a cross-shore string that take its current in this outer iteration (a face that takes the
-// string's level keeps the flux of the momentum interpolation and its correction, as the face
-// of a level boundary does).
+// of a cross-shore string that do not take its level in this outer iteration (those of its dry
+// cells, which pass nothing; a face that takes the string's level keeps the flux of the
+// momentum interpolation and its correction, as the face of a level boundary does).
 bool ghost_given(const flux_bnd_type&, int) { return true; }
 bool ghost_given(const xshore_bnd_type& b, int k) { return b.levelface(k) == 0; }
 

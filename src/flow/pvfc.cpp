@@ -45,8 +45,9 @@ void for_flux_faces(Fn fn) {
   }
 }
 
-// The same for the faces of the cross-shore boundaries that take the string's current in this
-// outer iteration (those that take its level keep the ghost's fixed level and correction).
+// The same for the faces of the cross-shore boundaries that do not take the string's level in
+// this outer iteration, those of its dry cells (those that take its level keep the ghost's fixed
+// level and correction).
 template <class Fn>
 void for_xshore_current_faces(Fn fn) {
   const auto& b = bnd_def;
@@ -117,8 +118,7 @@ void PVFC() {
   const float keep = 1.0f - run_def.relaxpvfc;
 
   // Ghost corrections: extrapolated (with the previous gradient) along the face normal behind
-  // walls and flux boundaries; copied behind the cross-shore faces that take the
-  // string's current. Behind a
+  // walls and flux boundaries; copied behind the cross-shore faces of dry cells. Behind a
   // cross-shore face that takes the string's level the ghost keeps the correction that fixes
   // it, as behind a level boundary: the face flux and the cell's velocity answer it as the
   // cell's row took it.
@@ -175,8 +175,7 @@ void PVFC() {
 
   // Ghost pressures, with the gradient of p of the previous iterate: extrapolated along the face
   // normal behind walls (depth unchanged) and flux boundaries; copied behind the
-  // cross-shore faces that take the string's current (behind the others p + pp is the string's
-  // level).
+  // cross-shore faces of dry cells (behind the others p + pp is the string's level).
   for (int n = 1; n <= b.nwallface; ++n) {
     const int i = b.wallcell(n), k = b.wallface(n);
     p(cell2cell(i, k)) = mirrored_along_normal(p, dpx, dpy, i, k);

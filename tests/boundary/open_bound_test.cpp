@@ -310,11 +310,11 @@ TEST_F(OpenBoundary, WholePassFormsBothDiagonalsFromTheBoundaryTerms) {
   EXPECT_EQ(f.spu(6), -1.0f);
 }
 
-// Each face of a cross-shore string takes its current or its level for the outer iteration:
-// the current (the normal component alone, in its own system) where water enters and the
-// string's current enters too; the level (zero-gradient ghosts, nothing imposed) where water
-// leaves or where the string's current points out of the domain.
-TEST_F(OpenBoundary, CrossShoreFacesTakeTheCurrentWhereItEntersElseTheLevel) {
+// Every wet face of a cross-shore string takes its level for the outer iteration, a dry one
+// nothing; the momentum takes the string's current (the normal component alone, in its own
+// system) where water enters and the string's current enters too, and zero-gradient ghosts
+// (nothing imposed) where water leaves or where the string's current points out of the domain.
+TEST_F(OpenBoundary, CrossShoreFacesTakeTheLevelAndTheCurrentWhereItEnters) {
   // Below run mode 3 a string whose middle entry (entry 1 of 3) opens north keeps the
   // currents it has: the pass imposes these.
   run_def.runmode = 2;
@@ -347,10 +347,10 @@ TEST_F(OpenBoundary, CrossShoreFacesTakeTheCurrentWhereItEntersElseTheLevel) {
   EXPECT_EQ(f.acoef(5, kNorth), 0.0f);
   EXPECT_EQ(f.acoef(6, kEast), 7.0f);
   EXPECT_EQ(xb.levelface(1), 1);  // water leaves
-  EXPECT_EQ(xb.levelface(2), 0);  // water and the string's current enter
+  EXPECT_EQ(xb.levelface(2), 1);  // water and the string's current enter
   EXPECT_EQ(xb.levelface(3), 0);  // dry
-  // The string's current turned out of the domain where water still enters: the face takes
-  // the level, and the current is not imposed.
+  // The string's current turned out of the domain where water still enters: the current is
+  // not imposed.
   xb.xsu(2) = 0.4f;
   f.su.fill(0.0f);
   f.spu.fill(0.0f);
@@ -477,13 +477,14 @@ TEST_F(OpenBoundary, DryBoundaryCellKeepsItsLevelRowAndFixesItsGhost) {
 
 // A face that takes the string's level in this iteration fixes the ghost's corrected level with
 // the coefficient of the face opposite, kept on the ghost's side for the correction of the face
-// flux; a face that takes the current is closed. The kind is the one the momentum terms
-// decided as the iteration began, whatever the flux has become since.
+// flux; a face that does not take it (that of a cell dry as the iteration began) is closed.
+// The kind is the one the momentum terms decided as the iteration began, whatever the flux has
+// become since.
 TEST_F(OpenBoundary, CrossShoreFacesFixTheLevelOnlyWhereTheyTakeIt) {
   // From the deep end, cell 6, whose ghost stands at 0.1 m; no forcing along the string.
   auto& xb = add(bnd_def.xshorebnd, bnd_def.nxshorebnd, {6, 3}, kEast);
   BND_XSHORE_SETUP(xb);
-  xb.levelface(1) = 0;  // takes the current
+  xb.levelface(1) = 0;  // does not take the level
   xb.levelface(2) = 1;  // takes the level
   auto& f = flow_def;
   f.p(ghost(6, kEast)) = 0.981f;
