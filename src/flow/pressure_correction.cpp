@@ -47,11 +47,6 @@ void mark_given_draws() {
     for (int k = 1; k <= s.ncells; ++k)
       given_draw(s.cells(k)) = flux(s.cells(k), s.faces(k)) > 0.0f ? 1 : 0;
   }
-  for (int r = 1; r <= b.nxshorebnd; ++r) {
-    const auto& s = b.xshorebnd(r);
-    for (int k = 1; k <= s.ncells; ++k)
-      given_draw(s.cells(k)) = s.levelface(k) == 0 && flux(s.cells(k), s.faces(k)) > 0.0f ? 1 : 0;
-  }
   struct_mark_continuity_cells(given_draw);
 }
 
