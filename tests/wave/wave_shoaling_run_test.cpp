@@ -289,7 +289,7 @@ double theory_sxy(const Sea& s, double h0) {
 
 // The longshore radiation stress over the 1:200 slope from 60 m (cells of 20 m) within 2 % of
 // linear theory's at the first row and at 10, 5 and 3 m, in full mode (bins of 5 degrees) and
-// in fast mode's band of seven such bins (measured: within 1 %). The refraction between the
+// in fast mode's narrow band of such bins (measured: within 1 %). The refraction between the
 // bins moved each bin's action through the edge between two bins at that edge's turning speed,
 // half a bin nearer the shore normal than the bin it leaves: the sea turned a quarter of a bin
 // behind its rays, and as the error in sin(theta) grows while theta shrinks, Sxy at 3 m was
