@@ -17,16 +17,25 @@
 //          node (i, j) --------- node (i+1, j)        corner line c-1 (lower face, "lo")
 //          side 1 (row i)              side 2 (row i+1)        x (march) ->
 //
-// Refraction moves action across the bins, upwind: through the edge between two bins at the
-// refraction speed of that edge, carrying the action of the bin it comes from. The speed at an
-// edge is that of a direction half a bin nearer the shore normal than the bin a sea turning
-// toward the normal leaves, so the sea turns more slowly than its rays (a quarter of a bin
-// behind Snell's law, nearly). On the bins of 5 or 7 degrees that is a fraction of a degree;
-// on the fast mode's wide bins (30 or 22.5 degrees) it left a spread sea several degrees off
-// the shore normal and, each wide bin farther from the normal than its waves, too high over a
-// slope. There each bin's action turns at the speed of the bin's own direction, toward the
-// neighbour that speed points to: the sea's mean direction, weighted by the energy flux along
-// the march, then turns at the rate its rays do.
+// Refraction moves action across the bins, upwind: each bin's action turns at the refraction
+// speed W of the bin's own direction, toward the neighbour that speed points to. A ray turning
+// at d(theta)/dt changes the sine of its direction at cos(theta) d(theta)/dt; a share of a
+// bin's action handed to its neighbour changes it by the difference of the two bins' sines.
+// The share handed on per unit time is the one that makes the two agree, so that the sum over
+// the bins of the action flux along the march times sin(theta) changes as the rays turn: on a
+// bed that varies only along the march, where Snell's law keeps k sin(theta) along each ray,
+// the longshore radiation stress Sxy = sum E cg cos(theta) sin(theta) / c is then kept
+// whatever the bin width, as linear theory keeps it outside the surf zone. A bin within which
+// the rays stop turning (waves straight onto a beach) keeps its action, but for what turns out
+// through its edges. Through the edges between the bins, at the edges' own speeds, the sea
+// lagged its rays by about a quarter of a bin (the edge a sea turning toward the shore normal
+// crosses lies half a bin nearer the normal than the bin it leaves), and since the error in
+// sin(theta) grows as theta shrinks, Sxy at 3 m on a 1:200 slope came out 8 - 42 % high for
+// seas from 45 - 10 degrees.
+// The fast mode's wide bins (30 or 22.5 degrees) turn at W itself: the sea's mean direction,
+// weighted by the energy flux along the march, then turns at the rate its rays do. A sea held
+// between two wide bins as a mix of the two cannot keep both its direction and its Sxy; the
+// wide bins keep the direction, and their Sxy runs low as the sea turns (see docs/waves.md).
 //
 // Source terms (their point formulas in wave_sources.h): wind input (linear growth with the
 // wind-sea floor), whitecapping, bottom friction, mud damping, depth-induced breaking (the
@@ -54,6 +63,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -772,35 +782,74 @@ float centre_refraction(const CellConstants& cl, float omega, int b) {
   return refraction_speed(cl.refr, th, k, s);
 }
 
-BinEdges bin_edges(const CellConstants& cl, float omega, int m) {
+// Refraction of the cell's bins (see the file's head). The action of bin b moves to the
+// neighbour its rays turn toward, b - 1 or b + 1, at
+//   r_b = |W_b| cos(theta_b) dtheta / |sin(theta_b') - sin(theta_b)|,   b' = b -+ 1,
+// W_b the refraction speed of the bin's own direction (refraction_speed, over dtheta), so that
+// the sine of the direction changes as along a ray, d(sin theta)/dt = cos(theta) d(theta)/dt
+// (ray equations: C.C. Mei, The Applied Dynamics of Ocean Surface Waves, 1989, ch. 3; Sxy kept
+// outside the surf zone: M.S. Longuet-Higgins, J. Geophys. Res. 75(33), 1970). A bin within
+// which the rays stop turning (the speeds at its two edges and its centre not all of one sign:
+// waves straight onto a beach) hands on only what crosses its edges outward, at the edges'
+// speeds: rays turning toward a direction inside the bin stay in it. The end bins of the
+// window, whose rays turn out of it, and the fast mode's wide bins turn at |W_b|.
+struct BinTurning {
+  std::array<float, kWaveMaxBins + 2> to_lo, to_hi;  // rates into bins b - 1 and b + 1 (>= 0)
+  std::array<float, kWaveMaxBins + 3> c, cg, s, k;   // dispersion at edge e, below bin e
+};
+
+void bin_turning(const CellConstants& cl, float omega, BinTurning& t) {
   const auto& w = wave_def;
-  const float th = w.wvtheta(m), dth = w.wvdtheta, h = cl.refr.h;
+  const int d0 = w.wvnd1, nd = w.wvnd;
+  const float dth = w.wvdtheta;
+  std::array<float, kWaveMaxBins + 3> wedge;
+  for (int e = d0; e <= nd + 1; ++e) {
+    const float th = e <= nd ? w.wvtheta(e) - dth / 2.0f : w.wvtheta(nd) + dth / 2.0f;
+    t.c[e] = cl.c1;
+    t.cg[e] = cl.cg1;
+    t.s[e] = cl.s1;
+    t.k[e] = cl.k1;
+    if (!cl.weak)
+      DISPERSION_CURRENT(th, cl.refr.h, cl.u, cl.v, omega, t.c[e], t.cg[e], t.s[e], t.k[e]);
+    wedge[e] = refraction_speed(cl.refr, th, t.k[e], t.s[e]);
+  }
+  for (int b = d0; b <= nd; ++b) {
+    const float wb = centre_refraction(cl, omega, b), wlo = wedge[b], whi = wedge[b + 1];
+    t.to_lo[b] = 0.0f;
+    t.to_hi[b] = 0.0f;
+    const bool down = wb < 0.0f && wlo < 0.0f && whi < 0.0f;
+    const bool up = wb > 0.0f && wlo > 0.0f && whi > 0.0f;
+    if (w.wvfast == 2) {
+      (wb < 0.0f ? t.to_lo[b] : t.to_hi[b]) = std::fabs(wb);
+    } else if (down || up) {
+      const int to = down ? b - 1 : b + 1;
+      float r = std::fabs(wb);
+      if (to >= d0 && to <= nd) r *= w.wvcosth(b) * dth / std::fabs(w.wvsinth(to) - w.wvsinth(b));
+      (down ? t.to_lo[b] : t.to_hi[b]) = r;
+    } else {
+      t.to_lo[b] = std::max(-wlo, 0.0f);
+      t.to_hi[b] = std::max(whi, 0.0f);
+    }
+  }
+}
+
+BinEdges bin_edges(const CellConstants& cl, int m, const BinTurning& t) {
+  const auto& w = wave_def;
+  const float h = cl.refr.h;
   BinEdges e{};
-  e.ca = e.cb = cl.c1;
-  e.cga = e.cgb = cl.cg1;
-  e.sa = e.sb = cl.s1;
-  e.ka = e.kb = cl.k1;
-  if (!cl.weak) {
-    DISPERSION_CURRENT(th - dth / 2.0f, h, cl.u, cl.v, omega, e.ca, e.cga, e.sa, e.ka);
-    DISPERSION_CURRENT(th + dth / 2.0f, h, cl.u, cl.v, omega, e.cb, e.cgb, e.sb, e.kb);
-  }
-  if (w.wvfast != 2) {
-    // The speeds at the bin's edges, each carrying the action of the bin upwind of it.
-    const float w1 = refraction_speed(cl.refr, th - dth / 2.0f, e.ka, e.sa);
-    const float w2 = refraction_speed(cl.refr, th + dth / 2.0f, e.kb, e.sb);
-    e.out = std::max(w2, 0.0f) - std::min(w1, 0.0f);
-    e.from_lo = w1 >= 0.0f ? -w1 : 0.0f;
-    e.from_hi = w2 < 0.0f ? w2 : 0.0f;
-  } else {
-    // Wide bins: each bin's action turns at the speed of the bin's own direction, toward the
-    // neighbour that speed points to (see the file's head).
-    const float wm = centre_refraction(cl, omega, m);
-    e.out = std::fabs(wm);
-    e.from_lo = 0.0f;
-    e.from_hi = 0.0f;
-    if (m > w.wvnd1) e.from_lo = -std::max(centre_refraction(cl, omega, m - 1), 0.0f);
-    if (m < w.wvnd) e.from_hi = std::min(centre_refraction(cl, omega, m + 1), 0.0f);
-  }
+  e.ca = t.c[m];
+  e.cga = t.cg[m];
+  e.sa = t.s[m];
+  e.ka = t.k[m];
+  e.cb = t.c[m + 1];
+  e.cgb = t.cg[m + 1];
+  e.sb = t.s[m + 1];
+  e.kb = t.k[m + 1];
+  // The bin's action leaves it at its own rates; the neighbours whose rays turn toward the bin
+  // hand it theirs.
+  e.out = t.to_lo[m] + t.to_hi[m];
+  e.from_lo = m > w.wvnd1 ? -t.to_hi[m - 1] : 0.0f;
+  e.from_hi = m < w.wvnd ? -t.to_lo[m + 1] : 0.0f;
   e.nbar = (e.cga + e.cgb) / (e.ca + e.cb);
   e.kbar = 0.5f * (e.ka + e.kb);
   e.khbar = 0.5f * (e.ka * h + e.kb * h);
@@ -985,6 +1034,8 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
     const int j = j1 + c - 1;
     const int cd_code = w.wvmask(i, j);
     const CellConstants cl = cell_constants(rc, i, j, ff);
+    BinTurning turn;
+    bin_turning(cl, omega, turn);
 
     for (int m = d0; m <= nd; ++m) {
       const int p = (c - 1) * nb + (m - d0) + 1;
@@ -992,7 +1043,7 @@ void assemble(WaveRowWork& wk, const RowTeam& team, int i, int j1, int j2, int& 
       const float dphi = cl.wdir - bin_angle(m);
 
       const BinFaces fc = bin_faces(wk, cl, c, m);
-      const BinEdges ed = bin_edges(cl, omega, m);
+      const BinEdges ed = bin_edges(cl, m, turn);
 
       // Diffraction along the row.
       const float cdc = cl.cdiff * cth * cth;

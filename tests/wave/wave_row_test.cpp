@@ -327,10 +327,12 @@ TEST_F(WaveRow, FlatBedCoefficientsArePurePropagation) {
 }
 
 // Depth rising by 2 m per cell across the row (cell j: 6 + 2 j m, corner line j: 5 + 2 j m),
-// no current: the edge speeds of refraction
-//   W_e = -(1/dtheta) g k dD cos(theta_e) / (2 sigma cosh^2(k h) Dy),   sigma = omega,
-// turn the waves toward the shallow side (lower bins): W < 0 at both edges, so the bin loses
-// -W1 through its lower edge and gains W2 from the bin above.
+// no current: the refraction speed of a bin's own direction
+//   W(theta) = -(1/dtheta) g k dD cos(theta) / (2 sigma cosh^2(k h) Dy),   sigma = omega,
+// turns the waves toward the shallow side (lower bins): W < 0, so every bin hands its action to
+// the bin below at r_m = W(theta_m) cos(theta_m) dtheta / (sin theta_m - sin theta_{m-1}), the
+// rate at which the sine of its direction falls as along a ray; bin 1, at the window's lower
+// end, loses it at W(theta_1). On bins of 45 degrees r_2 = 1.111 W(0) and r_3 = 0.785 W(45).
 TEST_F(WaveRow, DepthGradientAcrossTheRowRefracts) {
   auto& w = wave_def;
   for (int i = 1; i <= kNi; ++i)
@@ -339,35 +341,71 @@ TEST_F(WaveRow, DepthGradientAcrossTheRowRefracts) {
     for (int j = 1; j <= kNj + 1; ++j) w.wvdnode(i, j) = 5.0f + 2.0f * static_cast<float>(j);
   assemble(2, 1, 5, 1);
   const double om = 2.0 * M_PI * 0.1, h = 12.0, k = row_wavenumber(om, h);
-  const double dth = w.wvdtheta;
+  const double dth = M_PI / 4.0;
   const double cglo = row_group_speed(om, 11.0), cghi = row_group_speed(om, 13.0);
-  auto wedge = [&](double the) {
+  const double th[4] = {0.0, -M_PI / 4.0, 0.0, M_PI / 4.0};  // bins 1..3
+  auto speed = [&](double the) {
     return -(1.0 / dth) * kRowG * k * 2.0 * std::cos(the) /
            (2.0 * om * std::cosh(k * h) * std::cosh(k * h) * kDy);
   };
-  for (const int m : {2, 3}) {
+  auto rate = [&](int m) {
+    if (m == 1) return speed(th[1]);
+    return speed(th[m]) * std::cos(th[m]) * dth / (std::sin(th[m]) - std::sin(th[m - 1]));
+  };
+  ASSERT_NEAR(rate(2) / speed(0.0), M_PI / 4.0 / std::sqrt(0.5), 1e-12);
+  ASSERT_NEAR(rate(3) / speed(M_PI / 4.0), M_PI / 4.0, 1e-12);
+  for (const int m : {1, 2, 3}) {
     const int p = 6 + m;  // cell 3
-    const double th = w.wvtheta(m), s = std::sin(th), c = std::cos(th);
-    const double w1 = wedge(th - dth / 2.0), w2 = wedge(th + dth / 2.0);
-    ASSERT_LT(w1, 0.0);
-    ASSERT_LT(w2, 0.0);
+    const double s = std::sin(th[m]), c = std::cos(th[m]);
     const double uout = 0.5 * (cglo + cghi) * c / kDx;
     const double vlo = cglo * s / kDy, vhi = cghi * s / kDy;
-    double a = uout - w1;
+    double a = uout - rate(m);
     if (vhi >= 0.0) a += vhi;
     if (vlo < 0.0) a -= vlo;
     expect_rel(w.wvrowsets[0].wcoef(p, 1), a, 2e-4, "A");
     expect_rel(w.wvrowsets[0].wcoef(p, 2), vlo >= 0.0 ? -vlo : 0.0, 2e-4, "lower cell");
     expect_rel(w.wvrowsets[0].wcoef(p, 3), vhi < 0.0 ? vhi : 0.0, 2e-4, "upper cell");
+    // nothing from the bin below, whose rays turn away
     EXPECT_NEAR(w.wvrowsets[0].wcoef(p, 4), 0.0, 1e-9);
-    EXPECT_EQ(w.wvrowsets[0].wcol(p, 4), p - 1);
+    EXPECT_EQ(w.wvrowsets[0].wcol(p, 4), m > 1 ? p - 1 : 0);
     if (m < 3) {
-      expect_rel(w.wvrowsets[0].wcoef(p, 5), w2, 2e-4, "bin above");
+      expect_rel(w.wvrowsets[0].wcoef(p, 5), rate(m + 1), 2e-4, "bin above");
       EXPECT_EQ(w.wvrowsets[0].wcol(p, 5), p + 1);
     } else {
       EXPECT_EQ(w.wvrowsets[0].wcol(p, 5), 0);
     }
   }
+}
+
+// Depth falling by 2 m per row along the march (node row i: 14 - 2 i m, cell row i: 13 - 2 i m),
+// no current: the refraction speed W(theta) = (1/dtheta) g k dD sin(theta) / (2 sigma cosh^2(k h)
+// Dx), dD = -2 m, turns both oblique bins toward the shore normal. The bin along the march, whose
+// edges at -+22.5 degrees turn toward its centre, keeps its action: nothing of it leaves for a
+// neighbour (the sea straight onto a beach stays straight); each oblique bin hands it
+// r = W(-+45) cos(45) dtheta / sin(45) = (pi / 4) |W(45)|.
+TEST_F(WaveRow, DepthFallingAlongTheMarchTurnsTheSeaToTheNormal) {
+  auto& w = wave_def;
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) w.wvdcase(i, j) = 13.0f - 2.0f * static_cast<float>(i);
+  for (int i = 1; i <= kNi + 1; ++i)
+    for (int j = 1; j <= kNj + 1; ++j) w.wvdnode(i, j) = 14.0f - 2.0f * static_cast<float>(i);
+  assemble(2, 1, 5, 1);
+  const double om = 2.0 * M_PI * 0.1, h = 9.0, k = row_wavenumber(om, h);
+  const double w45 = (4.0 / M_PI) * kRowG * k * 2.0 * std::sin(M_PI / 4.0) /
+                     (2.0 * om * std::cosh(k * h) * std::cosh(k * h) * kDx);
+  const double uout = row_group_speed(om, 8.0) / kDx;
+  const int p = 6 + 2;  // cell 3, the bin along the march
+  expect_rel(w.wvrowsets[0].wcoef(p, 1), uout, 2e-4, "A: no refraction out of the bin");
+  expect_rel(w.wvrowsets[0].wcoef(p, 4), -M_PI / 4.0 * w45, 2e-4, "from the bin at -45");
+  expect_rel(w.wvrowsets[0].wcoef(p, 5), -M_PI / 4.0 * w45, 2e-4, "from the bin at 45");
+  EXPECT_EQ(w.wvrowsets[0].wcol(p, 4), p - 1);
+  EXPECT_EQ(w.wvrowsets[0].wcol(p, 5), p + 1);
+  // the oblique bins lose their action at that rate (the upper face's group speed the mean of
+  // its corners, 10 and 8 m deep)
+  const double cgo = row_group_speed(om, 8.0), cgl = 0.5 * (row_group_speed(om, 10.0) + cgo);
+  const double a3 =
+      cgo * std::cos(M_PI / 4.0) / kDx + cgl * std::sin(M_PI / 4.0) / kDy + M_PI / 4.0 * w45;
+  expect_rel(w.wvrowsets[0].wcoef(p + 1, 1), a3, 2e-4, "A of the bin at 45");
 }
 
 // ---- energy of a straight-crested wave across a flat row

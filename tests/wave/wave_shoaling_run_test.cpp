@@ -259,6 +259,71 @@ TEST_F(ShoalingRun, FastModeTurnsSpreadSeasAsTheirRays) {
   }
 }
 
+// A swell of period T (Hs 0.5 m) from `deg` degrees: all of it in the middle frequency and the
+// bin of that direction (a multiple of 5 degrees).
+Sea oblique_swell(double T, int deg) {
+  Sea s = swell(T);
+  s.name =
+      "swell " + std::to_string(static_cast<int>(T)) + " s from " + std::to_string(deg) + " deg";
+  s.bins[1][17] = 0.0;
+  s.bins[1][(deg + 90) / 5 - 1] = kHs * kHs / 16.0;
+  return s;
+}
+
+// Longshore radiation stress Sxy = g sum E n sin(theta) cos(theta) (per unit density) of the sea
+// as given at depth h0. Outside the surf zone linear theory keeps it over a slope whose depth
+// varies only along the march: each component keeps its energy flux E cg cos(theta) and, by
+// Snell's law, sin(theta) / c, and E n sin cos = (E cg cos) (sin / c).
+double theory_sxy(const Sea& s, double h0) {
+  double sxy = 0.0;
+  for (std::size_t k = 0; k < s.freq.size(); ++k) {
+    double c = 0.0, cg = 0.0;
+    speeds(s.freq[k], h0, c, cg);
+    for (int d = 1; d <= kBins; ++d) {
+      const double th = d * kDtheta - kPi / 2.0;
+      sxy += s.bins[k][d - 1] * (cg / c) * std::sin(th) * std::cos(th);
+    }
+  }
+  return kG * sxy;
+}
+
+// The longshore radiation stress over the 1:200 slope from 60 m (cells of 20 m) within 2 % of
+// linear theory's at the first row and at 10, 5 and 3 m, in full mode (bins of 5 degrees) and
+// in fast mode's narrow band of such bins (measured: within 1 %). The refraction between the
+// bins moved each bin's action through the edge between two bins at that edge's turning speed,
+// half a bin nearer the shore normal than the bin it leaves: the sea turned a quarter of a bin
+// behind its rays, and as the error in sin(theta) grows while theta shrinks, Sxy at 3 m was
+// 42, 22 and 8 % high for swells from 10, 20 and 45 degrees and 9 - 18 % high for the spread
+// seas.
+TEST_F(ShoalingRun, LongshoreStressKeptOverTheSlope) {
+  const Slope sl{200.0, 20.0};
+  struct Case {
+    Sea sea;
+    const char* mode;
+  };
+  const char* full = "1       !iprp\n";
+  const char* fast = "-1      !iprp\n";
+  const Case cases[] = {
+      {oblique_swell(10.0, 10), full},      {oblique_swell(10.0, 20), full},
+      {oblique_swell(10.0, 45), full},      {jonswap_spread_sea(10, 10.0), full},
+      {jonswap_spread_sea(10, 30.0), full}, {jonswap_spread_sea(2, 20.0), full},
+      {jonswap_spread_sea(2, 45.0), full},  {oblique_swell(10.0, 10), fast},
+      {oblique_swell(10.0, 20), fast},
+  };
+  for (const Case& cs : cases) {
+    const double sxy = theory_sxy(cs.sea, sl.depth(1));
+    std::vector<double> h;
+    run(cs.sea, sl, h, std::string(cs.mode) + "1       !irs\n");
+    if (HasFatalFailure()) return;
+    for (double depth : {60.0, 10.0, 5.0, 3.0}) {
+      const int i = static_cast<int>((60.0 - depth) * sl.run / sl.dx) + 1;
+      ASSERT_NEAR(sl.depth(i), depth, 1e-9);
+      EXPECT_NEAR(wave_def.wsxy(i, 2), sxy, 0.02 * sxy)
+          << cs.sea.name << ", " << cs.mode << "at " << depth << " m";
+    }
+  }
+}
+
 }  // namespace shoaling_table
 
 }  // namespace
