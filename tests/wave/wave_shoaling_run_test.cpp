@@ -308,7 +308,7 @@ TEST_F(ShoalingRun, LongshoreStressKeptOverTheSlope) {
       {oblique_swell(10.0, 45), full},      {jonswap_spread_sea(10, 10.0), full},
       {jonswap_spread_sea(10, 30.0), full}, {jonswap_spread_sea(2, 20.0), full},
       {jonswap_spread_sea(2, 45.0), full},  {oblique_swell(10.0, 10), fast},
-      {oblique_swell(10.0, 20), fast},
+      {oblique_swell(10.0, 20), fast},      {oblique_swell(10.0, 45), fast},
   };
   for (const Case& cs : cases) {
     const double sxy = theory_sxy(cs.sea, sl.depth(1));
