@@ -104,6 +104,12 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 //   walls, which the triangles of "/" touch with opposite shapes on opposite sides. Taking only
 //   the velocity's component normal to the wall from the fluxes, the solved one along the wall
 //   kept: 1.11e-3, 7.3e-4, 1.06e-2, 8.3e-4.
+//   Without them on main every mesh leaves 6.5e-4 to 9.3e-4 (121 degrees 8.5e-4, mixed 9.3e-4),
+//   the worst of the meshes 9.3e-4 against 1.35e-3 with them, and every other case of
+//   test_flow passes but one: the still basin's mesh under an air pressure rising by 0.1 and
+//   1 Pa/m (StillBasinForcing) moves at 3.6e-5 m/s at 1 h, above that test's 2e-5 (5e-6 with
+//   them). The zoo's still-water cases (pressure, wind, met stations, the rising bed, the bay,
+//   the hot start) all pass without them today (the steady wind above did not, when measured).
 // - the skewness-corrected face value between two wet polygon cells bounded only against gross
 //   overshoots: bounded again by the two cells' values, 1.32e-3, 1.74e-3, 2.16e-3, 2.33e-3. The
 //   wider bound is what brought the other meshes down 3 to 4 times; it leaves "/" as it was.
