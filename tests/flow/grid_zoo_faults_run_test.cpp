@@ -88,6 +88,36 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 //   convection off with the diffusion kept (4.7e-4, 1.2e-4, 6.2e-4, 1.6e-4; without the wall
 //   cells' velocities 1.7e-4, 2.7e-4, 1.7e-4, 1.8e-4); the level's operator iterated to its
 //   fixed point at the start and in every forming (the same).
+// When it grew, found by running this case (the program on the zoo's files, one thread, the
+// fastest cell at 2 h; "/", alternating, rows at 129 degrees, jittered) on the history:
+// - From 2026-12-16 (a726b478) through the face-rule work to 15906d9d the triangles cut "/" leave
+//   7.25e-4, bit for bit the same at the output nodes in every commit tried (97406c70, 8a7443c5,
+//   15906d9d), and the other meshes more: 1.82e-3 alternating, 2.26e-3 at 129 degrees (2.84e-3
+//   at a726b478), 2.43e-3 jittered. No commit before leaves 3.4e-4 on "/" in this case.
+// - 65243c99 (15906d9d's child) doubles "/" to 1.42e-3 and brings the others down: 5.1e-4
+//   alternating, 5.7e-4 jittered; at 129 degrees the seiche then stopped ("Model is divergent",
+//   the v momentum's residual at cell 193). Everything after keeps "/" at 1.35e-3 to 1.41e-3
+//   (939938b5, and main at 41f87bb1: 1.35e-3, 5.2e-4, 1.17e-3, 8.4e-4).
+// That commit made two changes for meshes, measured apart on main:
+// - the wall cells' velocities taken from their face fluxes at the end of the step: without
+//   them 6.5e-4, 8.3e-4, 8.6e-4, 8.5e-4. This is what doubled "/" (and "\"): a current along the
+//   walls, which the triangles of "/" touch with opposite shapes on opposite sides. Taking only
+//   the velocity's component normal to the wall from the fluxes, the solved one along the wall
+//   kept: 1.11e-3, 7.3e-4, 1.06e-2, 8.3e-4.
+//   Without them on main every mesh leaves 6.5e-4 to 9.3e-4 (121 degrees 8.5e-4, mixed 9.3e-4),
+//   the worst of the meshes 9.3e-4 against 1.35e-3 with them, and every other case of
+//   test_flow passes but one: the still basin's mesh under an air pressure rising by 0.1 and
+//   1 Pa/m (StillBasinForcing) moves at 3.6e-5 m/s at 1 h, above that test's 2e-5 (5e-6 with
+//   them). The zoo's still-water cases (pressure, wind, met stations, the rising bed, the bay,
+//   the hot start) all pass without them today (the steady wind above did not, when measured).
+// - the skewness-corrected face value between two wet polygon cells bounded only against gross
+//   overshoots: bounded again by the two cells' values, 1.32e-3, 1.74e-3, 2.16e-3, 2.33e-3. The
+//   wider bound is what brought the other meshes down 3 to 4 times; it leaves "/" as it was.
+// So no state of the history meets 4e-4 on every mesh: before 65243c99 the irregular meshes
+// leave 4 to 6 times it, after it "/" 3.5 times. Every deep cell's velocity taken from its face
+// fluxes (a diagnostic only: a second velocity in every cell) leaves 5.1e-5 alternating,
+// 1.1e-4 and 2.1e-4 with shifted rows, but 6.2e-4 on "/" and "\", 8.4e-4 mixed and 1.3e-3
+// jittered: on those the leftover is not only a mode the face fluxes do not see.
 TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche(kind);
