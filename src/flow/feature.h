@@ -200,6 +200,9 @@ void FLOW_STEP_STAT(int iprint);
 // The end-of-step level shift of the flow arrays (the time loop's UPDATE has the sediment and
 // the salinity shift theirs after it).
 void FLOW_LEVEL_SHIFT();
+// Keeps the level the flow's step ended at (flow_def.pstep, three levels only), from which the
+// level shift tells what a bed that moved after the flow's step did to the level.
+void keep_step_level();
 // Time levels (1 or 2) of the step's storage of water (the continuity, and the salt and the
 // sediment the water carries): with the three-level scheme two from the second step on,
 // whatever the step's size. Over steps of any length the three-level continuity
