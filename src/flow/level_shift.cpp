@@ -35,10 +35,6 @@ void FLOW_LEVEL_SHIFT() {
   const int nf = grid_def.nmaxfaces;
   const bool three = r.wtsch > 1.0e-4f;
   auto& f = flow_def;
-  const bool bed_moves = three && sed_def.sedtrans && f.pstep.size() >= n;
-  const auto& trend = sed_def.moved_trend;
-  const int nc = grid_def.ncells;
-  const auto moved_trend = [&](int i) { return i <= nc && trend.size() >= nc ? trend(i) : 0.0f; };
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
@@ -46,7 +42,7 @@ void FLOW_LEVEL_SHIFT() {
       f.u2(i) = f.u1(i);
       f.v2(i) = f.v1(i);
       f.h2(i) = f.h1(i);
-      f.p2(i) = bed_moves ? f.p1(i) + (f.p(i) - f.pstep(i)) + moved_trend(i) : f.p1(i);
+      f.p2(i) = level_two_back(i);
     }
     f.iwet1(i) = f.iwet(i);
     if (three)
@@ -61,6 +57,15 @@ void FLOW_LEVEL_SHIFT() {
     f.dppy(i) = 0.0f;
   }
   f.nfluxlevels = std::min(f.nfluxlevels + 1, three ? 2 : 1);
+}
+
+float level_two_back(int i) {
+  const auto& f = flow_def;
+  const auto& s = sed_def;
+  if (!s.sedtrans || f.pstep.size() < grid_def.ncellstot) return f.p1(i);
+  const float trend =
+      i <= grid_def.ncells && s.moved_trend.size() >= grid_def.ncells ? s.moved_trend(i) : 0.0f;
+  return f.p1(i) + (f.p(i) - f.pstep(i)) + trend;
 }
 
 void keep_step_level() {

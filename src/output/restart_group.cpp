@@ -225,14 +225,22 @@ std::vector<FloatArray> statistics_inputs() {
           entry("ressal", sal_def.ressal)};
 }
 
-// The level the flow's step ended at, before the bed the sediment step moved displaced water
-// (three levels with sediment transport): the shift that ends the written step moves the level
-// two back by the difference. A group without it (written before it was kept) restores the
-// flow all the same, as if no bed had moved in the written step.
+// Three levels with sediment transport: the level the flow's step ended at, before the bed the
+// sediment step moved displaced water, the memory the cells a bed emptied handed on, and the
+// salinity two back that the salt of the moved water makes: the shift that ends the written
+// step forms the levels two back from them. A group without them (written before they were
+// kept) restores the flow all the same, as if no bed had moved water in the written step.
 std::vector<FloatArray> step_level_arrays() {
-  auto& f = flow_def;
   if (!sed_def.sedtrans || run_def.wtsch <= 1.0e-4f) return {};
-  return {entry("pstep", f.pstep)};
+  return {entry("pstep", flow_def.pstep), entry("moved_trend", sed_def.moved_trend),
+          entry("salback", sal_def.salback)};
+}
+// What the shift takes where the group lacks them: no bed moved water.
+void no_bed_moved_water() {
+  auto& f = flow_def;
+  if (f.pstep.size() == f.p.size()) f.pstep = f.p;
+  sed_def.moved_trend.fill(0.0f);
+  if (sal_def.salback.size() == sal_def.sal1.size()) sal_def.salback = sal_def.sal1;
 }
 
 // The same for the sediment statistics: the total-load transport and the largest residual of
@@ -1290,10 +1298,14 @@ void apply_flow(const FlowRead& in) {
   working_depths_from_held();
   put_values(statistics_inputs(), in.inputs);
   const auto step_level = step_level_arrays();
+  bool whole = true;
   for (std::size_t m = 0; m < step_level.size(); ++m)
-    if (m >= in.step_level.size() || in.step_level[m].empty())
-      std::copy(flow_def.p.data(), flow_def.p.data() + step_level[m].size, step_level[m].data);
-  put_values(step_level, in.step_level);
+    whole = whole &&
+            (step_level[m].size == 0 || (m < in.step_level.size() && !in.step_level[m].empty()));
+  if (whole)
+    put_values(step_level, in.step_level);
+  else
+    no_bed_moved_water();
   const auto ints = int_arrays();
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(in.wet[m].begin(), in.wet[m].end(), ints[m].a.data());

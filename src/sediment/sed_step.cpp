@@ -204,6 +204,10 @@ void size_displaced_work() {
   w.put.resize(n, 0.0);
   w.region.resize(n, 0);
   w.list.resize(n, 0);
+  if (run_def.wtsch > 1.0e-4f) {
+    sed_def.moved_trend.resize(n, 0.0f);
+    sed_def.moved_trend_salt.resize(n, 0.0);
+  }
 }
 
 // The water a changed bed puts out of its cell, cell by cell. A wet cell keeps its level where
@@ -321,11 +325,7 @@ void move_trend_of_emptied_cells(int nr) {
   const int nc = grid_def.ncells;
   auto& trend = s.moved_trend;
   auto& trend_salt = s.moved_trend_salt;
-  if (f.pstep.size() < nc) return;  // two levels
-  if (trend.size() != nc) {
-    trend.resize(nc, 0.0f);
-    trend_salt.resize(nc, 0.0);
-  }
+  if (f.pstep.size() < nc || trend.size() != nc) return;  // two levels
   trend.fill(0.0f);
   trend_salt.fill(0.0);
   if (nr == 0) return;
