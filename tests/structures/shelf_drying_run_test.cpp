@@ -469,7 +469,9 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterPutsItOutAndMakesNone) {
 // one recalculation) do not apply. Three levels keep the water of every step within 3e-7 and
 // the salt within 2e-6, as two do. (Before, the level two steps back stood over the bed the
 // slide raised: the scheme took the displaced water for the flow's change and went on
-// extrapolating it, and the basin under 1 m ended at 153.752 m^3 of its 144.)
+// extrapolating it, and the basin under 1 m ended at 153.752 m^3 of its 144, its salt 27 % off;
+// with the level two back moved but a cell the bed emptied keeping the memory of its fall, the
+// sloshing basin drew that cell below its bed in the next step and gained 6.4e-3 of its water.)
 TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
   struct Case {
     const char* scheme;
@@ -592,7 +594,9 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
 // 1.1e-7 and 9.2e-8 at 30, 60 and 120 s), the salt to 1e-6 (measured 2.9e-7 - 6.2e-7). The sand
 // must have moved in the mound for the case to count. (Before, a mound's bed put out the water
 // of its whole rise over its whole area, and its region took water in over its whole area: the
-// water and the salt went past both bounds at 30 and at 120 s.)
+// water and the salt went past both bounds at 30 and at 120 s.) The same with three levels at 30
+// and 120 s: before the level two back moved with the water the bed displaced, the basin's water
+// drifted by 1.7e-6 and 1.5e-6, its salt by 5.0e-5 and 4.6e-5.
 TEST_F(ShelfDrying, ABedMovingInsideARubbleMoundKeepsTheWaterAndSalt) {
   const std::string cards =
       "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
