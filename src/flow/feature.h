@@ -200,6 +200,13 @@ void FLOW_STEP_STAT(int iprint);
 // The end-of-step level shift of the flow arrays (the time loop's UPDATE has the sediment and
 // the salinity shift theirs after it).
 void FLOW_LEVEL_SHIFT();
+// Keeps the level the flow's step ended at (flow_def.pstep, three levels only), from which the
+// level shift tells what a bed that moved after the flow's step did to the level.
+void keep_step_level();
+// The level two back that the level shift gives cell i under three levels: the previous level
+// moved by what a bed displaced after the flow's step, p1 + (p - pstep), and by the memory the
+// cells a bed emptied handed on (sed_def.moved_trend); p1 where no bed moves.
+float level_two_back(int i);
 // Time levels (1 or 2) of the step's storage of water (the continuity, and the salt and the
 // sediment the water carries): with the three-level scheme two from the second step on,
 // whatever the step's size. Over steps of any length the three-level continuity

@@ -121,6 +121,9 @@ struct FlowDef {
   Array2<float> flux1;
   Array1<float> u2, v2, p2, h2;  // only with the three-level time scheme
   Array2<float> flux2;           // only with the three-level time scheme
+  // The level the flow's step ended at (only with the three-level time scheme): a bed that
+  // moves after the flow's step displaces water and moves p from it (keep_step_level).
+  Array1<float> pstep;
   // How many of flux1, flux2 hold the fluxes that ended a step of this run (0 at the start
   // and after a hot start, which keeps no face fluxes).
   int nfluxlevels = 0;

@@ -674,6 +674,7 @@ void FLOW_IMP() {
   } while (!outer_iterations());
 
   if (run_def.maxit >= 1) close_step_volumes();
+  keep_step_level();
   VELFACE_ETA();
   FRIC_EVAL();
   STRUCT_REPORT();

@@ -2,12 +2,28 @@
 // the previous one the level two steps back) for the flow arrays; the time loop then has the
 // sediment and the salinity shift their own arrays. In each cell the level two back is filled
 // before the previous level is overwritten.
+//
+// A bed that moves after the flow's step (sediment transport, a slide) puts out or draws in
+// the water over it, which its wet region takes up or gives: the level p the sediment step
+// leaves differs from the level p_s the flow's step ended at by what the bed displaced. The
+// three-level continuity of the next step,
+//   c V - c1 V1 + c2 V2 = X      (V = p/g - zb over the step's bed, X what crossed the faces),
+// remembers the last change V1 - V2 as the flow's trend. Taken as it stood, the level before
+// (p1, which becomes p2) counted the displaced water as a change of the flow, and the steps
+// after went on extrapolating it: the basin's water c V - c2 V1 grew by c2 times the bed's
+// rise in every cell it rose under, and a bed rising through its water was taken for a level
+// that fell. So the level two back moves with the level before by what the bed displaced,
+//   p2 = p1 + (p - p_s),
+// and V1 - V2 stays the flow's change alone; the basin's c V1 - c2 V2 then changes by the
+// water the beds moved, which they move between cells and do not make. A cell whose bed put out
+// all its water hands its memory to its region (sed_def.moved_trend, added here).
 #include <algorithm>
 #include <cmath>
 
 #include "flow/feature.h"
 #include "flow/flow_def.h"
 #include "grid/grid_def.h"
+#include "sediment/sed_def.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -26,7 +42,7 @@ void FLOW_LEVEL_SHIFT() {
       f.u2(i) = f.u1(i);
       f.v2(i) = f.v1(i);
       f.h2(i) = f.h1(i);
-      f.p2(i) = f.p1(i);
+      f.p2(i) = level_two_back(i);
     }
     f.iwet1(i) = f.iwet(i);
     if (three)
@@ -41,6 +57,23 @@ void FLOW_LEVEL_SHIFT() {
     f.dppy(i) = 0.0f;
   }
   f.nfluxlevels = std::min(f.nfluxlevels + 1, three ? 2 : 1);
+}
+
+float level_two_back(int i) {
+  const auto& f = flow_def;
+  const auto& s = sed_def;
+  if (!s.sedtrans || f.pstep.size() < grid_def.ncellstot) return f.p1(i);
+  const float trend =
+      i <= grid_def.ncells && s.moved_trend.size() >= grid_def.ncells ? s.moved_trend(i) : 0.0f;
+  return f.p1(i) + (f.p(i) - f.pstep(i)) + trend;
+}
+
+void keep_step_level() {
+  auto& f = flow_def;
+  const int n = grid_def.ncellstot;
+  if (f.pstep.size() < n) return;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) f.pstep(i) = f.p(i);
 }
 
 int step_time_levels() {

@@ -225,6 +225,24 @@ std::vector<FloatArray> statistics_inputs() {
           entry("ressal", sal_def.ressal)};
 }
 
+// Three levels with sediment transport: the level the flow's step ended at, before the bed the
+// sediment step moved displaced water, the memory the cells a bed emptied handed on, and the
+// salinity two back that the salt of the moved water makes: the shift that ends the written
+// step forms the levels two back from them. A group without them (written before they were
+// kept) restores the flow all the same, as if no bed had moved water in the written step.
+std::vector<FloatArray> step_level_arrays() {
+  if (!sed_def.sedtrans || run_def.wtsch <= 1.0e-4f) return {};
+  return {entry("pstep", flow_def.pstep), entry("moved_trend", sed_def.moved_trend),
+          entry("salback", sal_def.salback)};
+}
+// What the shift takes where the group lacks them: no bed moved water.
+void no_bed_moved_water() {
+  auto& f = flow_def;
+  if (f.pstep.size() == f.p.size()) f.pstep = f.p;
+  sed_def.moved_trend.fill(0.0f);
+  if (sal_def.salback.size() == sal_def.sal1.size()) sal_def.salback = sal_def.sal1;
+}
+
 // The same for the sediment statistics: the total-load transport and the largest residual of
 // the concentration equations. Restored with the rest of the sediment state only.
 std::vector<FloatArray> sediment_statistics_inputs() {
@@ -1048,8 +1066,9 @@ void restart_group_write(const std::string& file) {
   for (const auto& list : {sediment_arrays(), sediment_capacities()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
-  for (const auto& a : moved_bed_arrays())
-    if (a.size > 0) put_float(a.name, a.size, a.data);
+  for (const auto& list : {moved_bed_arrays(), step_level_arrays()})
+    for (const auto& a : list)
+      if (a.size > 0) put_float(a.name, a.size, a.data);
   Array3<double> fractions;
   for (const auto& a : sediment_doubles(fractions))
     if (a.size > 0) put_double(a.name, a.size, a.data);
@@ -1203,7 +1222,7 @@ void put_values(const List& list, const ListValues<T>& values) {
 // The flow's arrays, the residuals the statistics read and the wet flags: the group's core,
 // without which it restores nothing.
 struct FlowRead {
-  ListValues<float> floats, inputs;
+  ListValues<float> floats, inputs, step_level;
   ListValues<int> wet;
 };
 // The values read of the list's array `name`; empty when none were read.
@@ -1260,6 +1279,7 @@ FlowRead read_flow(GroupReader& g) {
   for (std::size_t m = 0; m < floats.size(); ++m)
     g.require(floats[m].name, floats[m].size, out.floats[m]);
   out.inputs = g.read_present(statistics_inputs());
+  out.step_level = g.read_present(step_level_arrays());
   const auto ints = int_arrays();
   out.wet.resize(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m)
@@ -1277,6 +1297,15 @@ void apply_flow(const FlowRead& in) {
   put_values(float_arrays(), in.floats);
   working_depths_from_held();
   put_values(statistics_inputs(), in.inputs);
+  const auto step_level = step_level_arrays();
+  bool whole = true;
+  for (std::size_t m = 0; m < step_level.size(); ++m)
+    whole = whole &&
+            (step_level[m].size == 0 || (m < in.step_level.size() && !in.step_level[m].empty()));
+  if (whole)
+    put_values(step_level, in.step_level);
+  else
+    no_bed_moved_water();
   const auto ints = int_arrays();
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(in.wet[m].begin(), in.wet[m].end(), ints[m].a.data());

@@ -52,6 +52,9 @@ void SAL_IMP();
 // Time level shift of sal at the end of a step, after the flow's (the time loop's UPDATE);
 // nothing without salinity transport: sal2 = sal1 (three-level scheme), then sal1 = sal.
 void SAL_LEVEL_SHIFT();
+// Three levels with a moving bed: the salinity two back the level shift gives each cell
+// (sal_def.salback), at the end of the salinity step.
+void salt_two_back_after_bed();
 // Storage, advection and diffusion coefficients of every computational cell.
 void COEFFSOURCESINK_SAL(ApFunction weighting);
 // Wet/dry, open-boundary and structure terms of the salinity system.

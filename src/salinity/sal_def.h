@@ -57,6 +57,10 @@ struct SalDef {
   Array1<float> susal;            // source of the salinity system before deferred corrections
   Array1<float> dsalx, dsaly;     // gradient of sal (grids with non-regular cells)
   Array1<float> ressal;           // residual of the salinity system per cell
+  // The salinity two back that the level shift gives each cell (three levels with a moving
+  // bed: the salinity the step before held, with the salt of the water a bed moved; set at the
+  // end of the salinity step, ncellstot).
+  Array1<float> salback;
   // The share of a cell's volume open to the water and its salt: the porosity of a rubble mound
   // in its cells, where the water fills the pores between the rocks, 1 elsewhere. Empty: 1
   // everywhere (a run without rubble mounds).

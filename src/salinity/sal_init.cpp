@@ -23,6 +23,7 @@
 #include "grid/dset_read_lib.h"
 #include "grid/grid_def.h"
 #include "salinity/feature.h"
+#include "sediment/sed_def.h"
 #include "solvers/solvers.h"
 #include "structures/feature.h"
 #include "structures/struct_def.h"
@@ -195,6 +196,8 @@ void SAL_INIT() {
   s.susal = Array1<float>(n, 0.0f);
   s.ressal = Array1<float>(n, 0.0f);
   size_sal_scratch();
+  s.salback = Array1<float>{};
+  if (run_def.wtsch > 1.0e-4f && sed_def.sedtrans) s.salback = Array1<float>(n, 0.0f);
   s.pore_share = Array1<float>{};
   if (struct_def.nrubmound > 0) {
     s.pore_share = Array1<float>(n, 1.0f);

@@ -1,20 +1,75 @@
 // Time levels of the salinity: the shift at the end of an accepted step, which the time loop
 // makes after the flow's; nothing without salinity transport.
-//   shift:    sal2 = sal1 (three-level scheme), then sal1 = sal
+//   shift:    sal2 = sal1 (three-level scheme; salback with a moving bed), then sal1 = sal
+//
+// With three levels, where a bed that moved after the flow's step moved water between the cells
+// of a wet region, the flow's shift moves the level two back by what the bed displaced
+// (level_two_back), so that the cell held V2 = V1_s + dV + dm two levels back: V1_s what it held
+// a step before, dV = q/(phi A) the water it took, q > 0, or gave, q < 0 (sed_def.moved_water
+// over the area open to the water), and dm the water two back that the memory of the cells a
+// bed emptied brought it (sed_def.moved_trend over g). The salt two back moves with that water:
+// the water a cell takes comes at its region's mixed salinity S_r, the water it gives leaves at
+// its own salinity S, and the emptied cells' water two back brings the salt s_m
+// (sed_def.moved_trend_salt), so
+//   S2 = ((V2 - dV - dm) S1 + dV S_m + s_m) / V2,   S_m = S_r or S,
+// and the salt V2 S2 the next step remembers is what the cell held a step before with what the
+// bed moved into or out of it, as the salt V S it holds now is. What a region's cells give, its
+// cells take: its salt c V S - c2 V2 S2 in the scheme's measure is kept. S2 is formed at the end
+// of the salinity step (salback), so that a restart group written after it continues exactly.
+#include <cstddef>
+
+#include "flow/feature.h"
+#include "flow/flow_def.h"
+#include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "salinity/feature.h"
+#include "sediment/sed_def.h"
+#include "util/gravity.h"
 #include "util/run_def.h"
 
 namespace zor {
+
+void salt_two_back_after_bed() {
+  auto& s = sal_def;
+  const auto& sd = sed_def;
+  const int n = grid_def.ncellstot;
+  const int nc = grid_def.ncells;
+  if (!s.saltrans || !sd.sedtrans || run_def.wtsch <= 1.0e-4f) return;
+  if (s.salback.size() != n) s.salback.resize(n, 0.0f);
+  const bool moved = sd.moved_regions > 0 && sd.moved_water.size() == nc &&
+                     s.regionsal.size() == static_cast<std::size_t>(sd.moved_regions) + 1;
+  const bool trends = sd.moved_trend.size() == nc;
+  const auto& zb = grid_def.zb;
+  const auto& areap = grid_def.areap;
+  const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    s.salback(i) = s.sal1(i);
+    if (!moved || i > nc) continue;
+    const double q = sd.moved_water(i);
+    const float trend = trends ? sd.moved_trend(i) : 0.0f;
+    if (q == 0.0 && trend == 0.0f) continue;
+    const double area = pores != nullptr ? (*pores)(i)*areap(i) : areap(i);
+    const double dv = q / area;
+    const double dm = trend / kGravD;
+    const double sm = trends ? sd.moved_trend_salt(i) : 0.0;
+    const double v2 = held_depth_of(level_two_back(i), zb(i));
+    const double s_moved =
+        q > 0.0 ? s.regionsal[static_cast<std::size_t>(sd.moved_region(i))] : s.sal(i);
+    if (v2 > 0.0)
+      s.salback(i) = static_cast<float>(((v2 - dv - dm) * s.sal1(i) + dv * s_moved + sm) / v2);
+  }
+}
 
 void SAL_LEVEL_SHIFT() {
   auto& s = sal_def;
   if (!s.saltrans) return;
   const bool three = run_def.wtsch > 1.0e-4f;
   const int n = grid_def.ncellstot;
+  const bool back = three && sed_def.sedtrans && s.salback.size() == n;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    if (three) s.sal2(i) = s.sal1(i);
+    if (three) s.sal2(i) = back ? s.salback(i) : s.sal1(i);
     s.sal1(i) = s.sal(i);
   }
 }

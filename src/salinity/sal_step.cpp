@@ -614,6 +614,7 @@ void SAL_IMP() {
   }
   r.rmsres(5) = res;  // the run's record of the salinity residual (hot-start file)
   if (n > 0) close_salt_balance(uniform);
+  salt_two_back_after_bed();
 
   // The last iteration once more when its line was not printed in the loop, and always in
   // the diagnostic file.

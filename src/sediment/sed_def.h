@@ -103,6 +103,9 @@ struct DisplacedWork {
   std::vector<double> sand;  // per region and class: sand carried out of emptied cells (kg b)
   std::vector<double> held;  // per region: the water put out, then the water held (m^3)
   std::vector<double> area, shallowest;  // per region: of its cells that hold water
+  // per region, three levels: the memory of the cells a bed emptied (m^3) and the salt of the
+  // water they held two levels back (ppt m^3)
+  std::vector<double> trend, trend_salt;
 };
 
 struct SedDef {
@@ -331,6 +334,11 @@ struct SedDef {
   Array1<double> moved_water;
   Array1<int> moved_region;
   int moved_regions = 0;
+  // Three levels: what the cells' level two back takes from the memory of the cells a bed
+  // emptied (g m, added to the level two back at the level shift), and the salt that memory's
+  // water holds, per unit area (ppt m). All 0 in a step whose bed emptied no cell.
+  Array1<float> moved_trend;
+  Array1<double> moved_trend_salt;
   // Bed change since the start of the run, now and at the previous level (m). The steps add
   // their change here in double, where no change rounds away, and the bed elevation is its
   // image zb = zb0 + the change (zb1 of the previous level), made by sed_bed_images and its

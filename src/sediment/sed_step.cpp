@@ -45,6 +45,7 @@
 #include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "grid/intp_face_lib.h"
+#include "salinity/sal_def.h"
 #include "sediment/feature.h"
 #include "sediment/sed_const_waves.h"
 #include "sediment/sed_def.h"
@@ -203,6 +204,10 @@ void size_displaced_work() {
   w.put.resize(n, 0.0);
   w.region.resize(n, 0);
   w.list.resize(n, 0);
+  if (run_def.wtsch > 1.0e-4f) {
+    sed_def.moved_trend.resize(n, 0.0f);
+    sed_def.moved_trend_salt.resize(n, 0.0);
+  }
 }
 
 // The water a changed bed puts out of its cell, cell by cell. A wet cell keeps its level where
@@ -300,6 +305,57 @@ double region_lift(int r, double W, double area, double shallowest) {
     (taken(mid) < W ? lo : hi) = mid;
   }
   return hi;
+}
+
+// With three levels the next flow step remembers each cell's last change V1 - V2 and carries it
+// on, c V = c1 V1 - c2 V2 + (what crosses the faces) dt/A; the level shift keeps that memory the
+// flow's change alone (the level two back moves with what the bed displaced). A cell whose bed
+// put out all its water can carry no memory: one that was draining would be drawn below its bed
+// by the next step and set back on it, making water. Its memory goes with its water to the
+// cells of its wet region that still hold water: its own level two back is set to its new level,
+// and the region's cells take the memory m = phi A (p_s - p1)/g (p_s the level the flow's step
+// ended at) of its emptied cells spread over their open area A_r, so that their level two back
+// moves by -g m / A_r, with the water -m two back that carries and its salt, -m S1 (S1 the
+// salinity the emptied cell held then). The basin's water in the scheme's measure,
+// sum of phi A (c V1 - c2 V2), is kept.
+void move_trend_of_emptied_cells(int nr) {
+  auto& s = sed_def;
+  auto& w = displaced;
+  const auto& f = flow_def;
+  const int nc = grid_def.ncells;
+  auto& trend = s.moved_trend;
+  auto& trend_salt = s.moved_trend_salt;
+  if (f.pstep.size() < nc || trend.size() != nc) return;  // two levels
+  trend.fill(0.0f);
+  trend_salt.fill(0.0);
+  if (nr == 0) return;
+  const auto& sal = sal_def;
+  const bool salt = sal.saltrans && sal.sal1.size() >= nc;
+  w.trend.assign(static_cast<std::size_t>(nr) + 1, 0.0);
+  w.trend_salt.assign(w.trend.size(), 0.0);
+  auto& area = w.area;
+  area.assign(w.trend.size(), 0.0);
+  bool any = false;
+  for (int i = 1; i <= nc; ++i) {
+    const auto r = static_cast<std::size_t>(w.region(i));
+    if (r == 0) continue;
+    if (holds_water(i)) {
+      area[r] += open_area(i);
+    } else if (w.d_old(i) > 0.0f) {
+      const double m = open_area(i) * (static_cast<double>(f.pstep(i)) - f.p1(i)) / kGravD;
+      w.trend[r] += m;
+      if (salt) w.trend_salt[r] -= m * sal.sal1(i);
+      trend(i) = f.pstep(i) - f.p1(i);
+      any = true;
+    }
+  }
+  if (!any) return;
+  for (int i = 1; i <= nc; ++i) {
+    const auto r = static_cast<std::size_t>(w.region(i));
+    if (r == 0 || !(area[r] > 0.0) || !holds_water(i)) continue;
+    trend(i) = static_cast<float>(-kGravD * w.trend[r] / area[r]);
+    trend_salt(i) = w.trend_salt[r] / area[r];
+  }
 }
 
 // The water over the new bed. The water a bed puts out of its cell (displace_water) goes to the
@@ -408,6 +464,7 @@ bool update_depth() {
     moved_region(i) = r;
     moved(i) = r == 0 ? 0.0 : open_area(i) * (static_cast<double>(water_held(i)) - w.d_old(i));
   }
+  move_trend_of_emptied_cells(nr);
   for (int i = 1; i <= nc; ++i) {
     const float depth = depth_of(p(i), zb(i));
     h(i) = std::max(hmin, depth);

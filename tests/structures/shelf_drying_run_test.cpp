@@ -461,9 +461,30 @@ TEST_F(ShelfDrying, ABedRisingThroughItsWaterPutsItOutAndMakesNone) {
 // under 1 m of water and 1.125 m under 0.5 m; the next step was a dam break, halved 6 and 3 times;
 // column 11 kept its level over its raised bed, and the basin lost 7.5 m^3 of its 144 and 21 %
 // of its salt.)
+//
+// The same under three levels, and with the water sloshing: its level starts tilted, s (x - 12
+// m) at the cell centres x, so that it holds the water and salt of still water,
+//   12 x 3 x 4 m^2 x depth   and   3 x 4 m^2 x 30 ppt x (3 depth + s (19 + 21 + 23 - 36) m),
+// and slides the bank into moving water; there the checks of still water (one level, at most
+// one recalculation) do not apply. Three levels keep the water of every step within 3e-7 and
+// the salt within 2e-6, as two do. (Before, the level two steps back stood over the bed the
+// slide raised: the scheme took the displaced water for the flow's change and went on
+// extrapolating it, and the basin under 1 m ended at 153.752 m^3 of its 144, its salt 27 % off;
+// with the level two back moved but a cell the bed emptied keeping the memory of its fall, the
+// sloshing basin drew that cell below its bed in the next step and gained 6.4e-3 of its water.)
 TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
-  for (const char* depth : {"1.0", "0.5"}) {
-    SCOPED_TRACE(std::string("water ") + depth + " m deep");
+  struct Case {
+    const char* scheme;
+    const char* depth;
+    double slope;  // of the start level (m/m)
+  };
+  const Case cases[] = {{"TWO-LEVEL", "1.0", 0.0},   {"TWO-LEVEL", "0.5", 0.0},
+                        {"THREE-LEVEL", "1.0", 0.0}, {"THREE-LEVEL", "0.5", 0.0},
+                        {"TWO-LEVEL", "0.5", 0.01},  {"THREE-LEVEL", "0.5", 0.01}};
+  for (const auto& [scheme, depth, slope] : cases) {
+    SCOPED_TRACE(std::string(scheme) + ", water " + depth + " m deep, its level tilted " +
+                 std::to_string(slope));
+    const bool still = slope == 0.0;
     std::string depths, salt;
     for (int j = 1; j <= 3; ++j) {
       for (int i = 1; i <= 20; ++i) {
@@ -475,31 +496,46 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
     }
     test::write_file(d + "depth.txt", depths);
     test::write_file(d + "salt.txt", salt);
+    const std::string level = std::to_string(-12.0 * slope), tilt = std::to_string(slope);
     {
       ConsoleCapture con;
-      ASSERT_EQ(grid_make_initcond_main({"--out",        d + "sh_grid.h5",
-                                         "--ni",         "20",
-                                         "--nj",         "3",
-                                         "--dx",         "2",
-                                         "--dy",         "2",
-                                         "--depth-file", d + "depth.txt",
-                                         "--dataset",    "Salinity",
-                                         d + "salt.txt", "--force",
-                                         "--init-file",  d + "sh_init.h5",
-                                         "--level",      "0"}),
+      ASSERT_EQ(grid_make_initcond_main({"--out",
+                                         d + "sh_grid.h5",
+                                         "--ni",
+                                         "20",
+                                         "--nj",
+                                         "3",
+                                         "--dx",
+                                         "2",
+                                         "--dy",
+                                         "2",
+                                         "--depth-file",
+                                         d + "depth.txt",
+                                         "--dataset",
+                                         "Salinity",
+                                         d + "salt.txt",
+                                         "--force",
+                                         "--init-file",
+                                         d + "sh_init.h5",
+                                         "--level",
+                                         level,
+                                         "--level-slope-x",
+                                         tilt}),
                 0)
           << con.output();
     }
     const double water0 = 12 * 3 * 4.0 * std::stod(depth);
-    const double salt0 = 3 * 3 * 4.0 * std::stod(depth) * 30.0;
+    const double salt0 = 3 * 4.0 * 30.0 * (3 * std::stod(depth) + slope * (19 + 21 + 23 - 36));
     double worst = 0.0, worst_salt = 0.0, level_gap = 0.0, risen = 0.0;
-    float lowest = 0.0f, highest = 0.0f;
+    float lowest = 0.0f, highest = 0.0f, lowest_held = 0.0f, highest_held = 0.0f;
+    const bool three = std::string(scheme) == "THREE-LEVEL";
     int steps = 0;
     UnderBed under;
     const int status = run_shelf(
         "WATER_PONDING ON\nCALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
         "SEDIMENT_GRAIN_SIZE 0.2 mm\nUSE_AVALANCHING ON\nAVALANCHE_RELAX 1\n"
-        "MORPH_START_TIME 1 hours\n",
+        "MORPH_START_TIME 1 hours\nTEMPORAL_SCHEME " +
+            std::string(scheme) + "\n",
         5.0,
         [&](const Array1<float>&) {
           const auto& g = grid_def;
@@ -511,6 +547,9 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
           for (int i = 1; i <= g.ncells; ++i) {
             lowest = std::min(lowest, sal_def.sal(i));
             highest = std::max(highest, sal_def.sal(i));
+            if (!(f.p(i) / kG - g.zb(i) > 1e-6)) continue;
+            lowest_held = std::min(lowest_held, sal_def.sal(i));
+            highest_held = std::max(highest_held, sal_def.sal(i));
           }
           if (++steps != 1) return;
           for (int i = 1; i <= g.ncells; ++i) {
@@ -530,11 +569,15 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
          at = console.find("Time Step Reduced", at + 1))
       ++halvings;
     EXPECT_GT(risen, 1.0) << "the bank did not slide into column 12";
-    EXPECT_LE(worst, 1e-6) << "the basin's water changed";
+    EXPECT_LE(worst, 3e-7) << "the basin's water changed";
     EXPECT_LE(worst_salt, 2e-6) << "the basin's salt changed";
-    EXPECT_GE(lowest, 0.0f);
-    EXPECT_LE(highest, 30.0f * (1.0f + 1e-6f));
+    // every salinity, wet or dry; under three levels those of the cells that hold water (the
+    // bank's cells the slide left empty take a salinity that runs past 30 ppt, with no water
+    // and so no salt)
+    EXPECT_GE(three ? lowest_held : lowest, 0.0f);
+    EXPECT_LE(three ? highest_held : highest, 30.0f * (1.0f + 1e-6f));
     EXPECT_EQ(under.count, 0) << "a wet cell with its level under its bed, first " << under.first;
+    if (!still) continue;
     EXPECT_LE(level_gap, 1e-5) << "a level above its wet neighbours' after the slide";
     EXPECT_LE(halvings, 1) << console;
   }
@@ -551,7 +594,9 @@ TEST_F(ShelfDrying, ASlideFromADryBankPutsTheWaterItDisplacesIntoTheBasin) {
 // 1.1e-7 and 9.2e-8 at 30, 60 and 120 s), the salt to 1e-6 (measured 2.9e-7 - 6.2e-7). The sand
 // must have moved in the mound for the case to count. (Before, a mound's bed put out the water
 // of its whole rise over its whole area, and its region took water in over its whole area: the
-// water and the salt went past both bounds at 30 and at 120 s.)
+// water and the salt went past both bounds at 30 and at 120 s.) The same with three levels at 30
+// and 120 s: before the level two back moved with the water the bed displaced, the basin's water
+// drifted by 1.7e-6 and 1.5e-6, its salt by 5.0e-5 and 4.6e-5.
 TEST_F(ShelfDrying, ABedMovingInsideARubbleMoundKeepsTheWaterAndSalt) {
   const std::string cards =
       "CALC_SEDIMENT_TRANSPORT ON\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
@@ -563,9 +608,12 @@ TEST_F(ShelfDrying, ABedMovingInsideARubbleMoundKeepsTheWaterAndSalt) {
     std::string cards;
     double dt;
   };
+  const std::string three = "TEMPORAL_SCHEME THREE-LEVEL\n";
   const Case cases[] = {{"two levels at 30 s", "", 30.0},
                         {"two levels at 60 s", "", 60.0},
-                        {"two levels at 120 s", "", 120.0}};
+                        {"two levels at 120 s", "", 120.0},
+                        {"three levels at 30 s", three, 30.0},
+                        {"three levels at 120 s", three, 120.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     make_shelf(false);
