@@ -448,14 +448,40 @@ void WAVE_INIT_SPECTRA() {
   }
 }
 
-bool wave_row_deep(int r) {
-  constexpr float deep = 25.0f;     // least depth of a row a step may cross (m)
-  constexpr float outside = 10.0f;  // depth taken for a cell outside the computation (m)
+// A multi-row step solves one row over the whole distance and blends the rows between: it
+// crosses a stretch of bed as one cell. That holds only where the bed cannot change the waves:
+// in deep water, k h >= pi (h >= L0 / 2), tanh(k h) > 0.996, so the phase speed is within
+// 0.2 % of its deep-water value and no depth, nor any change of depth along or across the
+// rows, turns or shoals them. With the deep-water wavelength L0 = g T^2 / (2 pi) of the
+// longest wave present (Dean & Dalrymple, Water Wave Mechanics, ch. 3),
+//   h_deep = L0 / 2 = g / (4 pi f^2),   f the lowest frequency that carries energy.
+// Where a wave of the spectrum feels the bed, a bed that varies across the rows (a shoal or a
+// seamount) turns it within the distance a step would cross, and the march goes row by row.
+float wave_deep_depth() {
   const auto& w = wave_def;
-  for (int j = 2; j <= w.nj - 1; ++j) {
-    const float d = w.wvmask(r, j) == -1 ? outside : w.wvdcase(r, j);
-    if (!(d >= deep)) return false;
+  const int nj = w.nj, nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
+  int lowest = 1;
+  for (int k = 1; k <= nf; ++k) {
+    bool energy = false;
+    for (int j = 1; j <= nj && !energy; ++j)
+      for (int m = d0; m <= nd; ++m)
+        if (w.wvspec(j, k, m) > 0.0f) {
+          energy = true;
+          break;
+        }
+    if (energy) {
+      lowest = k;
+      break;
+    }
   }
+  const float f = w.wvfreq(lowest);
+  return w.grav / (2.0f * w.twopi * f * f);
+}
+
+bool wave_row_deep(int r, float hdeep) {
+  const auto& w = wave_def;
+  for (int j = 2; j <= w.nj - 1; ++j)
+    if (w.wvmask(r, j) == -1 || !(w.wvdcase(r, j) >= hdeep)) return false;
   return true;
 }
 
@@ -468,9 +494,14 @@ int wave_next_step(int i, bool& sticky) {
       if (w.wvmask(i, j) != -1 && (w.wvdcase(i, j) < 0.01f || w.wvbrk(i, j) == 1)) sticky = true;
   }
   if (!sticky) {
-    for (int r = i + 2; r <= ni && r < w.irowstr; ++r) {
-      if (!wave_row_deep(r)) break;
-      ++step;
+    // Every row the step crosses, the first one included, must be deep water.
+    const float hdeep = wave_deep_depth();
+    if (i + 1 <= ni && wave_row_deep(i + 1, hdeep)) {
+      for (int r = i + 2; r <= ni && r < w.irowstr; ++r) {
+        if (!wave_row_deep(r, hdeep)) break;
+        ++step;
+      }
+      if (step > 1) w.wvstepdeep = std::min(w.wvstepdeep, hdeep);
     }
     if (w.wvws >= 0.1f) step = std::min(step, 10);
     if (w.wvws >= 10.0f) {
@@ -520,6 +551,7 @@ void WAVE_PROPAGATE(int& inodiff) {
         for (int d = d0; d <= nd; ++d) w.refspec(m, k, d) = 0.0f;
   w.isweep1 = 0;
   w.wvsolvefail = 0;
+  w.wvstepdeep = 1.0e30f;
 
   // Work of the march, sized once with the march's rows: the spectrum increment of a
   // multi-row step and the wind limits of a row.

@@ -16,9 +16,13 @@ void wave_grid_cell(int i, int j, int& gi, int& gj);
 // Pass cell (i, j) of value k of row r of a field file: the file lists the grid's rows top row
 // first (r = 1 is the grid's row wvnj), each with the values of i = 1..wvni.
 void wave_turn_cell(int r, int k, int& i, int& j);
-// Whether row r may be reached by a multi-row step (and the rows before it blended from it):
-// every cell j = 2..nj - 1 at least 25 m deep (a cell outside the computation counts as 10 m).
-bool wave_row_deep(int r);
+// Depth (m) from which the bed can turn or shoal no wave of the current row's spectrum:
+// half the deep-water wavelength of its lowest frequency that carries energy (the pass's
+// lowest frequency when the row carries none).
+float wave_deep_depth();
+// Whether row r is deep water for waves whose deep-water limit is hdeep: every cell
+// j = 2..nj - 1 inside the computation and at least hdeep deep.
+bool wave_row_deep(int r, float hdeep);
 // Rows the next row solve advances from row i (its march distance into stepdist); sets sticky
 // once the row has a dry or breaking cell, after which every step is one row.
 int wave_next_step(int i, bool& sticky);

@@ -40,17 +40,25 @@ class MarchPieces : public test::WaveStateTest {
     w.wvpdir = 0.3f;
   }
 
-  // A pass of ni x 4 cells of 30 m depth and width dx.
-  void deep_pass(int ni, float dx) {
+  // A pass of ni x 4 cells of `depth` and width dx, its current row carrying a swell of
+  // period T (s) in its one bin. For T = 6 s the bed turns or shoals no wave from
+  // L0 / 2 = g T^2 / (4 pi) = 9.806 x 36 / 12.566 = 28.09 m down: 30 m is deep water.
+  void deep_pass(int ni, float dx, float depth = 30.0f, float T = 6.0f) {
     auto& w = wave_def;
     w.ni = ni;
     w.nj = 4;
-    w.wvdcase.resize(ni, 4, 30.0f);
+    w.wvdcase.resize(ni, 4, depth);
     w.wvmask.resize(ni, 4, 1);
     w.wvbrk.resize(ni, 4, 0);
     w.wvdxc.resize(ni, dx);
-    w.wvdrowmin.resize(ni, 30.0f);
+    w.wvdrowmin.resize(ni, depth);
     w.irowstr = 10000;
+    w.wvnf = 1;
+    w.wvnd1 = w.wvnd = 1;
+    w.wvfreq.resize(1, 1.0f / T);
+    w.wvspec.resize(4, 1, 1);
+    w.wvspec.fill(0.01f);
+    w.wvstepdeep = 1.0e30f;
   }
 };
 
@@ -171,11 +179,70 @@ TEST_F(MarchPieces, DryOrBreakingCellKeepsSingleSteps) {
   w.wvdcase(7, 2) = 0.005f;
   EXPECT_EQ(wave_next_step(7, sticky), 1);
   EXPECT_TRUE(sticky);
-  // A cell outside the computation ahead ends the count as a 10 m cell would.
+  // A cell outside the computation ahead ends the count.
   deep_pass(30, 5.0f);
   sticky = false;
   w.wvmask(6, 3) = -1;
   EXPECT_EQ(wave_next_step(1, sticky), 4);
+}
+
+// A step crosses only rows where the bed can turn or shoal none of the waves of the current
+// row: every inner cell of every row it crosses, the first one included, at least half the
+// deep-water wavelength of the lowest frequency that carries energy, g / (4 pi f^2): 28.09 m
+// for 6 s, 49.94 m for 8 s (g = 9.806 m/s^2). The least such depth of the steps taken is kept
+// for the copy of uniform rows. Rows of 5 m cells from row 1, no wind.
+TEST_F(MarchPieces, StepsOnlyOverDeepWaterForTheLongestWaves) {
+  auto& w = wave_def;
+  struct Case {
+    const char* what;
+    float depth;      // of every cell
+    float e8, e6;     // energy of the 8 s and 6 s frequencies (the 8 s one is the lowest)
+    int shallow_row;  // row whose cell j = 3 takes `shallow` (0: none)
+    float shallow;    // its depth
+    int step;         // from row 1
+    float deep;       // the least deep-water depth kept (0: none kept)
+  };
+  const Case cases[] = {
+      {"6 s over 30 m: deep water to the last row", 30.0f, 0.0f, 0.01f, 0, 0.0f, 29, 28.092f},
+      {"8 s energy feels 30 m: row by row", 30.0f, 0.01f, 0.01f, 0, 0.0f, 1, 0.0f},
+      {"8 s energy over 50 m: deep water", 50.0f, 0.01f, 0.01f, 0, 0.0f, 29, 49.942f},
+      {"an empty 8 s frequency does not count", 30.0f, 0.0f, 0.01f, 0, 0.0f, 29, 28.092f},
+      {"no energy: the lowest frequency counts", 30.0f, 0.0f, 0.0f, 0, 0.0f, 1, 0.0f},
+      {"a 28.0 m cell on row 10 ends the count", 28.2f, 0.0f, 0.01f, 10, 28.0f, 8, 28.092f},
+      {"the row after the start must be deep too", 30.0f, 0.0f, 0.01f, 2, 20.0f, 1, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    deep_pass(30, 5.0f, c.depth);
+    w.wvnf = 2;
+    w.wvfreq.resize(2);
+    w.wvfreq(1) = 1.0f / 8.0f;
+    w.wvfreq(2) = 1.0f / 6.0f;
+    w.wvspec.resize(4, 2, 1);
+    for (int j = 1; j <= 4; ++j) {
+      w.wvspec(j, 1, 1) = c.e8;
+      w.wvspec(j, 2, 1) = c.e6;
+    }
+    if (c.shallow_row > 0) w.wvdcase(c.shallow_row, 3) = c.shallow;
+    EXPECT_NEAR(wave_deep_depth(), c.e8 > 0.0f || c.e6 == 0.0f ? 49.942f : 28.092f, 0.002f);
+    bool sticky = false;
+    EXPECT_EQ(wave_next_step(1, sticky), c.step);
+    if (c.deep > 0.0f) {
+      EXPECT_NEAR(w.wvstepdeep, c.deep, 0.002f);
+    } else {
+      EXPECT_EQ(w.wvstepdeep, 1.0e30f);
+    }
+  }
+  // Energy in one cell of the row is enough; a cell outside the computation is never deep.
+  deep_pass(30, 5.0f, 40.0f, 8.0f);
+  w.wvspec.fill(0.0f);
+  w.wvspec(1, 1, 1) = 1.0e-6f;
+  EXPECT_NEAR(wave_deep_depth(), 49.942f, 0.002f);
+  w.wvmask(5, 2) = -1;
+  w.wvdcase(5, 2) = 100.0f;
+  EXPECT_FALSE(wave_row_deep(5, 49.942f));
+  EXPECT_FALSE(wave_row_deep(6, 49.942f));
+  EXPECT_TRUE(wave_row_deep(6, 40.0f));
 }
 
 // The fields of a pass of ni x nj cells, all set to the given values.
