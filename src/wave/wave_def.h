@@ -318,16 +318,16 @@ struct WaveDef {
   Array3<float> wvspecp;         // the same of the previous row
   Array3<float> wvdspec;         // increment per row of a multi-row step (j, k, m)
   Array1<float> wvderow, wvlim;  // the same of erow(j, 0); wind limits of a row
-  // Least depth (m) at which the march of the pass took a row for deep water, over its steps
-  // (1e30 while it took none): the rows a multi-row step may have crossed.
-  float wvstepdeep = 1.0e30f;
-  Array3<float> wvk;    // wavenumbers of the current row (j, k, m), currents included
-  Array2<float> erow;   // erow(j, 0): total energy of cell j; erow(j, k): per frequency
-  Array1<float> erowp;  // erow(j, 0) of the previous row
+  Array3<float> wvk;             // wavenumbers of the current row (j, k, m), currents included
+  Array2<float> erow;            // erow(j, 0): total energy of cell j; erow(j, k): per frequency
+  Array1<float> erowp;           // erow(j, 0) of the previous row
   Array1<float> hbrk, wcapq, hfilt, thmean, thpeak, fpcell;  // per cell of the current row
   // Filtered heights of the run-up limit, per cell of the current row: a running mean that
   // follows only small changes, and a mean weighted toward the latest row.
   Array1<float> hfilt2, hfilt3;
+  // Least depth (m) at which the march of the pass took a row for deep water, over its steps
+  // (1e30 while it took none): the rows a multi-row step may have crossed.
+  float wvstepdeep = 1.0e30f;
   Array1<float> wvsetrow;  // set-up of a row before its smoothing
   // Run-up points of the pass ordered by local row, cell and list position (wvrunord), and the
   // first entry of each local row 0..ni + 1 in that order (wvrunrow; 0 and ni + 1 hold the

@@ -450,10 +450,11 @@ void WAVE_INIT_SPECTRA() {
 
 // A multi-row step solves one row over the whole distance and blends the rows between: it
 // crosses a stretch of bed as one cell. That holds only where the bed cannot change the waves:
-// in deep water, k h >= pi (h >= L0 / 2), tanh(k h) > 0.996, so the phase speed is within
-// 0.2 % of its deep-water value and no depth, nor any change of depth along or across the
-// rows, turns or shoals them. With the deep-water wavelength L0 = g T^2 / (2 pi) of the
-// longest wave present (Dean & Dalrymple, Water Wave Mechanics, ch. 3),
+// in deep water, k h >= pi (h >= L0 / 2), tanh(k h) > 0.996, so the phase speed, which turns
+// the waves, is within 0.2 % of its deep-water value whatever the depth, and no change of
+// depth along or across the rows can focus them (what little the group speed still changes,
+// under 2.5 %, the step's energy flux carries). With the deep-water wavelength L0 = g T^2 / (2 pi)
+// of the longest wave present (Dean & Dalrymple, Water Wave Mechanics, ch. 3),
 //   h_deep = L0 / 2 = g / (4 pi f^2),   f the lowest frequency that carries energy.
 // Where a wave of the spectrum feels the bed, a bed that varies across the rows (a shoal or a
 // seamount) turns it within the distance a step would cross, and the march goes row by row.
