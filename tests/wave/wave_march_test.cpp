@@ -245,6 +245,81 @@ TEST_F(MarchPieces, StepsOnlyOverDeepWaterForTheLongestWaves) {
   EXPECT_TRUE(wave_row_deep(6, 40.0f));
 }
 
+// Over level rows (nothing varies along them, from the offshore row on) a step may cross
+// intermediate water, as far as the group speed of the waves varies across it by no more than
+// deep water lets it, a factor tanh(pi) (1 + 2 pi / sinh(2 pi)) = 1.019652. A 8 s swell, 40
+// rows of 10 m cells, 4 cells wide; the bed falls from 20 m by 0.05 m a row (1:200) or 0.5 m a
+// row (1:20). Group speeds by linear theory (g = 9.806): on 1:200 the rows 1..26 (20 to 18.75 m)
+// stay within a factor 1.0102, and the 250 m limit ends the step; on 1:20 row 17 (12 m) is
+// within 1.01632 of row 1, row 18 (11.5 m) 1.02153; from 10 m row 2 is within 1.00945, row 3
+// 1.02039. Anything that varies along a row ends the level rows one row before it (the two
+// share their corners), and with it every step from a row after it.
+TEST_F(MarchPieces, LevelRowsStepWhereNothingVariesAlongThem) {
+  auto& w = wave_def;
+  struct Case {
+    const char* what;
+    float top, fall;           // depth of row 1 and its fall per row (m)
+    void (*change)(WaveDef&);  // what varies (nullptr: nothing)
+    int from;                  // row the step starts from
+    int level_rows;            // wave_level_rows()
+    int step;                  // rows of the step
+  };
+  const Case cases[] = {
+      {"1:200: the 250 m limit", 20.0f, 0.05f, nullptr, 1, 40, 25},
+      {"1:20: the group speed limit", 20.0f, 0.5f, nullptr, 1, 40, 16},
+      {"1:20 from 10 m: one row", 10.0f, 0.5f, nullptr, 1, 40, 1},
+      {"one cell of row 10 1 mm deeper", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvdcase(10, 3) += 0.001f; }, 1, 8, 7},
+      {"... and a step from beyond it, whose waves it made uneven", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvdcase(10, 3) += 0.001f; }, 12, 8, 1},
+      {"the offshore spectra scaled cell by cell", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvbfac(2) = 0.9f; }, 1, 0, 1},
+      {"a current across one cell of row 20", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvcv(20, 2) = 0.2f; }, 1, 18, 17},
+      {"a uniform current", 20.0f, 0.05f, [](WaveDef& d) { d.wvcu.fill(0.3f); }, 1, 40, 25},
+      {"friction varying along row 6", 20.0f, 0.05f, [](WaveDef& d) { d.wvfric(6, 1) = 0.01f; }, 1,
+       4, 3},
+      {"a dry cell on row 15", 20.0f, 0.05f,
+       [](WaveDef& d) {
+         d.wvdcase(15, 2) = 0.0f;
+         d.wvmask(15, 2) = 0;
+       },
+       1, 13, 12},
+      {"wind blowing across the march", 20.0f, 0.05f,
+       [](WaveDef& d) {
+         d.windfound = 1;
+         d.wvwy.fill(2.0f);
+       },
+       1, 0, 1},
+      {"a uniform bar at row 6: the step ends on its crest", 20.0f, 0.0f,
+       [](WaveDef& d) {
+         for (int j = 1; j <= 4; ++j) d.wvdcase(6, j) = 19.9f;
+       },
+       1, 40, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    deep_pass(40, 10.0f, 0.0f, 8.0f);
+    for (int i = 1; i <= 40; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        w.wvdcase(i, j) = c.top - c.fall * static_cast<float>(i - 1);
+        if (j == 1 || j == 4) w.wvmask(i, j) = 2;
+      }
+    for (auto* f : {&w.wvfric, &w.wvmud, &w.wvcu, &w.wvcv, &w.wvwx, &w.wvwy})
+      f->resize(40, 4, 0.0f);
+    w.wvbfac.resize(4, 1.0f);
+    w.wvbdir.resize(4, 0.0f);
+    w.windfound = 0;
+    if (c.change != nullptr) c.change(w);
+    w.wvlevelrows = wave_level_rows();
+    EXPECT_EQ(w.wvlevelrows, c.level_rows);
+    bool sticky = false;
+    EXPECT_EQ(wave_next_step(c.from, sticky), c.step);
+    EXPECT_FLOAT_EQ(w.stepdist, 10.0f * static_cast<float>(c.step));
+    EXPECT_EQ(w.wvsteplevel, c.step > 1);
+  }
+}
+
 // The fields of a pass of ni x nj cells, all set to the given values.
 void result_pass(int ni, int nj) {
   auto& w = wave_def;

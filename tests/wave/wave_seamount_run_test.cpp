@@ -84,6 +84,59 @@ TEST_F(SeamountRun, LeeHeightsDoNotDependOnTheCells) {
   }
 }
 
+// A swell running up a laterally uniform slope to its breakers: nothing varies along the rows,
+// so the march crosses them in steps of several rows, in intermediate water too, and goes row
+// by row where the waves break. A dent of 1 mm in one cell of the offshore row, which the
+// waves cannot show, makes every row uneven to the march, which then solves every row: the
+// two runs must give the same heights on every row to the millimetre, breakers included, the
+// first with far fewer row solves. 1:100 from 8 m to land, 5 m cells, 6 cells wide, 8 s, Hs
+// 1 m, at 0 and 20 degrees to the march; Battjes-Janssen breaking.
+TEST_F(SeamountRun, LevelSlopeStepsAsItMarchesRowByRow) {
+  constexpr int ni = 170, nj = 6;
+  constexpr double dx = 5.0;
+  struct Run {
+    std::vector<float> h;  // heights along the middle line
+    long long solves = 0;
+  };
+  const auto run = [&](int bin, double dent) {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    clear_input_files();
+    std::vector<std::vector<double>> bins(3, std::vector<double>(test::kWaveCaseBins, 0.0));
+    bins[1][bin] = 1.0 / 16.0;
+    const test::WaveCaseFiles files{ni,
+                                    nj,
+                                    dx,
+                                    [&](int i, int j) {
+                                      return 8.0 - (i - 0.5) * dx / 100.0 -
+                                             (i == 1 && j == 3 ? dent : 0.0);
+                                    },
+                                    {0.1, 0.125, 0.15},
+                                    bins,
+                                    "1 !ibre\n2 !iwvb\n"};
+    files.write(dir.path());
+    std::string console;
+    EXPECT_EQ(test::run_program((dir / "run.sim").string(), console), 0) << console;
+    Run r;
+    for (int i = 1; i <= ni; ++i) r.h.push_back(wave_def.wvhgt1(i, nj / 2));
+    r.solves = wave_def.wvcost.solves;
+    return r;
+  };
+  for (const int bin : {17, 13}) {  // along the march, 20 degrees off it
+    SCOPED_TRACE(testing::Message() << "bin " << bin + 1);
+    const Run stepped = run(bin, 0.0);
+    const Run rows = run(bin, 0.001);
+    if (HasFailure()) return;
+    bool broke = false;
+    for (int i = 1; i <= ni; ++i) {
+      EXPECT_NEAR(stepped.h[i - 1], rows.h[i - 1], 0.001) << "row " << i;
+      broke = broke || wave_def.wvbrk(i, nj / 2) == 1;
+    }
+    EXPECT_TRUE(broke);
+    EXPECT_LT(2 * stepped.solves, rows.solves);
+  }
+}
+
 }  // namespace seamount_run
 
 }  // namespace

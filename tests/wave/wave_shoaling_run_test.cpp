@@ -2,10 +2,10 @@
 // theory: the energy flux E cg cos(theta) of every frequency and direction of the incident
 // spectrum is kept from the offshore row to each row the waves reach (no friction, wind or
 // breaking where they are compared), its direction turned by Snell's law, sin(theta) / c kept.
-// The slopes start at 60 m. A 6 s swell is in deep water down to 28 m (half its deep-water
-// wavelength), where the march crosses the rows in steps of up to 250 m (one row on cells of
-// 200 m); the longer waves feel the bed from the first row and every row is solved. Both must
-// shoal alike, and a finer grid is never further from the theory than a coarser one.
+// The slopes start at 60 m and are level (nothing varies along the rows): the march crosses
+// the rows in steps of up to 250 m (one row on cells of 200 m), as far as the group speed
+// varies across a step no more than deep water lets it, shorter the shallower the water. Both
+// must shoal alike, and a finer grid is never further from the theory than a coarser one.
 #include <gtest/gtest.h>
 
 #include <cmath>
