@@ -335,7 +335,14 @@ struct WaveDef {
   // Filtered heights of the run-up limit, per cell of the current row: a running mean that
   // follows only small changes, and a mean weighted toward the latest row.
   Array1<float> hfilt2, hfilt3;
-  Array1<float> wvsetrow;  // set-up of a row before its smoothing
+  // Least depth (m) at which the march of the pass took a row for deep water, over its steps
+  // (1e30 while it took none): the rows a multi-row step may have crossed.
+  float wvstepdeep = 1.0e30f;
+  // Rows 1..wvlevelrows of the pass along which nothing the march takes in varies (the bed,
+  // friction, mud, currents and wind), entered by one spectrum along the offshore row.
+  int wvlevelrows = 0;
+  bool wvsteplevel = false;  // the march's step crosses level rows that are not all deep
+  Array1<float> wvsetrow;    // set-up of a row before its smoothing
   // Run-up points of the pass ordered by local row, cell and list position (wvrunord), and the
   // first entry of each local row 0..ni + 1 in that order (wvrunrow; 0 and ni + 1 hold the
   // points off the pass). Sized for the longest run-up list when irs >= 2.

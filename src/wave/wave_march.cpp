@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <string>
 
 #include "base/console.h"
@@ -448,15 +450,123 @@ void WAVE_INIT_SPECTRA() {
   }
 }
 
-bool wave_row_deep(int r) {
-  constexpr float deep = 25.0f;     // least depth of a row a step may cross (m)
-  constexpr float outside = 10.0f;  // depth taken for a cell outside the computation (m)
+// A multi-row step solves one row over the whole distance and blends the rows between: it
+// crosses a stretch of bed as one cell. That holds only where the bed cannot change the waves:
+// in deep water, k h >= pi (h >= L0 / 2), tanh(k h) > 0.996, so the phase speed, which turns
+// the waves, is within 0.2 % of its deep-water value whatever the depth, and no change of
+// depth along or across the rows can focus them (what little the group speed still changes,
+// under 2.5 %, the step's energy flux carries). With the deep-water wavelength L0 = g T^2 / (2 pi)
+// of the longest wave present (Dean & Dalrymple, Water Wave Mechanics, ch. 3),
+//   h_deep = L0 / 2 = g / (4 pi f^2),   f the lowest frequency that carries energy.
+// Where a wave of the spectrum feels the bed, a bed that varies across the rows (a shoal or a
+// seamount) turns it within the distance a step would cross, and the march goes row by row.
+float wave_deep_depth() {
   const auto& w = wave_def;
-  for (int j = 2; j <= w.nj - 1; ++j) {
-    const float d = w.wvmask(r, j) == -1 ? outside : w.wvdcase(r, j);
-    if (!(d >= deep)) return false;
+  const int nj = w.nj, nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
+  int lowest = 1;
+  for (int k = 1; k <= nf; ++k) {
+    bool energy = false;
+    for (int j = 1; j <= nj && !energy; ++j)
+      for (int m = d0; m <= nd; ++m)
+        if (w.wvspec(j, k, m) > 0.0f) {
+          energy = true;
+          break;
+        }
+    if (energy) {
+      lowest = k;
+      break;
+    }
+  }
+  const float f = w.wvfreq(lowest);
+  return w.grav / (2.0f * w.twopi * f * f);
+}
+
+bool wave_row_deep(int r, float hdeep) {
+  const auto& w = wave_def;
+  for (int j = 2; j <= w.nj - 1; ++j)
+    if (w.wvmask(r, j) == -1 || !(w.wvdcase(r, j) >= hdeep)) return false;
+  return true;
+}
+
+bool wave_row_level(int r) {
+  const auto& w = wave_def;
+  const int nj = w.nj;
+  // Equal but for the last bits float arithmetic leaves (two units in the last place).
+  const auto same = [](float a, float b) {
+    return std::fabs(a - b) <=
+           2.0f * std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+  };
+  const bool wind = w.windfound != 0;
+  for (int j = 1; j <= nj; ++j) {
+    // a wet cell with wet neighbours: an inner cell or a lateral edge cell
+    if (w.wvmask(r, j) != (j == 1 || j == nj ? 2 : 1)) return false;
+    if (!same(w.wvdcase(r, j), w.wvdcase(r, 1))) return false;
+    if (w.wvfric(r, j) != w.wvfric(r, 1) || w.wvmud(r, j) != w.wvmud(r, 1)) return false;
+    if (wind && (w.wvwx(r, j) != w.wvwx(r, 1) || w.wvwy(r, j) != 0.0f)) return false;
+    if (!same(w.wvcu(r, j), w.wvcu(r, 1)) || !same(w.wvcv(r, j), w.wvcv(r, 1))) return false;
   }
   return true;
+}
+
+int wave_level_rows() {
+  const auto& w = wave_def;
+  if (w.blockfound != 0) return 0;
+  for (int j = 2; j <= w.nj; ++j) {
+    if (w.wvbfac(j) != w.wvbfac(1)) return 0;
+    if (wave_opts.ibnd == 2 && w.wvbdir(j) != w.wvbdir(1)) return 0;
+  }
+  int n = 0;
+  while (n < w.ni && n + 1 < w.irowstr && wave_row_level(n + 1)) ++n;
+  // A row shares the depths and currents of its outgoing corners with the next row: the last
+  // row before one that is not level is not level either.
+  return n < w.ni ? std::max(n - 1, 0) : n;
+}
+
+// Over level rows a step is exact at its ends: no wave turns along the rows, and the energy
+// flux E cg cos(theta) that reaches the step's last row is the one the rows give one by one.
+// The rows between are blended linearly from the two ends, which follows the waves only where
+// their group speed changes little over the step. It is held to what it may change in deep
+// water: from h_deep = L0 / 2 (k h = pi) down,
+//   cg / cg0 = tanh(k h) (1 + 2 k h / sinh(2 k h)) = 1.0197,
+// so across the step the group speed of every frequency that carries energy may vary by a
+// factor of at most 1.0197 (linear theory, Dean & Dalrymple, ch. 3).
+int wave_level_reach(int i) {
+  const auto& w = wave_def;
+  const int nj = w.nj, nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
+  const int last = std::min(w.wvlevelrows, w.irowstr - 1);
+  static const float deep_ratio =
+      static_cast<float>(std::tanh(std::numbers::pi) *
+                         (1.0 + 2.0 * std::numbers::pi / std::sinh(2.0 * std::numbers::pi)));
+  float lo[kWaveMaxBins + 2], hi[kWaveMaxBins + 2];
+  bool energy[kWaveMaxBins + 2];
+  for (int k = 1; k <= nf; ++k) {
+    energy[k] = false;
+    for (int j = 1; j <= nj && !energy[k]; ++j)
+      for (int m = d0; m <= nd; ++m)
+        if (w.wvspec(j, k, m) > 0.0f) {
+          energy[k] = true;
+          break;
+        }
+    lo[k] = 1.0e30f;
+    hi[k] = 0.0f;
+  }
+  // Whether row r keeps the group speeds of the rows from i on within the bound.
+  const auto within = [&](int r) {
+    const float h = std::max(0.01f, w.wvdcase(r, 1));
+    for (int k = 1; k <= nf; ++k) {
+      if (!energy[k]) continue;
+      float c = 0.0f, cg = 0.0f, sg = 0.0f, kw = 0.0f;
+      DISPERSION_CURRENT(0.0f, h, 0.0f, 0.0f, w.twopi * w.wvfreq(k), c, cg, sg, kw);
+      lo[k] = std::min(lo[k], cg);
+      hi[k] = std::max(hi[k], cg);
+      if (hi[k] > deep_ratio * lo[k]) return false;
+    }
+    return true;
+  };
+  if (!within(i) || !within(i + 1)) return 1;
+  int n = 1;
+  for (int r = i + 2; r <= last && within(r); ++r) ++n;
+  return n;
 }
 
 int wave_next_step(int i, bool& sticky) {
@@ -468,10 +578,20 @@ int wave_next_step(int i, bool& sticky) {
       if (w.wvmask(i, j) != -1 && (w.wvdcase(i, j) < 0.01f || w.wvbrk(i, j) == 1)) sticky = true;
   }
   if (!sticky) {
-    for (int r = i + 2; r <= ni && r < w.irowstr; ++r) {
-      if (!wave_row_deep(r)) break;
-      ++step;
+    // Every row the step crosses, the first one included, must be deep water ...
+    const float hdeep = wave_deep_depth();
+    int deep = 1;
+    if (i + 1 <= ni && wave_row_deep(i + 1, hdeep)) {
+      for (int r = i + 2; r <= ni && r < w.irowstr; ++r) {
+        if (!wave_row_deep(r, hdeep)) break;
+        ++deep;
+      }
+      if (deep > 1) w.wvstepdeep = std::min(w.wvstepdeep, hdeep);
     }
+    // ... or level, as is every row the waves have crossed to reach it.
+    const int level = i + 1 <= w.wvlevelrows ? wave_level_reach(i) : 1;
+    step = std::max(deep, level);
+    w.wvsteplevel = level > deep;
     if (w.wvws >= 0.1f) step = std::min(step, 10);
     if (w.wvws >= 10.0f) {
       const float dmin = w.wvdrowmin(i);
@@ -489,8 +609,29 @@ int wave_next_step(int i, bool& sticky) {
     ++covered;
   }
   if (covered < step) step = std::max(covered, 1);
+  // Over level rows the step ends on its shallowest row, where its waves are nearest to
+  // breaking: the solve of that row then shows whether they break within the step.
+  if (w.wvsteplevel && step > 1) {
+    const auto depth = [&](int r) { return w.wvdcase(r, 1); };
+    int last = i + step;
+    for (int r = i + 1; r < last; ++r)
+      if (depth(r) < depth(last)) last = r;
+    if (last < i + step) {
+      step = last - i;
+      w.stepdist = 0.0f;
+      for (int m = 0; m < step; ++m) w.stepdist += w.wvdxc(std::min(i + m, ni));
+    }
+  }
+  if (step == 1) w.wvsteplevel = false;
   w.steprows = step;
   return step;
+}
+
+bool wave_row_breaks(int r) {
+  const auto& w = wave_def;
+  for (int j = 1; j <= w.nj; ++j)
+    if (w.wvbrk(r, j) == 1 || w.wvdbcell(j) > 0.0f || w.wvdiss(r, j) > 0.0f) return true;
+  return false;
 }
 
 void WAVE_PROPAGATE(int& inodiff) {
@@ -522,6 +663,8 @@ void WAVE_PROPAGATE(int& inodiff) {
   w.wvsolvefail = 0;
   // The offshore row's sea at the lateral edges, before the march moves on from it.
   wave_edge_start();
+  w.wvstepdeep = 1.0e30f;
+  w.wvlevelrows = wave_level_rows();
 
   // Work of the march, sized once with the march's rows: the spectrum increment of a
   // multi-row step and the wind limits of a row.
@@ -533,6 +676,20 @@ void WAVE_PROPAGATE(int& inodiff) {
   int step = 1, prev = 0, target = 1;
   while (true) {
     WAVE_ROW_SOLVE(target, inodiff);
+    if (step > 1 && w.wvsteplevel && wave_row_breaks(target)) {
+      // The waves break within the step over level rows: they lose energy along the way, which
+      // a step taken at its entering row cannot follow. The march goes back to the row it
+      // started from and on row by row.
+      for (int j = 1; j <= nj; ++j) {
+        for (int k = 1; k <= nf; ++k)
+          for (int m = d0; m <= nd; ++m) w.wvspec(j, k, m) = w.wvspecp(j, k, m);
+        w.erow(j, 0) = w.erowp(j);
+      }
+      sticky = true;
+      step = wave_next_step(prev, sticky);
+      target = prev + step;
+      continue;
+    }
     if (seaward && target >= 2 && w.wvws >= 3.0f) wind_lateral_limits(target);
     if (step == 1) growth_limits(target);
     if (w.blockfound == 1) wave_blocked_edges(target);

@@ -16,9 +16,28 @@ void wave_grid_cell(int i, int j, int& gi, int& gj);
 // Pass cell (i, j) of value k of row r of a field file: the file lists the grid's rows top row
 // first (r = 1 is the grid's row wvnj), each with the values of i = 1..wvni.
 void wave_turn_cell(int r, int k, int& i, int& j);
-// Whether row r may be reached by a multi-row step (and the rows before it blended from it):
-// every cell j = 2..nj - 1 at least 25 m deep (a cell outside the computation counts as 10 m).
-bool wave_row_deep(int r);
+// Depth (m) from which the bed can turn or shoal no wave of the current row's spectrum:
+// half the deep-water wavelength of its lowest frequency that carries energy (the pass's
+// lowest frequency when the row carries none).
+float wave_deep_depth();
+// Whether row r is deep water for waves whose deep-water limit is hdeep: every cell
+// j = 2..nj - 1 inside the computation and at least hdeep deep.
+bool wave_row_deep(int r, float hdeep);
+// Whether nothing the march takes in varies along row r: every cell wet, inside the
+// computation and beside no dry cell, with the same friction and mud, the depth and the
+// currents the same to float rounding, the wind the same and not blowing across the march.
+bool wave_row_level(int r);
+// The rows 1..n of the pass that are level (wave_row_level) from the offshore row on, before
+// the first structure row, the last row before one that is not level left out (they share
+// the corners between them); 0 when the offshore row's spectra differ along it (nesting) or
+// the pass has blocked cells. Over them the waves stay uniform along the rows.
+int wave_level_rows();
+// Rows a step from row i may cross over the level rows (wave_level_rows, i + 1 among them): up
+// to the last before the group speed of a frequency that carries energy would vary across
+// the step by more than it may in deep water (a factor 1.0197); 1 when none.
+int wave_level_reach(int i);
+// Whether the waves of row r, just solved, break or lose energy to breaking in any cell.
+bool wave_row_breaks(int r);
 // Rows the next row solve advances from row i (its march distance into stepdist); sets sticky
 // once the row has a dry or breaking cell, after which every step is one row.
 int wave_next_step(int i, bool& sticky);

@@ -256,8 +256,8 @@ int first_varying_row() {
                    (i < ni && currents(i + 1));
     if (v) r = i;
   }
-  if (r <= ni && wave_row_deep(r)) {
-    while (r > 1 && wave_row_deep(r - 1)) --r;
+  if (r <= ni && wave_row_deep(r, w.wvstepdeep)) {
+    while (r > 1 && wave_row_deep(r - 1, w.wvstepdeep)) --r;
     r = std::max(r - 1, 1);
   }
   return r;

@@ -40,17 +40,25 @@ class MarchPieces : public test::WaveStateTest {
     w.wvpdir = 0.3f;
   }
 
-  // A pass of ni x 4 cells of 30 m depth and width dx.
-  void deep_pass(int ni, float dx) {
+  // A pass of ni x 4 cells of `depth` and width dx, its current row carrying a swell of
+  // period T (s) in its one bin. For T = 6 s the bed turns or shoals no wave from
+  // L0 / 2 = g T^2 / (4 pi) = 9.806 x 36 / 12.566 = 28.09 m down: 30 m is deep water.
+  void deep_pass(int ni, float dx, float depth = 30.0f, float T = 6.0f) {
     auto& w = wave_def;
     w.ni = ni;
     w.nj = 4;
-    w.wvdcase.resize(ni, 4, 30.0f);
+    w.wvdcase.resize(ni, 4, depth);
     w.wvmask.resize(ni, 4, 1);
     w.wvbrk.resize(ni, 4, 0);
     w.wvdxc.resize(ni, dx);
-    w.wvdrowmin.resize(ni, 30.0f);
+    w.wvdrowmin.resize(ni, depth);
     w.irowstr = 10000;
+    w.wvnf = 1;
+    w.wvnd1 = w.wvnd = 1;
+    w.wvfreq.resize(1, 1.0f / T);
+    w.wvspec.resize(4, 1, 1);
+    w.wvspec.fill(0.01f);
+    w.wvstepdeep = 1.0e30f;
   }
 };
 
@@ -171,11 +179,145 @@ TEST_F(MarchPieces, DryOrBreakingCellKeepsSingleSteps) {
   w.wvdcase(7, 2) = 0.005f;
   EXPECT_EQ(wave_next_step(7, sticky), 1);
   EXPECT_TRUE(sticky);
-  // A cell outside the computation ahead ends the count as a 10 m cell would.
+  // A cell outside the computation ahead ends the count.
   deep_pass(30, 5.0f);
   sticky = false;
   w.wvmask(6, 3) = -1;
   EXPECT_EQ(wave_next_step(1, sticky), 4);
+}
+
+// A step crosses only rows where the bed can turn or shoal none of the waves of the current
+// row: every inner cell of every row it crosses, the first one included, at least half the
+// deep-water wavelength of the lowest frequency that carries energy, g / (4 pi f^2): 28.09 m
+// for 6 s, 49.94 m for 8 s (g = 9.806 m/s^2). The least such depth of the steps taken is kept
+// for the copy of uniform rows. Rows of 5 m cells from row 1, no wind.
+TEST_F(MarchPieces, StepsOnlyOverDeepWaterForTheLongestWaves) {
+  auto& w = wave_def;
+  struct Case {
+    const char* what;
+    float depth;      // of every cell
+    float e8, e6;     // energy of the 8 s and 6 s frequencies (the 8 s one is the lowest)
+    int shallow_row;  // row whose cell j = 3 takes `shallow` (0: none)
+    float shallow;    // its depth
+    int step;         // from row 1
+    float deep;       // the least deep-water depth kept (0: none kept)
+  };
+  const Case cases[] = {
+      {"6 s over 30 m: deep water to the last row", 30.0f, 0.0f, 0.01f, 0, 0.0f, 29, 28.092f},
+      {"8 s energy feels 30 m: row by row", 30.0f, 0.01f, 0.01f, 0, 0.0f, 1, 0.0f},
+      {"8 s energy over 50 m: deep water", 50.0f, 0.01f, 0.01f, 0, 0.0f, 29, 49.942f},
+      {"an empty 8 s frequency does not count", 30.0f, 0.0f, 0.01f, 0, 0.0f, 29, 28.092f},
+      {"no energy: the lowest frequency counts", 30.0f, 0.0f, 0.0f, 0, 0.0f, 1, 0.0f},
+      {"a 28.0 m cell on row 10 ends the count", 28.2f, 0.0f, 0.01f, 10, 28.0f, 8, 28.092f},
+      {"the row after the start must be deep too", 30.0f, 0.0f, 0.01f, 2, 20.0f, 1, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    deep_pass(30, 5.0f, c.depth);
+    w.wvnf = 2;
+    w.wvfreq.resize(2);
+    w.wvfreq(1) = 1.0f / 8.0f;
+    w.wvfreq(2) = 1.0f / 6.0f;
+    w.wvspec.resize(4, 2, 1);
+    for (int j = 1; j <= 4; ++j) {
+      w.wvspec(j, 1, 1) = c.e8;
+      w.wvspec(j, 2, 1) = c.e6;
+    }
+    if (c.shallow_row > 0) w.wvdcase(c.shallow_row, 3) = c.shallow;
+    EXPECT_NEAR(wave_deep_depth(), c.e8 > 0.0f || c.e6 == 0.0f ? 49.942f : 28.092f, 0.002f);
+    bool sticky = false;
+    EXPECT_EQ(wave_next_step(1, sticky), c.step);
+    if (c.deep > 0.0f) {
+      EXPECT_NEAR(w.wvstepdeep, c.deep, 0.002f);
+    } else {
+      EXPECT_EQ(w.wvstepdeep, 1.0e30f);
+    }
+  }
+  // Energy in one cell of the row is enough; a cell outside the computation is never deep.
+  deep_pass(30, 5.0f, 40.0f, 8.0f);
+  w.wvspec.fill(0.0f);
+  w.wvspec(1, 1, 1) = 1.0e-6f;
+  EXPECT_NEAR(wave_deep_depth(), 49.942f, 0.002f);
+  w.wvmask(5, 2) = -1;
+  w.wvdcase(5, 2) = 100.0f;
+  EXPECT_FALSE(wave_row_deep(5, 49.942f));
+  EXPECT_FALSE(wave_row_deep(6, 49.942f));
+  EXPECT_TRUE(wave_row_deep(6, 40.0f));
+}
+
+// Over level rows (nothing varies along them, from the offshore row on) a step may cross
+// intermediate water, as far as the group speed of the waves varies across it by no more than
+// deep water lets it, a factor tanh(pi) (1 + 2 pi / sinh(2 pi)) = 1.019652. A 8 s swell, 40
+// rows of 10 m cells, 4 cells wide; the bed falls from 20 m by 0.05 m a row (1:200) or 0.5 m a
+// row (1:20). Group speeds by linear theory (g = 9.806): on 1:200 the rows 1..26 (20 to 18.75 m)
+// stay within a factor 1.0102, and the 250 m limit ends the step; on 1:20 row 17 (12 m) is
+// within 1.01632 of row 1, row 18 (11.5 m) 1.02153; from 10 m row 2 is within 1.00945, row 3
+// 1.02039. Anything that varies along a row ends the level rows one row before it (the two
+// share their corners), and with it every step from a row after it.
+TEST_F(MarchPieces, LevelRowsStepWhereNothingVariesAlongThem) {
+  auto& w = wave_def;
+  struct Case {
+    const char* what;
+    float top, fall;           // depth of row 1 and its fall per row (m)
+    void (*change)(WaveDef&);  // what varies (nullptr: nothing)
+    int from;                  // row the step starts from
+    int level_rows;            // wave_level_rows()
+    int step;                  // rows of the step
+  };
+  const Case cases[] = {
+      {"1:200: the 250 m limit", 20.0f, 0.05f, nullptr, 1, 40, 25},
+      {"1:20: the group speed limit", 20.0f, 0.5f, nullptr, 1, 40, 16},
+      {"1:20 from 10 m: one row", 10.0f, 0.5f, nullptr, 1, 40, 1},
+      {"one cell of row 10 1 mm deeper", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvdcase(10, 3) += 0.001f; }, 1, 8, 7},
+      {"... and a step from beyond it, whose waves it made uneven", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvdcase(10, 3) += 0.001f; }, 12, 8, 1},
+      {"the offshore spectra scaled cell by cell", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvbfac(2) = 0.9f; }, 1, 0, 1},
+      {"a current across one cell of row 20", 20.0f, 0.05f,
+       [](WaveDef& d) { d.wvcv(20, 2) = 0.2f; }, 1, 18, 17},
+      {"a uniform current", 20.0f, 0.05f, [](WaveDef& d) { d.wvcu.fill(0.3f); }, 1, 40, 25},
+      {"friction varying along row 6", 20.0f, 0.05f, [](WaveDef& d) { d.wvfric(6, 1) = 0.01f; }, 1,
+       4, 3},
+      {"a dry cell on row 15", 20.0f, 0.05f,
+       [](WaveDef& d) {
+         d.wvdcase(15, 2) = 0.0f;
+         d.wvmask(15, 2) = 0;
+       },
+       1, 13, 12},
+      {"wind blowing across the march", 20.0f, 0.05f,
+       [](WaveDef& d) {
+         d.windfound = 1;
+         d.wvwy.fill(2.0f);
+       },
+       1, 0, 1},
+      {"a uniform bar at row 6: the step ends on its crest", 20.0f, 0.0f,
+       [](WaveDef& d) {
+         for (int j = 1; j <= 4; ++j) d.wvdcase(6, j) = 19.9f;
+       },
+       1, 40, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    deep_pass(40, 10.0f, 0.0f, 8.0f);
+    for (int i = 1; i <= 40; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        w.wvdcase(i, j) = c.top - c.fall * static_cast<float>(i - 1);
+        if (j == 1 || j == 4) w.wvmask(i, j) = 2;
+      }
+    for (auto* f : {&w.wvfric, &w.wvmud, &w.wvcu, &w.wvcv, &w.wvwx, &w.wvwy})
+      f->resize(40, 4, 0.0f);
+    w.wvbfac.resize(4, 1.0f);
+    w.wvbdir.resize(4, 0.0f);
+    w.windfound = 0;
+    if (c.change != nullptr) c.change(w);
+    w.wvlevelrows = wave_level_rows();
+    EXPECT_EQ(w.wvlevelrows, c.level_rows);
+    bool sticky = false;
+    EXPECT_EQ(wave_next_step(c.from, sticky), c.step);
+    EXPECT_FLOAT_EQ(w.stepdist, 10.0f * static_cast<float>(c.step));
+    EXPECT_EQ(w.wvsteplevel, c.step > 1);
+  }
 }
 
 // The fields of a pass of ni x nj cells, all set to the given values.

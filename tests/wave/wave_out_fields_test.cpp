@@ -187,8 +187,9 @@ TEST_F(WaveOutFields, BreakFlagsSixteenToALine) {
 // next to varying rows; any current, side wind, backward reflection, blocked cell or
 // structure leaves the fields as computed. A friction, mud or wind field that varies across a
 // row (or a wind blowing across the march) ends the copy before that row, and the forces,
-// which take the next row's stresses, one row earlier; so does a run of deep rows (25 m or
-// more), which one step of the march may cross and blend, just before it. Spectra that differ
+// which take the next row's stresses, one row earlier; so does a run of rows as deep as the
+// least depth the march's steps took for deep water, or deeper, which one step of the march
+// may cross and blend, just before it. Spectra that differ
 // from cell to cell of the offshore row (nesting) leave every row as computed. Currents a
 // coupled run hands over (with icur 0) that vary across a row end the copy one row before
 // that row, whose corner currents the row before shares; uniform ones, even across the
@@ -256,11 +257,22 @@ TEST_F(WaveOutFields, LaterallyUniformCopy) {
       // blend rows 2 and 3 from it
       {"deep rows before a friction change", 5, 0, 0,
        [] {
+         wave_def.wvstepdeep = 28.0f;
          for (int i = 3; i <= 4; ++i)
            for (int j = 1; j <= 5; ++j) wave_def.wvdcase(i, j) = 30.0f;
          for (int i = 4; i <= 6; ++i) wave_def.wvfric(i, 1) = 0.05f;
        },
        1, 0},
+      // the same rows shallower than any the march took for deep water: no step crossed them,
+      // the copy ends before the friction change only
+      {"rows shallower than the march's deep water before a friction change", 5, 0, 0,
+       [] {
+         wave_def.wvstepdeep = 31.0f;
+         for (int i = 3; i <= 4; ++i)
+           for (int j = 1; j <= 5; ++j) wave_def.wvdcase(i, j) = 30.0f;
+         for (int i = 4; i <= 6; ++i) wave_def.wvfric(i, 1) = 0.05f;
+       },
+       3, 2},
       {"uniform currents along and across the march", 5, 0, 0,
        [] {
          wave_def.wvcu.fill(-0.4f);
@@ -288,6 +300,7 @@ TEST_F(WaveOutFields, LaterallyUniformCopy) {
       // reach, shares row 5's corners and blends rows 2 and 3
       {"deep rows before a current change", 5, 0, 0,
        [] {
+         wave_def.wvstepdeep = 28.0f;
          for (int i = 3; i <= 4; ++i)
            for (int j = 1; j <= 5; ++j) wave_def.wvdcase(i, j) = 30.0f;
          for (int i = 5; i <= 6; ++i) wave_def.wvcu(i, 2) = 0.3f;

@@ -2,9 +2,10 @@
 // theory: the energy flux E cg cos(theta) of every frequency and direction of the incident
 // spectrum is kept from the offshore row to each row the waves reach (no friction, wind or
 // breaking where they are compared), its direction turned by Snell's law, sin(theta) / c kept.
-// The slopes start at 60 m, so the deep rows are crossed in multi-row steps on the fine cells
-// and row by row on the coarse ones; both must shoal alike, and a finer grid is never further
-// from the theory than a coarser one.
+// The slopes start at 60 m and are level (nothing varies along the rows): the march crosses
+// the rows in steps of up to 250 m (one row on cells of 200 m), as far as the group speed
+// varies across a step no more than deep water lets it, shorter the shallower the water. Both
+// must shoal alike, and a finer grid is never further from the theory than a coarser one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,7 +187,7 @@ TEST_F(ShoalingRun, HeightsFollowLinearTheoryOnEveryCellSize) {
     std::vector<double> dx;  // fine to coarse
   };
   const Grids grids[] = {{100.0, {5.0, 10.0, 20.0}}, {1000.0, {50.0, 100.0, 200.0}}};
-  const Sea seas[] = {swell(8.0), swell(10.0), swell(14.0), spread_sea()};
+  const Sea seas[] = {swell(6.0), swell(8.0), swell(10.0), swell(14.0), spread_sea()};
   for (const Sea& sea : seas) {
     ASSERT_NEAR(sea.hs(), kHs, 1e-9) << sea.name;
     for (const Grids& g : grids) {
