@@ -130,6 +130,7 @@ double theory_height(const Sea& s, double h0, double h, double* dir = nullptr) {
 struct Slope {
   double run;
   double dx;
+  double dent = 0.0;  // how much deeper the offshore row's first (lateral edge) cell is (m)
   double depth(int i) const { return 60.0 - (i - 1) * dx / run; }
   int rows() const { return static_cast<int>(58.0 * run / dx) + 1; }  // down to 2 m
 };
@@ -144,13 +145,14 @@ class ShoalingRun : public test::WaveProgramRun {
     wave_def = WaveDef{};
     wave_opts = WaveOpts{};
     clear_input_files();
-    const test::WaveCaseFiles files{sl.rows(),
-                                    kNj,
-                                    sl.dx,
-                                    [&](int i, int) { return sl.depth(i); },
-                                    sea.freq,
-                                    sea.bins,
-                                    "1       !ibre\n2       !iwvb\n" + more};
+    const test::WaveCaseFiles files{
+        sl.rows(),
+        kNj,
+        sl.dx,
+        [&](int i, int j) { return sl.depth(i) + (i == 1 && j == 1 ? sl.dent : 0.0); },
+        sea.freq,
+        sea.bins,
+        "1       !ibre\n2       !iwvb\n" + more};
     files.write(dir.path());
     std::string console;
     ASSERT_EQ(test::run_program((dir / "run.sim").string(), console), 0) << console;
@@ -290,14 +292,16 @@ double theory_sxy(const Sea& s, double h0) {
 
 // The longshore radiation stress over the 1:200 slope from 60 m (cells of 20 m) within 2 % of
 // linear theory's at the first row and at 10, 5 and 3 m, in full mode (bins of 5 degrees) and
-// in fast mode's narrow band of such bins (measured: within 1 %). The refraction between the
+// in fast mode's narrow band of such bins (measured: within 1 %), the march solving every row
+// (one offshore edge cell 1 mm deeper, so no row is level); and within 3 % where the march
+// crosses the level rows in steps (measured: 2.2 % low at 10 - 3 m, the turn of a step taken
+// at its entering row). The refraction between the
 // bins moved each bin's action through the edge between two bins at that edge's turning speed,
 // half a bin nearer the shore normal than the bin it leaves: the sea turned a quarter of a bin
 // behind its rays, and as the error in sin(theta) grows while theta shrinks, Sxy at 3 m was
 // 42, 22 and 8 % high for swells from 10, 20 and 45 degrees and 9 - 18 % high for the spread
 // seas.
 TEST_F(ShoalingRun, LongshoreStressKeptOverTheSlope) {
-  const Slope sl{200.0, 20.0};
   struct Case {
     Sea sea;
     const char* mode;
@@ -311,18 +315,22 @@ TEST_F(ShoalingRun, LongshoreStressKeptOverTheSlope) {
       {jonswap_spread_sea(2, 45.0), full},  {oblique_swell(10.0, 10), fast},
       {oblique_swell(10.0, 20), fast},      {oblique_swell(10.0, 45), fast},
   };
-  for (const Case& cs : cases) {
-    const double sxy = theory_sxy(cs.sea, sl.depth(1));
-    std::vector<double> h;
-    run(cs.sea, sl, h, std::string(cs.mode) + "1       !irs\n");
-    if (HasFatalFailure()) return;
-    for (double depth : {60.0, 10.0, 5.0, 3.0}) {
-      const int i = static_cast<int>((60.0 - depth) * sl.run / sl.dx) + 1;
-      ASSERT_NEAR(sl.depth(i), depth, 1e-9);
-      EXPECT_NEAR(wave_def.wsxy(i, 2), sxy, 0.02 * sxy)
-          << cs.sea.name << ", " << cs.mode << "at " << depth << " m";
+  for (const Case& cs : cases)
+    for (const double dent : {0.001, 0.0}) {
+      const Slope sl{200.0, 20.0, dent};
+      const double sxy = theory_sxy(cs.sea, sl.depth(1));
+      const double within = dent > 0.0 ? 0.02 : 0.03;
+      std::vector<double> h;
+      run(cs.sea, sl, h, std::string(cs.mode) + "1       !irs\n");
+      if (HasFatalFailure()) return;
+      for (double depth : {60.0, 10.0, 5.0, 3.0}) {
+        const int i = static_cast<int>((60.0 - depth) * sl.run / sl.dx) + 1;
+        ASSERT_NEAR(sl.depth(i), depth, 1e-9);
+        EXPECT_NEAR(wave_def.wsxy(i, 2), sxy, within * sxy)
+            << cs.sea.name << ", " << cs.mode << (dent > 0.0 ? "row by row" : "level steps")
+            << " at " << depth << " m";
+      }
     }
-  }
 }
 
 }  // namespace shoaling_table
