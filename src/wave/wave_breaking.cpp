@@ -121,10 +121,100 @@ CellBreaking BREAK_TG_DEPTH(CellWaves c) {
 // them (0 on shallower cells); the backward-reflection sweep adds the reflected waves' Sxx and
 // Syy and subtracts their Sxy (their along-march axis is reversed). The edge cells copy their
 // neighbours.
+//
+// Fast mode's wide bins (30 or 22.5 degrees) hold a sea between two of them as a mix of the
+// two, which keeps the sea's energy and mean direction as it refracts but not its Sxy: at 3 m
+// on a 1:200 slope the bins' own Sxy ran 11 - 19 % below linear theory for spread seas from
+// 10 - 45 degrees (sin(theta) cos(theta) of the mix falls short of the sea's). There each
+// frequency's Sxy is taken as F P, F = sum E cg cos(theta) its energy flux along the march
+// and P = sum E cg cos(theta) (sin(theta) / c) / F its flux-weighted Snell invariant,
+// k_y / omega of each component: E n sin cos = (E cg cos) (sin / c). P is carried from row to
+// row (wide_bin_stress): along a ray dk_y/dt = -(d sigma / dh) dh/dy, so over a bed that
+// varies only along the march P, and with the flux Sxy, is kept outside the surf zone, as
+// linear theory keeps it; breaking takes flux, not P, so the surf zone loses Sxy with its
+// flux (the longshore force D sin(theta) / c of the dissipation D). (Ray equations: C.C. Mei,
+// The Applied Dynamics of Ocean Surface Waves, 1989, ch. 3; M.S. Longuet-Higgins, J. Geophys.
+// Res. 75(33), 1970.)
+namespace {
+
+enum CarrySlot { kFluxBefore = 1, kInvBefore, kFlux, kFluxAcross, kInvOwn, kTurnSum };
+
+// Frequency f of wet cell j of row i: its flux along the march, across it, its bins' own
+// invariant and the turning sum sum_m E_m g k_m^2 / (2 omega^2 cosh^2(k_m h)) into wvsxycarry.
+void wide_bin_sums(int i, int j, int f) {
+  auto& w = wave_def;
+  const float h = w.wvdcase(i, j), omega = w.twopi * w.wvfreq(f);
+  double fx = 0.0, fy = 0.0, s = 0.0, g2 = 0.0;
+  for (int m = w.wvnd1; m <= w.wvnd; ++m) {
+    const float k = w.wvk(j, f, m);
+    if (!(k > 1.0e-10f)) continue;
+    const float x = 2.0f * k * h;
+    const float xs = x <= 10.0f ? x / std::sinh(x) : 2.0f * x * std::exp(-x);
+    const float cgc = 0.5f * (xs + 1.0f);  // cg / c
+    const float e = w.wvspec(j, f, m), c = omega / k;
+    fx += static_cast<double>(e * cgc * c * w.wvcosth(m));
+    fy += static_cast<double>(e * cgc * c * w.wvsinth(m));
+    s += static_cast<double>(e * cgc * w.wvsinth(m) * w.wvcosth(m));
+    if (k * h < 20.0f) {
+      const float ch = std::cosh(k * h);
+      g2 += static_cast<double>(e * kGravWave * k * k / (2.0f * omega * omega * ch * ch));
+    }
+  }
+  w.wvsxycarry(j, f, kFlux) = static_cast<float>(fx);
+  w.wvsxycarry(j, f, kFluxAcross) = static_cast<float>(fy);
+  w.wvsxycarry(j, f, kInvOwn) = fx > 0.0 ? static_cast<float>(s / fx) : 0.0f;
+  w.wvsxycarry(j, f, kTurnSum) = static_cast<float>(g2);
+}
+
+// Sxy / g of frequency f at cell j of row i from the row before (the sums of wide_bin_sums made
+// for the whole row): the flux F0 and invariant P0 of the row before, P0 turned by the bed's
+// slope across the march over the distance dx between the rows,
+//   dP/dx = -(1 / F) sum_m E_m g k_m^2 / (2 omega^2 cosh^2(k_m h)) dh/dy,
+// and the flux F0 P0 + dx (that turning) changed by what crosses the row's cells,
+//   -dx d(P Fy)/dy, Fy the flux across the march (through each face at P of the row before's
+//   cell upwind of it),
+// with the flux F0 - dx dFy/dy that leaves; the rest of the flux change, what breaking and
+// friction take (taken at P) or what the wind gives (at the bins' own invariant), is then
+// added. The P that makes is held within the P of what entered (a cell whose own flux is
+// small beside what crosses it could otherwise take any). The first row, and a cell that had
+// no flux, take the bins' own.
+float wide_bin_stress(int i, int j, int f) {
+  auto& w = wave_def;
+  auto& cy = w.wvsxycarry;
+  const float flux = cy(j, f, kFlux), own = cy(j, f, kInvOwn);
+  const float before = i == 1 ? 0.0f : cy(j, f, kFluxBefore);
+  if (!(flux > 0.0f) || !(before > 0.0f)) return own * flux;
+  const float dx = 0.5f * (w.wvdxc(i - 1) + w.wvdxc(i));
+  const float hl = w.wvdcase(i, j - 1), hh = w.wvdcase(i, j + 1);
+  const bool across = j > 2 && j < w.nj - 1 && hl >= 0.001f && hh >= 0.001f;
+  const float hy = across ? 0.5f * (hh - hl) / w.wvdyc(j) : 0.0f;  // dh/dy
+  float lat = 0.0f, latp = 0.0f;  // what crosses the row's cells: flux, flux times P
+  const float p0 = cy(j, f, kInvBefore) - dx * cy(j, f, kTurnSum) * hy / flux;
+  float lo = std::min(p0, own), hi = std::max(p0, own);  // what a mean of those entering spans
+  if (across) {
+    // Through the faces with the cells beside, the flux across the march the mean of the two
+    // cells' and P of the cell it leaves (upwind).
+    const float up = 0.5f * (cy(j, f, kFluxAcross) + cy(j + 1, f, kFluxAcross));
+    const float down = 0.5f * (cy(j - 1, f, kFluxAcross) + cy(j, f, kFluxAcross));
+    const float pup = cy(up >= 0.0f ? j : j + 1, f, kInvBefore);
+    const float pdown = cy(down >= 0.0f ? j - 1 : j, f, kInvBefore);
+    lat = -dx * (up - down) / w.wvdyc(j);
+    latp = -dx * (up * pup - down * pdown) / w.wvdyc(j);
+    lo = std::min({lo, pup, pdown});
+    hi = std::max({hi, pup, pdown});
+  }
+  const float rest = flux - before - lat;
+  const float s = p0 * before + latp + (rest < 0.0f ? p0 : own) * rest;
+  return std::clamp(s / flux, lo, hi) * flux;
+}
+
+}  // namespace
+
 void RADSTRESS_ROW(int i) {
   auto& w = wave_def;
   const int nj = w.nj, nf = w.wvnf, d0 = w.wvnd1, nd = w.wvnd;
   const bool backward = w.isweep2 != 0;
+  const bool carry = w.wvfast == 2 && !backward;
 #pragma omp parallel for schedule(static)
   for (int j = 2; j <= nj - 1; ++j) {
     const float h = w.wvdcase(i, j);
@@ -145,9 +235,13 @@ void RADSTRESS_ROW(int i) {
           syy += static_cast<double>(((s * s + 1.0f) * n - 0.5f) * e);
           sxy += static_cast<double>(s * c * n * e);
         }
+        if (carry) wide_bin_sums(i, j, f);
       }
     } else if (backward) {
       continue;
+    } else if (carry) {
+      for (int f = 1; f <= nf; ++f)
+        for (int slot = kFlux; slot <= kTurnSum; ++slot) w.wvsxycarry(j, f, slot) = 0.0f;
     }
     const float gxx = kGravWave * static_cast<float>(sxx);
     const float gyy = kGravWave * static_cast<float>(syy);
@@ -161,6 +255,29 @@ void RADSTRESS_ROW(int i) {
       w.wsyy(i, j) = gyy;
       w.wsxy(i, j) = gxy;
     }
+  }
+  if (carry) {
+    // Sxy from the carried invariants, every cell's sums of the row made; the invariants of the
+    // row then become those of the row before (after every cell has read its neighbours').
+    auto& cy = w.wvsxycarry;
+#pragma omp parallel for schedule(static)
+    for (int j = 2; j <= nj - 1; ++j) {
+      if (w.wvdcase(i, j) < 0.001f) continue;
+      double sxy = 0.0;
+      for (int f = 1; f <= nf; ++f) {
+        const float s = wide_bin_stress(i, j, f);
+        const float flux = cy(j, f, kFlux);
+        cy(j, f, kInvOwn) = flux > 0.0f ? s / flux : 0.0f;
+        sxy += static_cast<double>(s);
+      }
+      w.wsxy(i, j) = kGravWave * static_cast<float>(sxy);
+    }
+#pragma omp parallel for schedule(static)
+    for (int j = 2; j <= nj - 1; ++j)
+      for (int f = 1; f <= nf; ++f) {
+        cy(j, f, kFluxBefore) = cy(j, f, kFlux);
+        cy(j, f, kInvBefore) = cy(j, f, kInvOwn);
+      }
   }
   if (nj >= 2) {
     for (auto* a : {&w.wsxx, &w.wsyy, &w.wsxy}) {

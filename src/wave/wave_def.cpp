@@ -98,6 +98,7 @@ void wave_alloc_march() {
   for (auto* a : {&w.wvspec, &w.wvspecp, &w.wvk, &w.wvdspec}) a->resize(nj, nf, nd);
   w.wvedgespec.resize(nf, nd, 2);
   w.erow.resize_bounds(1, nj, 0, nf);
+  w.wvsxycarry.resize(nj, nf, 6);
   for (auto* a : {&w.erowp, &w.hbrk, &w.wcapq, &w.hfilt, &w.thmean, &w.thpeak, &w.fpcell,
                   &w.wvdbcell, &w.wvbrkshare, &w.wvderow, &w.wvlim})
     a->resize(nj);

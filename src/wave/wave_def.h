@@ -307,6 +307,12 @@ struct WaveDef {
   // ---- work fields of the propagation
   Array1<float> rucoef;            // factors of the propagation, one per column
   Array2<float> wsxx, wsyy, wsxy;  // radiation-stress sums
+  // Fast mode's wide bins, per cell and frequency (j, k, slot), for the longshore stress
+  // (RADSTRESS_ROW): of the last row the march reached, 1 the energy flux along the march
+  // (m^3/s) and 2 its flux-weighted Snell invariant sin(theta) / c (s/m); of the row being
+  // made, 3 the flux along the march, 4 the flux across it, 5 the bins' own invariant, 6 the
+  // turning sum of the bed's slope across the march.
+  Array3<float> wvsxycarry;
 
   // ---- the march: rows of the pass (j across the row, k frequency, m direction bin; the bin
   // runs fastest). Sized by wave_alloc_march for the widest row of either orientation.

@@ -35,7 +35,8 @@
 // The fast mode's wide bins (30 or 22.5 degrees) turn at W itself: the sea's mean direction,
 // weighted by the energy flux along the march, then turns at the rate its rays do. A sea held
 // between two wide bins as a mix of the two cannot keep both its direction and its Sxy; the
-// wide bins keep the direction, and their Sxy runs low as the sea turns (see docs/waves.md).
+// wide bins keep the direction, and the radiation stresses carry the sea's Snell invariant
+// from row to row for its Sxy (RADSTRESS_ROW; see docs/waves.md).
 //
 // Source terms (their point formulas in wave_sources.h): wind input (linear growth with the
 // wind-sea floor), whitecapping, bottom friction, mud damping, depth-induced breaking (the

@@ -291,16 +291,18 @@ double theory_sxy(const Sea& s, double h0) {
 }
 
 // The longshore radiation stress over the 1:200 slope from 60 m (cells of 20 m) within 2 % of
-// linear theory's at the first row and at 10, 5 and 3 m, in full mode (bins of 5 degrees) and
-// in fast mode's narrow band of such bins (measured: within 1 %), the march solving every row
-// (one offshore edge cell 1 mm deeper, so no row is level); and within 3 % where the march
-// crosses the level rows in steps (measured: 2.2 % low at 10 - 3 m, the turn of a step taken
-// at its entering row). The refraction between the
-// bins moved each bin's action through the edge between two bins at that edge's turning speed,
-// half a bin nearer the shore normal than the bin it leaves: the sea turned a quarter of a bin
-// behind its rays, and as the error in sin(theta) grows while theta shrinks, Sxy at 3 m was
-// 42, 22 and 8 % high for swells from 10, 20 and 45 degrees and 9 - 18 % high for the spread
-// seas.
+// linear theory's at the first row and at 10, 5 and 3 m, in full mode (bins of 5 degrees), in
+// fast mode's narrow band of such bins and, for the spread seas, in fast mode's wide bins
+// (measured: within 1 %), the march solving every row (one offshore edge cell 1 mm deeper, so
+// no row is level); and within 3 % where the march crosses the level rows in steps (measured:
+// 2.2 % low at 10 - 3 m, the turn of a step taken at its entering row). The refraction between
+// the bins moved each bin's action through the edge between two bins at that edge's turning
+// speed, half a bin nearer the shore normal than the bin it leaves: the sea turned a quarter of
+// a bin behind its rays, and as the error in sin(theta) grows while theta shrinks, Sxy at 3 m
+// was 42, 22 and 8 % high for swells from 10, 20 and 45 degrees and 9 - 18 % high for the
+// spread seas. The wide bins' own Sxy ran low, at 3 m 11.1, 11.8 and 13.1 % for the seas about
+// 10, 20 and 30 degrees as cos^10 and 18.2 and 18.8 % for those about 20 and 45 as cos^2; the
+// stress is now each frequency's flux along the march times its carried Snell invariant.
 TEST_F(ShoalingRun, LongshoreStressKeptOverTheSlope) {
   struct Case {
     Sea sea;
@@ -314,6 +316,9 @@ TEST_F(ShoalingRun, LongshoreStressKeptOverTheSlope) {
       {jonswap_spread_sea(10, 30.0), full}, {jonswap_spread_sea(2, 20.0), full},
       {jonswap_spread_sea(2, 45.0), full},  {oblique_swell(10.0, 10), fast},
       {oblique_swell(10.0, 20), fast},      {oblique_swell(10.0, 45), fast},
+      {jonswap_spread_sea(10, 10.0), fast}, {jonswap_spread_sea(10, 20.0), fast},
+      {jonswap_spread_sea(10, 30.0), fast}, {jonswap_spread_sea(2, 20.0), fast},
+      {jonswap_spread_sea(2, 45.0), fast},
   };
   for (const Case& cs : cases)
     for (const double dent : {0.001, 0.0}) {
@@ -331,6 +336,59 @@ TEST_F(ShoalingRun, LongshoreStressKeptOverTheSlope) {
             << " at " << depth << " m";
       }
     }
+}
+
+// Fast mode's longshore stress where the bed also slopes across the march: a 1:50 slope from
+// 30 m whose contours lie 20 degrees off the rows (cells of 10 m, 201 across), seas about 30
+// and 20 degrees. Linear theory, the sea taken as alike along the contours as it enters at the
+// middle cell's depth: each direction's flux across the contours kept and its angle to their
+// normal turned by Snell's law; Sxy = E n sin cos in the grid's axes. The waves' invariant
+// k_y / omega then changes along the march as the bed's slope across it turns them
+// (dk_y/dt = -(d sigma / dh) dh/dy), and neighbouring cells trade the flux across the march
+// with its invariant. Within 6 % at 5 and 3 m (measured: -1.6, -0.1 % and -4.9, -2.3 %; full
+// mode -0.6, 0.0 % and -1.3, -0.2 %); without the turning by the slope across, about half as
+// large (44 - 72 % below full mode on cells of 20 m), and with each cell keeping its own
+// invariant for the flux its neighbours hand it, the sea about 30 degrees 6.5 and 9.4 % high.
+TEST_F(ShoalingRun, FastModeLongshoreStressOnAnObliqueSlope) {
+  constexpr int kNi = 160, kNjWide = 201, kMid = 101;
+  constexpr double kDx = 10.0, kRun = 50.0, kH0 = 30.0;
+  const double alpha = 20.0 * kPi / 180.0, ca = std::cos(alpha), sa = std::sin(alpha);
+  auto depth = [&](int i, int j) {
+    return kH0 - ((i - 1) * kDx * ca + (j - kMid) * kDx * sa) / kRun;
+  };
+  for (const Sea& sea : {jonswap_spread_sea(10, 30.0), jonswap_spread_sea(2, 20.0)}) {
+    wave_def = WaveDef{};
+    wave_opts = WaveOpts{};
+    clear_input_files();
+    const test::WaveCaseFiles files{kNi,
+                                    kNjWide,
+                                    kDx,
+                                    depth,
+                                    sea.freq,
+                                    sea.bins,
+                                    "1       !ibre\n2       !iwvb\n1       !irs\n-1      !iprp\n"};
+    files.write(dir.path());
+    std::string console;
+    ASSERT_EQ(test::run_program((dir / "run.sim").string(), console), 0) << console;
+    for (double d : {5.0, 3.0}) {
+      const int i = static_cast<int>((kH0 - d) * kRun / (kDx * ca)) + 1;
+      double sxy = 0.0;
+      for (std::size_t k = 0; k < sea.freq.size(); ++k) {
+        double c0 = 0.0, cg0 = 0.0, c = 0.0, cg = 0.0;
+        speeds(sea.freq[k], kH0, c0, cg0);
+        speeds(sea.freq[k], depth(i, kMid), c, cg);
+        for (int b = 1; b <= kBins; ++b) {
+          const double psi0 = b * kDtheta - kPi / 2.0 - alpha;  // to the contours' normal
+          if (sea.bins[k][b - 1] <= 0.0 || std::cos(psi0) <= 0.0) continue;
+          const double psi = std::asin(std::sin(psi0) * c / c0);
+          const double e = sea.bins[k][b - 1] * cg0 * std::cos(psi0) / (cg * std::cos(psi));
+          sxy += kG * e * (cg / c) * std::sin(psi + alpha) * std::cos(psi + alpha);
+        }
+      }
+      EXPECT_NEAR(wave_def.wsxy(i, kMid), sxy, 0.06 * sxy)
+          << sea.name << " at " << depth(i, kMid) << " m";
+    }
+  }
 }
 
 }  // namespace shoaling_table
