@@ -174,8 +174,8 @@ void wide_bin_sums(int i, int j, int f) {
 //   -dx d(P Fy)/dy, Fy the flux across the march (through each face at P of the row before's
 //   cell upwind of it),
 // with the flux F0 - dx dFy/dy that leaves; the rest of the flux change, what breaking and
-// friction take (taken at P) or what the wind gives (at the bins' own invariant), is then
-// added. The P that makes is held within the P of what entered (a cell whose own flux is
+// friction take or the rows a step fills gain (taken at P) or what the wind gives (at the bins'
+// own invariant), is then added. The P that makes is held within the P of what entered (a cell whose own flux is
 // small beside what crosses it could otherwise take any). The first row, and a cell that had
 // no flux, take the bins' own.
 float wide_bin_stress(int i, int j, int f) {
@@ -203,8 +203,10 @@ float wide_bin_stress(int i, int j, int f) {
     lo = std::min({lo, pup, pdown});
     hi = std::max({hi, pup, pdown});
   }
+  // Only the wind brings in a sea of its own; without it a flux that grows is the same sea
+  // (shoaling, or the rows a step fills between its ends) and keeps the P it came with.
   const float rest = flux - before - lat;
-  const float s = p0 * before + latp + (rest < 0.0f ? p0 : own) * rest;
+  const float s = p0 * before + latp + (rest > 0.0f && w.wvws > 0.0f ? own : p0) * rest;
   return std::clamp(s / flux, lo, hi) * flux;
 }
 
