@@ -93,22 +93,16 @@ double series_mean(const Array1<double>& times, int npts, int order, int& ipt,
   constexpr double kNode = 0.7745966692414834;
   constexpr double kOuter = 5.0 / 9.0, kMiddle = 8.0 / 9.0;
   if (ipt < 1 || ipt > npts || t0 < times(ipt)) ipt = 1;
-  // The first record after the step's start, by bisection: a long series is not walked from
-  // its first record at every step.
-  const double* first = npts > 0 ? &times(1) : nullptr;
-  int j = first ? static_cast<int>(std::upper_bound(first, first + npts, t0) - first) + 1 : 1;
-  double sum = 0.0, a = t0;
-  while (a < t) {
-    const double b = j <= npts ? std::min(times(j), t) : t;
+  const auto at = [&](double s) { return eval(series_window(times, npts, order, ipt, s), v); };
+  const std::span<const double> all(npts > 0 ? &times(1) : nullptr, static_cast<std::size_t>(npts));
+  // In time order: the window only moves forward.
+  return mean_over_step(all, t, span, [&](double a, double b, std::size_t) {
     const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
-    const double fl = eval(series_window(times, npts, order, ipt, mid - kNode * half), v);
-    const double fm = eval(series_window(times, npts, order, ipt, mid), v);
-    const double fr = eval(series_window(times, npts, order, ipt, mid + kNode * half), v);
-    sum += half * (kOuter * (fl + fr) + kMiddle * fm);
-    a = b;
-    ++j;
-  }
-  return sum / span;
+    const double fl = at(mid - kNode * half);
+    const double fm = at(mid);
+    const double fr = at(mid + kNode * half);
+    return half * (kOuter * (fl + fr) + kMiddle * fm);
+  });
 }
 
 void update_flux(flux_bnd_type& b, double t, double span, float r) {

@@ -131,14 +131,34 @@ struct SeriesPoint {
 // the last, and a series of one entry is constant.
 SeriesPoint series_point(std::span<const double> times, int& inc, double t);
 
+// Integral over the step (t - span, t), span > 0, of a series given at the increasing times
+// `times`, divided by the span: the step is cut at the times it spans and piece(a, b, j) integrates
+// the series over each piece [a, b], j the 0-based index of the first time after a (j = size:
+// beyond the last), within which one interpolant holds. The times are found by bisection, so a
+// step taken again from an earlier time (a halved step) finds its own.
+template <class Piece>
+double mean_over_step(std::span<const double> times, double t, double span, Piece piece) {
+  const std::size_t n = times.size();
+  const double t0 = t - span;
+  auto j =
+      static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t0) - times.begin());
+  double sum = 0.0, a = t0;
+  while (a < t) {
+    const double b = j < n ? std::min(times[j], t) : t;
+    sum += piece(a, b, j);
+    a = b;
+    ++j;
+  }
+  return sum / span;
+}
+
 // Mean over the step (t - span, t) of such a series, whose entry k has the value value(k):
 //   (1 / span) integral_{t - span}^{t} v(s) ds.
-// The step is cut at the entries' times; on each piece the series is linear (or constant beyond
-// the ends), so its mean there is its value at the piece's middle. A load or a concentration
-// given as a series then brings in its own amount on any sequence of steps, where the value at
-// the step's end would miss it wherever steps change length on a rising or falling series. A
-// step that holds the time (span 0) takes the value at t. The entries are found by bisection, so
-// a step taken again from an earlier time (a halved step) finds its own.
+// On each piece between its entries the series is linear (or constant beyond the ends), so its
+// mean there is its value at the piece's middle. A load or a concentration given as a series
+// then brings in its own amount on any sequence of steps, where the value at the step's end
+// would miss it wherever steps change length on a rising or falling series. A step that holds
+// the time (span 0) takes the value at t.
 template <class Value>
 double series_step_mean(std::span<const double> times, double t, double span, Value value) {
   const std::size_t n = times.size();
@@ -150,18 +170,14 @@ double series_step_mean(std::span<const double> times, double t, double span, Va
     return (1.0 - w) * static_cast<double>(value(static_cast<int>(j))) +
            w * static_cast<double>(value(static_cast<int>(j) + 1));
   };
-  const double t0 = t - span;
-  auto j =
-      static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t0) - times.begin());
-  if (!(span > 0.0)) return within(j, t);
-  double sum = 0.0, a = t0;
-  while (a < t) {
-    const double b = j < n ? std::min(times[j], t) : t;
-    sum += (b - a) * within(j, 0.5 * (a + b));
-    a = b;
-    ++j;
+  if (!(span > 0.0)) {
+    const auto j =
+        static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+    return within(j, t);
   }
-  return sum / span;
+  return mean_over_step(times, t, span, [&](double a, double b, std::size_t j) {
+    return (b - a) * within(j, 0.5 * (a + b));
+  });
 }
 
 }  // namespace zor

@@ -28,6 +28,7 @@
 #include "grid/grid_make.h"
 #include "support/cart_grid.h"
 #include "support/run_fixture.h"
+#include "support/xshore_beach.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -40,7 +41,7 @@ constexpr int kSurfFrom = 10;      // first column of the surf zone
 constexpr float kForce = 2.0e-4f;  // longshore wave force per unit area and density (m^2/s^2)
 constexpr double kG = 9.81;
 
-enum class Sides { both, south, north };
+using Sides = test::XshoreSides;
 
 class XshoreBeachRun : public test::RunTest {
  protected:
@@ -64,24 +65,14 @@ class XshoreBeachRun : public test::RunTest {
       north += std::to_string((kNj - 1) * kNi + i) + " ";
     }
     test::write_file(d + "beach.bid", "2\n15\n" + south + "\n15\n" + north + "\n");
-    std::string strings;
-    if (sides != Sides::north) strings += "CROSS-SHORE_CELLSTRING beach.bid 1\n";
-    if (sides != Sides::south) strings += "CROSS-SHORE_CELLSTRING beach.bid 2\n";
+    const std::string strings = test::xshore_string_cards(sides);
     const std::string card = d + "beach.zrcards";
     test::write_file(card, test::grid_card_lines("beach_grid.h5") +
                                "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
                                "DURATION_RUN 1.0 hrs\nDURATION_RAMP 0.25 hrs\n"
                                "HYDRO_TIMESTEP 30.0 sec\nMANNINGS_N_CONSTANT 0.025\n" +
                                strings + "END_PARAMETERS\n");
-    ConsoleCapture quiet;
-    test::program_start(card);
-    diag_set_path(dir.path() / "ZOR_DIAG.txt");
-    run_def.waveflag = true;
-    FLOW_INIT();
-    run_def.runmode = 3;
-    STEER_ALLOC_FLOWGRID();
-    auto& st = steer_def;
-    st.tsteer1 = st.tsteer2 = 1e30;
+    auto& st = test::start_with_wave_fields_held(card, dir.path());
     for (int j = 1; j <= kNj; ++j)
       for (int i = kSurfFrom; i <= kNi; ++i)
         st.wavestry1((j - 1) * kNi + i) = st.wavestry2((j - 1) * kNi + i) = sign * kForce;

@@ -31,6 +31,7 @@
 #include "grid/grid_make.h"
 #include "support/cart_grid.h"
 #include "support/run_fixture.h"
+#include "support/xshore_beach.h"
 #include "util/run_def.h"
 
 namespace zor {
@@ -56,7 +57,7 @@ float force_at(const float* f, double x) {
   return static_cast<float>(f[k] * (1.0 - t) + f[k + 1] * t);
 }
 
-enum class Sides { south, north, both };
+using Sides = test::XshoreSides;
 
 struct Beach {
   double dx;  // cell size across the shore (m); 0: the telescoping grid
@@ -117,9 +118,7 @@ class XshoreLoneString : public test::RunTest {
       bid += "\n";
     }
     test::write_file(d + "beach.bid", bid);
-    std::string strings;
-    if (sides != Sides::north) strings += "CROSS-SHORE_CELLSTRING beach.bid 1\n";
-    if (sides != Sides::south) strings += "CROSS-SHORE_CELLSTRING beach.bid 2\n";
+    const std::string strings = test::xshore_string_cards(sides);
     const std::string card = d + "beach.zrcards";
     test::write_file(card, grid_cards +
                                "STARTING_DATE_TIME 2024-06-01 00:00:00\n"
@@ -127,15 +126,7 @@ class XshoreLoneString : public test::RunTest {
                                std::to_string(beach.step) +
                                " sec\nMANNINGS_N_CONSTANT 0.025\nWATER_PONDING ON\n" + strings +
                                more + "END_PARAMETERS\n");
-    ConsoleCapture quiet;
-    test::program_start(card);
-    diag_set_path(dir.path() / "ZOR_DIAG.txt");
-    run_def.waveflag = true;
-    FLOW_INIT();
-    run_def.runmode = 3;
-    STEER_ALLOC_FLOWGRID();
-    auto& st = steer_def;
-    st.tsteer1 = st.tsteer2 = 1e30;
+    auto& st = test::start_with_wave_fields_held(card, dir.path());
     for (int i = 1; i <= grid_def.ncells; ++i) {
       const double x = grid_def.x(i);
       st.wavestrx1(i) = st.wavestrx2(i) = force_at(kForceX, x);
