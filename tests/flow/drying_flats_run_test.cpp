@@ -24,6 +24,7 @@
 #include "output/initcond_file.h"
 #include "run/feature_table.h"
 #include "support/cart_grid.h"
+#include "support/grid_zoo.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/salt_basin.h"
@@ -125,16 +126,18 @@ void look_at_flags(StepLook& look) {
   }
 }
 
-// The largest level step between two wet neighbours in the flats' deep water (the cells whose
-// centres lie west of x = 300 m) after a step, gathered into `gap`, with the two cells in `where`.
+// The largest level step between two wet neighbours in the flats' deep water (the cells of the
+// deep columns west of x = 300 m, whose bed lies 4 m below the datum; on a mesh those whose
+// nodes all lie there) after a step, gathered into `gap`, with the two cells in `where`.
+bool in_deep_water(int i) { return grid_def.zb(i) < -3.999f; }
 void look_at_deep_water(float& gap, std::string& where) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   for (int i = 1; i <= g.ncells; ++i) {
-    if (!(g.x(i) < 300.0f) || f.iwet(i) != 1) continue;
+    if (!in_deep_water(i) || f.iwet(i) != 1) continue;
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int n = g.cell2cell(i, k);
-      if (n > g.ncells || !(g.x(n) < 300.0f) || f.iwet(n) != 1) continue;
+      if (n > g.ncells || !in_deep_water(n) || f.iwet(n) != 1) continue;
       const float step = std::fabs(level_of(f.p(i)) - level_of(f.p(n)));
       if (step > gap) {
         gap = step;
@@ -479,16 +482,46 @@ double flats_bed_at(double x, double y) {
   return -0.5 + 1.3 * (x / kFlatsDx - 3.5) / 26.0;
 }
 
+// Writes the flats as a mesh of the zoo's kind `kind` (fl.2dm; its turn is not taken) with a
+// still level `level` (fl_init.h5), for the files write_flats wrote: 31 x 16 nodes 100 m apart,
+// each square made into elements as the kind cuts it and the interior nodes moved as it moves
+// them; the node beds from flats_bed_at at the lattice's points, the nodes on x = 300 m deep and
+// those on y = 600 and 900 m in the channel (a cell takes the mean of its nodes' beds, so the
+// column x 300-400 m is a bank from the deep water up to the flats). Returns the grid cards and
+// the west boundary's string line.
+std::pair<std::string, std::string> write_flats_mesh(const std::string& d, double level,
+                                                     const test::ZooKind& kind) {
+  // A telescoping grid file beside the card file would be read in place of the mesh.
+  std::filesystem::remove(d + "fl.tel");
+  const int ni = kFlatsNi + 1, nj = kFlatsNj + 1;
+  std::string mesh = test::lattice_mesh_2dm(
+      ni, nj,
+      [&kind](int i, int j) { return test::zoo_node(kind, i, j, kFlatsNi, kFlatsNj, kFlatsDx); },
+      [](int i, int j) {
+        const double x = 100.0 * i, y = 100.0 * j;
+        if (x <= 300.0) return std::to_string(4.0);
+        const bool channel = y >= 600.0 && y <= 900.0;
+        return std::to_string(-flats_bed_at(x, channel ? 750.0 : 0.0));
+      },
+      kind.cut);
+  mesh += "NS";
+  for (int j = 0; j < nj; ++j)
+    mesh += " " + std::string(j == nj - 1 ? "-" : "") + std::to_string(j * ni + 1);
+  test::write_file(d + "fl.2dm", mesh + "\n");
+  EXPECT_EQ(
+      initcond_write_file(d + "fl_init.h5", std::vector<float>(ni * nj, static_cast<float>(level))),
+      "");
+  return {"GRID_FILE fl.2dm\n", " NODESTRING fl.2dm 1\n"};
+}
+
 // Writes the flats on a telescoping grid or a mesh with a still level `level`, their west
 // boundary and the tide of write_flats (phase `phase`); returns the grid cards and the west
 // boundary's string line.
 //   Telescoping (fl.tel): the 100 m cells, those with centres in 300 < x < 1200 m and
 //   300 < y < 1200 m cut into four of 50 m, the bed at each cell's centre: the deep columns meet
 //   the flats' lowest cells and the channel across joints.
-//   Mesh (fl.2dm): 31 x 16 nodes 100 m apart, each square cut into two triangles along
-//   alternate diagonals; the node beds from the same function, the nodes on x = 300 m deep and
-//   those on y = 600 and 900 m in the channel (a cell takes the mean of its nodes' beds, so the
-//   column x 300-400 m is a bank from the deep water up to the flats).
+//   Mesh (fl.2dm): write_flats_mesh's, each square cut into two triangles along alternate
+//   diagonals.
 std::pair<std::string, std::string> write_flats_on(test::GridKind kind, const std::string& d,
                                                    double level, double phase) {
   write_flats(d, level, phase);  // the tide; the Cartesian files stay unread
@@ -521,26 +554,7 @@ std::pair<std::string, std::string> write_flats_on(test::GridKind kind, const st
     test::write_file(d + "west.bid", "1\n" + std::to_string(nwest) + "\n" + west + "\n");
     return {"TELESCOPING fl.tel\n", " CELLSTRING west.bid 1\n"};
   }
-  const int ni = kFlatsNi + 1, nj = kFlatsNj + 1;
-  std::string mesh = test::lattice_mesh_2dm(
-      ni, nj, 100,
-      [](int i, int j) {
-        const double x = 100.0 * i, y = 100.0 * j;
-        if (x <= 300.0) return std::to_string(4.0);
-        const bool channel = y >= 600.0 && y <= 900.0;
-        return std::to_string(-flats_bed_at(x, channel ? 750.0 : 0.0));
-      },
-      [](int i, int j) {
-        return (i + j) % 2 == 0 ? test::SquareCut::se_nw : test::SquareCut::sw_ne;
-      });
-  mesh += "NS";
-  for (int j = 0; j < nj; ++j)
-    mesh += " " + std::string(j == nj - 1 ? "-" : "") + std::to_string(j * ni + 1);
-  test::write_file(d + "fl.2dm", mesh + "\n");
-  EXPECT_EQ(
-      initcond_write_file(d + "fl_init.h5", std::vector<float>(ni * nj, static_cast<float>(level))),
-      "");
-  return {"GRID_FILE fl.2dm\n", " NODESTRING fl.2dm 1\n"};
+  return write_flats_mesh(d, level, test::zoo_kind("triangles alternating"));
 }
 
 // The flats of the case above, begun 1.5 h before low water, for 2 h at 300 s steps, on a
@@ -569,6 +583,62 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepW
         look, [&] { look_at_deep_water(gap, where); });
     ASSERT_EQ(status, 0) << console;
     EXPECT_LE(gap, 0.02f) << where;
+  }
+}
+
+// The flats draining onto the deep water of the first case (begun at high water, at 300 s
+// steps) on the telescoping grid with either scheme for 4.5 h, and on every mesh of the zoo but
+// the triangles cut alternately (the cases above and below run that one) for 4 h, the meshes
+// taking the two schemes in turn: the water kept changes by what the boundary brought in, two
+// deep wet neighbours stand within 0.01 m of each other (the level step the deep columns'
+// friction allows; see the first case) and, on the telescoping grid, every record shows the water
+// its cells held. (A mesh's records hold node values.) Measured at 4.5 h, every mesh with either
+// scheme: the water within 3e-7 of the prism on the telescoping grid (two levels) and 4e-8 on the
+// meshes; the deep neighbours within 0.0005-0.0018 m on the meshes (their largest step by
+// 3.6 h), but 0.0114 m (two levels) and 0.0110 m (three) on the telescoping grid, at its 50 m
+// cells beside the deep columns as the flats drain onto them (4.1-4.3 h): there the bound is
+// 0.012 m.
+TEST_F(DryingRun, FlatsDrainingOntoDeepWaterKeepTheirWaterOnEveryGridKind) {
+  struct Case {
+    std::string kind;
+    bool three;  // the three-level scheme
+    double gap;  // m
+  };
+  std::vector<Case> cases = {{"telescoping", false, 0.012}, {"telescoping", true, 0.012}};
+  for (const test::ZooKind& k : test::grid_zoo())
+    if (k.lattice == test::ZooLattice::mesh && k.turn == 0.0 && k.name != "triangles alternating")
+      cases.push_back({k.name, cases.size() % 2 == 1, 0.01});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + (c.three ? ", three levels" : ", two levels"));
+    std::filesystem::remove(d + "fl_sol.h5");
+    const bool tel = c.kind == "telescoping";
+    std::string grid, west;
+    if (tel) {
+      std::tie(grid, west) = write_flats_on(test::GridKind::telescoping, d, 0.6, 6.0);
+    } else {
+      write_flats(d, 0.6, 6.0);
+      std::tie(grid, west) = write_flats_mesh(d, 0.6, test::zoo_kind(c.kind));
+    }
+    StepLook look;
+    double start = -1.0;
+    float gap = 0.0f;
+    std::string where;
+    std::vector<float> bed;
+    const std::string scheme = c.three ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "";
+    const int status =
+        run("fl", flats_cards_on(grid, west, tel ? 4.5 : 4.0, "HYDRO_TIMESTEP 300 sec\n" + scheme),
+            look, [&] {
+              if (bed.empty())
+                for (int i = 1; i <= grid_def.ncells; ++i) bed.push_back(grid_def.zb(i));
+              if (start < 0.0) start = kept_water() - look.inflow;
+              look.water_error =
+                  std::max(look.water_error, std::fabs(kept_water() - (start + look.inflow)));
+              look_at_deep_water(gap, where);
+            });
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism);
+    EXPECT_LE(gap, c.gap) << where;
+    if (tel) check_depth_records("fl", bed, 0.01f);
   }
 }
 

@@ -215,15 +215,15 @@ class ZooRun : public RunTest {
         << std::sqrt(s_along / end.along.size()) << " m/s";
   }
 
-  // The basin, level at the start, under a steady forcing ramped in over a quarter-hour, for two
-  // hours at steps of `dt` s (at 10 s steps, in twice the time, the fastest cells differ by up to
-  // 2.1e-5 m/s and the tilts by 2e-5 of theirs, the same kinds passing and failing): it comes to
-  // rest within 1e-4 m/s, tilted as the forcing balances the level's slope, g h d(eta)/dx =
-  // -(dp/dx)/rho + tau/rho, to 0.5 %; a uniform pressure tilts it by no more than the rounding of
-  // single-precision levels (1e-8, a thousandth of the tilt of 0.1 Pa/m).
-  void still_under(const ZooKind& kind, const ZooForcing& f, int dt = 20) {
+  // The basin, level at the start, under a steady forcing ramped in over a quarter-hour, for
+  // `hours` (two unless given) at steps of `dt` s (at 10 s steps, in twice the time, the fastest
+  // cells differ by up to 2.1e-5 m/s and the tilts by 2e-5 of theirs, the same kinds passing and
+  // failing): it comes to rest within 1e-4 m/s, tilted as the forcing balances the level's
+  // slope, g h d(eta)/dx = -(dp/dx)/rho + tau/rho, to 0.5 %; a uniform pressure tilts it by no more
+  // than the rounding of single-precision levels (1e-8, a thousandth of the tilt of 0.1 Pa/m).
+  void still_under(const ZooKind& kind, const ZooForcing& f, int dt = 20, double hours = 2.0) {
     const ZooGrid g = write_zoo_grid(dir.path(), kind, basin());
-    const ZooRunEnd end = run(g, f, "", 2.0, dt, 0.25, true);
+    const ZooRunEnd end = run(g, f, "", hours, dt, 0.25, true);
     const double tau = f.wind > 0.0 ? zoo_wind_stress_over_rho(f.wind) : 0.0;
     const double want = (-f.G / kZooRhow + tau / 2.0) / kGravD;
     judge(kind, end, 1e-4, want, want == 0.0 ? 1e-8 : 0.005);

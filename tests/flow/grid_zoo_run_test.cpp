@@ -7,7 +7,10 @@
 // today; it moves here when its fault is mended.
 #include "flow/grid_zoo_run.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace zor {
 namespace {
@@ -51,6 +54,24 @@ TEST_F(ZooRun, AUniformAirPressureLeavesTheBasinAtRest) {
 TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
   for (const ZooKind& kind : test::grid_zoo())
     still_under(kind, {"pressure rising 1 Pa/m", 1010.0, 1.0, 0.0});
+}
+
+// The same pressure on every mesh turned by 30, 90 and 180 degrees (the table above turns four
+// of them once): the forcing turned with the mesh, the basin comes to rest and tilts along its
+// own x axis whatever the faces' directions in the world. An hour: the level settles within
+// the ramp's quarter-hour and a few seiche periods (72 s). Measured (two hours, at 10 and 20 s
+// steps, every mesh at every turn and unturned): the fastest cell at most 7.6e-6 m/s
+// (quadrilaterals), the tilts within 1e-5 of theory.
+TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsEveryMeshTurnedAnyWay) {
+  for (const std::string& name :
+       {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",
+        "rows shifted 129 deg", "nodes jittered", "quadrilaterals", "mixed"})
+    for (const double turn : {30.0, 90.0, 180.0}) {
+      ZooKind kind = test::zoo_kind(name);
+      kind.turn = turn;
+      kind.name += fmt::format(" turned {}", turn);
+      still_under(kind, {"pressure rising 1 Pa/m", 1010.0, 1.0, 0.0}, 20, 1.0);
+    }
 }
 
 TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
