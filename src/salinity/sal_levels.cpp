@@ -20,6 +20,7 @@
 
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "salinity/feature.h"
@@ -28,6 +29,51 @@
 #include "util/run_def.h"
 
 namespace zor {
+
+// A step that takes the share r < 1 of the flow's memory takes the salt's alike: the salt two
+// back of its storage is h2 S2 = h1 S1 - r (h1 S1 - hm Sm) (hm, Sm the water and salinity two
+// back the last step left, h2 = h1 - r (h1 - hm) from the flow's p2), and the salt two back it
+// leaves is h1 S1 - (1 - r)(h1 S1 - hm Sm) over the water p1 - (1 - r)(p1 - pmem) holds, so
+// the salt V S + Ms kept in the scheme's measure changes by just what crossed the faces, as
+// the water does.
+void salt_share_of_memory() {
+  auto& s = sal_def;
+  const auto& f = flow_def;
+  const int n = grid_def.ncellstot;
+  s.carried = s.saltrans && run_def.ntlev == 2 && hydro_def.tlshare < 1.0f && f.pmem.size() >= n;
+  if (!s.carried) return;
+  if (s.salmem.size() != n) s.salmem.resize(n, 0.0f);
+  if (s.salcarry.size() != n) s.salcarry.resize(n, 0.0f);
+  const double share = hydro_def.tlshare;
+  const auto& zb = grid_def.zb;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    s.salmem(i) = s.sal2(i);
+    const double h1 = held_depth_of(f.p1(i), zb(i)), hm = held_depth_of(f.pmem(i), zb(i));
+    const double h2 = held_depth_of(f.p2(i), zb(i));
+    const double salt1 = h1 * s.sal1(i);
+    const double salt2 = salt1 - share * (salt1 - hm * s.salmem(i));
+    s.sal2(i) = h2 > 0.0 ? static_cast<float>(salt2 / h2) : s.sal1(i);
+  }
+}
+
+void salt_memory_carried() {
+  auto& s = sal_def;
+  if (!s.carried) return;
+  const auto& f = flow_def;
+  const int n = grid_def.ncellstot;
+  const double keep = 1.0 - static_cast<double>(hydro_def.tlshare);
+  const float keepf = 1.0f - hydro_def.tlshare;
+  const auto& zb = grid_def.zb;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    const double h1 = held_depth_of(f.p1(i), zb(i)), hm = held_depth_of(f.pmem(i), zb(i));
+    const double h2 = held_depth_of(f.p1(i) - keepf * (f.p1(i) - f.pmem(i)), zb(i));
+    const double salt1 = h1 * s.sal1(i);
+    const double salt2 = salt1 - keep * (salt1 - hm * s.salmem(i));
+    s.salcarry(i) = h2 > 0.0 ? static_cast<float>(salt2 / h2) : s.sal1(i);
+  }
+}
 
 void salt_two_back_after_bed() {
   auto& s = sal_def;
@@ -44,7 +90,8 @@ void salt_two_back_after_bed() {
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    s.salback(i) = s.sal1(i);
+    const float base = s.carried ? s.salcarry(i) : s.sal1(i);
+    s.salback(i) = base;
     if (!moved || i > nc) continue;
     const double q = sd.moved_water(i);
     const float trend = trends ? sd.moved_trend(i) : 0.0f;
@@ -57,7 +104,7 @@ void salt_two_back_after_bed() {
     const double s_moved =
         q > 0.0 ? s.regionsal[static_cast<std::size_t>(sd.moved_region(i))] : s.sal(i);
     if (v2 > 0.0)
-      s.salback(i) = static_cast<float>(((v2 - dv - dm) * s.sal1(i) + dv * s_moved + sm) / v2);
+      s.salback(i) = static_cast<float>(((v2 - dv - dm) * base + dv * s_moved + sm) / v2);
   }
 }
 
@@ -67,9 +114,11 @@ void SAL_LEVEL_SHIFT() {
   const bool three = run_def.wtsch > 1.0e-4f;
   const int n = grid_def.ncellstot;
   const bool back = three && sed_def.sedtrans && s.salback.size() == n;
+  const bool carried = three && s.carried;
+  s.carried = false;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    if (three) s.sal2(i) = back ? s.salback(i) : s.sal1(i);
+    if (three) s.sal2(i) = back ? s.salback(i) : (carried ? s.salcarry(i) : s.sal1(i));
     s.sal1(i) = s.sal(i);
   }
 }

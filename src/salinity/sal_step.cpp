@@ -613,6 +613,7 @@ void SAL_IMP() {
   auto& s = sal_def;
 
   SALBND_UPDATE();
+  salt_share_of_memory();
   COEFFSOURCESINK_SAL(transport_face_coefficient(f.advscheme));
   BOUND_SAL();
 
@@ -639,6 +640,7 @@ void SAL_IMP() {
   }
   r.rmsres(5) = res;  // the run's record of the salinity residual (hot-start file)
   if (n > 0) close_salt_balance(uniform);
+  salt_memory_carried();
   salt_two_back_after_bed();
 
   // The last iteration once more when its line was not printed in the loop, and always in

@@ -60,15 +60,20 @@ double water_of_state() {
 // boundary whatever the step's length. The water itself, V = kept - c2 (V - V1), still holds c2
 // times the last step's change, which depends on the lengths of the last steps: at slack water
 // after a day of the flats' tide, 2.4e-4 of the prism after steps of 300 s, 1.2e-4 after two of
-// 150 s and one of 300 s.
+// 150 s and one of 300 s. A step shorter than the span of that memory takes only its share of
+// it and carries the rest on (p2 = p1 - r (p1 - pmem)): the water kept holds that rest too,
+// c2 (p2 - pmem)/g (0 where the step took the whole memory).
 double kept_water() {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const bool three = run_def.wtsch > 1.0e-4f;
   const double c = three ? hydro_def.ctl : 1.0, c2 = three ? hydro_def.ctl2 : 0.0;
+  const bool carry = three && run_def.ntlev == 2 && f.pmem.size() >= g.ncells;
   double v = 0.0;
-  for (int i = 1; i <= g.ncells; ++i)
-    v += (c * water_held(i) - c2 * held_depth_of(f.p1(i), g.zb(i))) * g.areap(i);
+  for (int i = 1; i <= g.ncells; ++i) {
+    const double carried = carry ? c2 * (static_cast<double>(f.p2(i)) - f.pmem(i)) / kGravD : 0.0;
+    v += (c * water_held(i) - c2 * held_depth_of(f.p1(i), g.zb(i)) + carried) * g.areap(i);
+  }
   return v;
 }
 
