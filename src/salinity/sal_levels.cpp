@@ -35,7 +35,10 @@ namespace zor {
 // back the last step left, h2 = h1 - r (h1 - hm) from the flow's p2), and the salt two back it
 // leaves is h1 S1 - (1 - r)(h1 S1 - hm Sm) over the water p1 - (1 - r)(p1 - pmem) holds, so
 // the salt V S + Ms kept in the scheme's measure changes by just what crossed the faces, as
-// the water does.
+// the water does. Each salinity is the mean of S1 and Sm weighted by those shares of the water,
+// (1 - r) h1 and r hm (r h1 and (1 - r) hm for the carried one), which is the salt over the
+// water where no level lies below its bed; where one does (a cell drying), the water over the
+// bed no longer splits so, and the mean keeps the salinity within the two it mixes.
 void salt_share_of_memory() {
   auto& s = sal_def;
   const auto& f = flow_def;
@@ -50,10 +53,9 @@ void salt_share_of_memory() {
   for (int i = 1; i <= n; ++i) {
     s.salmem(i) = s.sal2(i);
     const double h1 = held_depth_of(f.p1(i), zb(i)), hm = held_depth_of(f.pmem(i), zb(i));
-    const double h2 = held_depth_of(f.p2(i), zb(i));
-    const double salt1 = h1 * s.sal1(i);
-    const double salt2 = salt1 - share * (salt1 - hm * s.salmem(i));
-    s.sal2(i) = h2 > 0.0 ? static_cast<float>(salt2 / h2) : s.sal1(i);
+    const double w1 = (1.0 - share) * h1, wm = share * hm;
+    s.sal2(i) = w1 + wm > 0.0 ? static_cast<float>((w1 * s.sal1(i) + wm * s.salmem(i)) / (w1 + wm))
+                              : s.sal1(i);
   }
 }
 
@@ -63,20 +65,20 @@ void salt_memory_carried() {
   const auto& f = flow_def;
   const int n = grid_def.ncellstot;
   const double keep = 1.0 - static_cast<double>(hydro_def.tlshare);
-  const float keepf = 1.0f - hydro_def.tlshare;
   const auto& zb = grid_def.zb;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
     const double h1 = held_depth_of(f.p1(i), zb(i)), hm = held_depth_of(f.pmem(i), zb(i));
-    const double h2 = held_depth_of(f.p1(i) - keepf * (f.p1(i) - f.pmem(i)), zb(i));
-    const double salt1 = h1 * s.sal1(i);
-    const double salt2 = salt1 - keep * (salt1 - hm * s.salmem(i));
-    s.salcarry(i) = h2 > 0.0 ? static_cast<float>(salt2 / h2) : s.sal1(i);
+    const double w1 = (1.0 - keep) * h1, wm = keep * hm;
+    s.salcarry(i) = w1 + wm > 0.0
+                        ? static_cast<float>((w1 * s.sal1(i) + wm * s.salmem(i)) / (w1 + wm))
+                        : s.sal1(i);
   }
 }
 
 void salt_two_back_after_bed() {
   auto& s = sal_def;
+  const auto& f = flow_def;
   const auto& sd = sed_def;
   const int n = grid_def.ncellstot;
   const int nc = grid_def.ncells;
@@ -100,7 +102,9 @@ void salt_two_back_after_bed() {
     const double dv = q / area;
     const double dm = trend / kGravD;
     const double sm = trends ? sd.moved_trend_salt(i) : 0.0;
-    const double v2 = held_depth_of(level_two_back(i), zb(i));
+    // The level two back the flow's shift gives, with the memory the step carries on.
+    const float carry = s.carried ? (1.0f - hydro_def.tlshare) * (f.p1(i) - f.pmem(i)) : 0.0f;
+    const double v2 = held_depth_of(level_two_back(i) - carry, zb(i));
     const double s_moved =
         q > 0.0 ? s.regionsal[static_cast<std::size_t>(sd.moved_region(i))] : s.sal(i);
     if (v2 > 0.0)
