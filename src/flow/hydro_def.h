@@ -56,6 +56,8 @@ struct HydroDef {
   // share, dt / span, and carries the rest (0 until the first step ends).
   double tlspan = 0.0;
   float tlshare = 1.0f;
+  // Whether a step kept the level two back in flow_def.pmem, and whether p2 holds a share of it.
+  bool tlkept = false, tlmoved = false;
 };
 inline HydroDef hydro_def;
 

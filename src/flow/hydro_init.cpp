@@ -176,6 +176,7 @@ void HYDRO_INIT() {
   // No memory of a last change yet (a restart group brings its span).
   hd.tlspan = 0.0;
   hd.tlshare = 1.0f;
+  hd.tlkept = hd.tlmoved = false;
   if (r.ntlev == 2) {
     f.u2 = f.u1;
     f.v2 = f.v1;

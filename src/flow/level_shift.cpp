@@ -52,6 +52,7 @@ void FLOW_LEVEL_SHIFT() {
   const bool carry = three && r.ntlev == 2 && hy.tlshare < 1.0f && f.pmem.size() >= n;
   const float keep = 1.0f - hy.tlshare;
   if (three) hy.tlspan = carry ? r.dtime + static_cast<double>(keep) * hy.tlspan : r.dtime;
+  hy.tlmoved = false;  // the shift leaves the whole memory in p2
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
@@ -103,12 +104,17 @@ void set_step_share(bool new_step) {
   if (new_step) {
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= n; ++i) f.pmem(i) = f.p2(i);
+    hy.tlkept = true;
+    hy.tlmoved = false;
   }
-  const bool part = r.ntlev == 2 && hy.tlspan > 0.0 && r.dtime < hy.tlspan;
+  // A step repeated before any step kept the memory has its p2 as it stands.
+  const bool part = hy.tlkept && r.ntlev == 2 && hy.tlspan > 0.0 && r.dtime < hy.tlspan;
   hy.tlshare = part ? static_cast<float>(r.dtime / hy.tlspan) : 1.0f;
+  if (!part && !hy.tlmoved) return;  // p2 holds the whole memory
   const float share = hy.tlshare;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) f.p2(i) = part ? f.p1(i) - share * (f.p1(i) - f.pmem(i)) : f.pmem(i);
+  hy.tlmoved = part;
 }
 
 int step_time_levels() {
