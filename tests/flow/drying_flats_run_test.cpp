@@ -61,15 +61,20 @@ double water_of_state() {
 // boundary whatever the step's length. The water itself, V = kept - c2 (V - V1), still holds c2
 // times the last step's change, which depends on the lengths of the last steps: at slack water
 // after a day of the flats' tide, 2.4e-4 of the prism after steps of 300 s, 1.2e-4 after two of
-// 150 s and one of 300 s.
+// 150 s and one of 300 s. A step shorter than the span of that memory takes only its share of
+// it and carries the rest on (p2 = p1 - r (p1 - pmem)): the water kept holds that rest too,
+// c2 (p2 - pmem)/g (0 where the step took the whole memory).
 double kept_water() {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const bool three = run_def.wtsch > 1.0e-4f;
   const double c = three ? hydro_def.ctl : 1.0, c2 = three ? hydro_def.ctl2 : 0.0;
+  const bool carry = three && run_def.ntlev == 2 && f.pmem.size() >= g.ncells;
   double v = 0.0;
-  for (int i = 1; i <= g.ncells; ++i)
-    v += (c * water_held(i) - c2 * held_depth_of(f.p1(i), g.zb(i))) * g.areap(i);
+  for (int i = 1; i <= g.ncells; ++i) {
+    const double carried = carry ? c2 * (static_cast<double>(f.p2(i)) - f.pmem(i)) / kGravD : 0.0;
+    v += (c * water_held(i) - c2 * held_depth_of(f.p1(i), g.zb(i)) + carried) * g.areap(i);
+  }
   return v;
 }
 
@@ -444,6 +449,37 @@ TEST_F(DryingRun, FlatsOverADayTakeTheWaterTheirCurveGives) {
           << "start " << start << " m^3, end " << end << " m^3, the curve gives " << curve;
     }
   }
+}
+
+// ---- A day of three levels on flats that never dry ----
+//
+// The flats begun at high water with 2.5 m more water (3.1 m above the datum: the tide's
+// 1.07 m of range leaves every bank under 1.2 m of water or more), three levels at 300 s, at
+// most 3 outer iterations and a pressure residual maximum of 1e-6. Three iterations end at a
+// pressure residual of 0.5e-6 .. 2e-6 at every step length (the face coefficients of the
+// pressure correction, a wave crossing 28 cells a step, outweigh its storage), within a few
+// units in the last place of the level (eps/2 |g eta| = 1.7e-6 at 2.9 m): the run goes the day
+// at 300 s and ends normally. (Judged divergent there, its steps were recalculated at half
+// their length again and again, to no lower residual, until the run stopped as divergent at
+// 8.4 h.) The water it keeps changes by what the boundary brought in, within 1e-6 of the prism:
+// a unit in the last place of the levels over the basin is 0.8 m^3, 1.7e-7 of the prism.
+TEST_F(DryingRun, DeepFlatsRunADayOfThreeLevelsAtAFineResidualMark) {
+  write_flats(d, 3.1, 6.0);
+  const std::string cards = flats_cards(24.0,
+                                        "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n"
+                                        "HYDRO_MAX_ITERATIONS 3\nPRESSURE_MAX_RESIDUAL 1e-6\n");
+  StepLook look;
+  double start = -1.0, end_hours = 0.0;
+  int changed = 0;
+  const int status = run("fl", cards, look, [&] {
+    if (start < 0.0) start = kept_water() - look.inflow;
+    if (++look.steps > 1 && run_def.dtime != run_def.dtime1) ++changed;
+    look.water_error = std::max(look.water_error, std::fabs(kept_water() - (start + look.inflow)));
+    end_hours = run_def.timehrs;
+  });
+  ASSERT_EQ(status, 0) << console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
+  EXPECT_NEAR(end_hours, 24.0, 1e-9);
+  EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism) << changed << " steps changed length";
 }
 
 // ---- The deep water beside flats that drain at low water ----
