@@ -63,7 +63,7 @@ TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
 // steps, every mesh at every turn and unturned): the fastest cell at most 7.6e-6 m/s
 // (quadrilaterals), the tilts within 1e-5 of theory.
 TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsEveryMeshTurnedAnyWay) {
-  for (const std::string& name :
+  for (const char* name :
        {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",
         "rows shifted 129 deg", "nodes jittered", "quadrilaterals", "mixed"})
     for (const double turn : {30.0, 90.0, 180.0}) {
