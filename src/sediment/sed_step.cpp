@@ -416,6 +416,23 @@ bool update_depth() {
     shallowest[static_cast<std::size_t>(r)] =
         std::min(shallowest[static_cast<std::size_t>(r)], double{d});
   }
+  // A cell's level is a float: a lift smaller than half the spacing of floats at its level (a
+  // few 1e-7 m at a level of metres) rounds away in every cell alike, and one a little larger
+  // rounds up in every cell alike, so that a region that takes a small share of water step
+  // after step (sand entering through a boundary and laid there) would lose or gain it all.
+  // What the rounded levels held short of, or beyond, the water they took (w.unplaced) goes to
+  // the next lift, with the water of the largest region that holds water: the basin keeps its
+  // water to within one step's rounding, which does not add up over the steps, and every cell
+  // of a region takes the same lift, so that levels that stood equal stay equal.
+  std::size_t largest = 0;
+  for (int r = 1; r <= nr; ++r) {
+    const auto k = static_cast<std::size_t>(r);
+    if (area[k] > 0.0 && (largest == 0 || area[k] > area[largest])) largest = k;
+  }
+  if (largest != 0) {
+    water[largest] += w.unplaced;
+    w.unplaced = 0.0;
+  }
   for (int r = 1; r <= nr; ++r) {
     const auto k = static_cast<std::size_t>(r);
     if (water[k] != 0.0) w.lift[k] = region_lift(r, water[k], area[k], shallowest[k]);
@@ -434,39 +451,21 @@ bool update_depth() {
     for (int ks = 1; ks <= nsed; ++ks)
       sand_of(r, ks) += open_area(i) * w.d_old(i) * Ctk(i, ks) / s.btk(i, ks);
   }
-  // The levels of the regions, and the water they hold after it. A cell's level is a float:
-  // a lift smaller than half the spacing of floats at its level (a few 1e-7 m at a level of
-  // metres) would be rounded away in every cell alike, and one a little larger rounded up in
-  // every cell alike, so that a region that takes a small share of water step after step (sand
-  // entering through a boundary and laid there) would lose or gain it all. So each cell takes
-  // its share, A (max(0, d + dL) - d), plus what the cells before it in the region fell short
-  // of by rounding; what its rounded level holds beyond or short of that passes on to the next:
-  // the region takes its water to the rounding of one cell's level, and its levels stay within
-  // one float's spacing of dL above the old. What the last cell leaves (w.unplaced) goes to the
-  // first cell the next lift raises, so that it does not add up over the steps.
+  // The levels of the regions, and the water they hold after it; what each cell's rounded
+  // level took against its share, A (max(0, d + dL) - d).
   std::fill(water.begin(), water.end(), 0.0);
-  // The shallowest water of each region has served its lift: its entries take, per region, the
-  // water not yet taken (m^3).
-  std::vector<double>& short_of = w.shallowest;
-  std::fill(short_of.begin(), short_of.end(), 0.0);
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;
     if (r == 0) continue;
     const double dl = w.lift[static_cast<std::size_t>(r)];
     const float d = water_held(i);
     if (!(d > 0.0f) || dl == 0.0) continue;
-    const double a = open_area(i);
-    double& owed = short_of[static_cast<std::size_t>(r)];
-    owed += w.unplaced;
-    w.unplaced = 0.0;
-    const double due = a * (std::max(0.0, d + dl) - d) + owed;
-    if (d + due / a > 0.0)
-      p(i) += static_cast<float>(kGravD * due / a);
+    if (d + dl > 0.0)
+      p(i) += static_cast<float>(kGravD * dl);
     else
       p(i) = kGrav * zb(i);
-    owed = due - a * (static_cast<double>(water_held(i)) - d);
+    w.unplaced += open_area(i) * ((std::max(0.0, d + dl) - d) - (double{water_held(i)} - d));
   }
-  for (std::size_t r = 1; r < short_of.size(); ++r) w.unplaced += short_of[r];
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;
     if (r != 0) water[static_cast<std::size_t>(r)] += open_area(i) * water_held(i);

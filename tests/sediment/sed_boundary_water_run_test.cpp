@@ -75,9 +75,10 @@ class SandBoundaryWaterRun : public test::OneThreadRunTest {};
 //    string).
 // Measured, independently of the model's books, from its state:
 //  - every sediment step keeps the basin's water: the water after it less the water before,
-//    summed over the steps, within 1e-7 of the basin (what the levels' rounding leaves is
-//    handed from step to step: at most half a float's spacing, 3.9e-7 m, over one 400 m^2
-//    cell, 1.2e-8 of the basin; measured up to 7.5e-9);
+//    summed over the steps, within 4e-7 of the basin (what the levels' rounding left of the
+//    water they were to take in a step goes to the next step's lift, so that what is missing
+//    at any time is one step's rounding: at most half a float's spacing, 3.9e-7 m, over the
+//    basin's area, 3.9e-7 of its water; measured up to 2.8e-7);
 //  - the water the scheme keeps is what it held at the start plus what the faces let in,
 //    within 2e-6 of the basin: the flow's own steps round their levels too, which with the bed
 //    held leaves up to 1.1e-6 at this level (measured 1.4e-7 to 9.7e-7 with the bed moving);
@@ -138,7 +139,7 @@ TEST_F(SandBoundaryWaterRun, BedLaidFromSandEnteringKeepsTheBasinsWater) {
         ASSERT_EQ(status, 0) << console.substr(0, 3000);
         EXPECT_EQ(steps, 60);
         EXPECT_GT(side_rise, 0.0) << "no sand laid at the side";
-        EXPECT_NEAR(sediment_steps / start, 0.0, 1e-7);
+        EXPECT_NEAR(sediment_steps / start, 0.0, 4e-7);
         EXPECT_LE(worst_books / start, 2e-6) << "at the end " << books / start;
       }
 }
