@@ -9,7 +9,7 @@
 // of sand (0.005 kg/m/s over the 80 m side) is at most 2.5e-3 m^3 of bed (porosity 0.4) in a
 // step of 10 s, a rise of at most 2e-7 m over the 12,800 m^2 basin, less than half the spacing
 // of its levels. Where every cell of the basin took that rise on its own level it rounded away:
-// the sediment steps lost 1.9e-6 to 4.7e-6 of the basin's water in 10 minutes in the rows below
+// the sediment steps lost 1.8e-6 to 4.6e-6 of the basin's water in 10 minutes in the rows below
 // (and where the rise passes half the spacing, they gain).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
