@@ -188,7 +188,8 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   rest in any model; over a bed rising linearly along the whole basin the same meshes leave
 //   3.2e-5 (jittered) and 3.7e-5 (121 degrees).
 // - Drying: at the water's edge, on a linear bed as well (3.5e-2 jittered, 3.2e-3 at 121
-//   degrees); not found.
+//   degrees, 9.4e-3 telescoping); not found. The level taken at the face crossing from each
+//   cell's level gradient in place of linear between the centres: mixed 5.0e-3, jittered 6.1e-3.
 // - Telescoping, wet: the fastest cell is the large cell south of the joint at the foot
 //   (x = 180-200 m, y = 0-20 m). Round a loop through the joint the face between two small cells
 //   and the face between two large cells cross the foot on the same line, x = 200 m, and each
@@ -196,8 +197,11 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   1.98 m between the small cells (x = 195, 205 m), 1.96 m between the large ones (x = 190,
 //   210 m), where the bed is 2 m: the differences miss by 1 % of the stress's share there.
 //   The loop closes only where the two faces take the same depth (found by working the loop
-//   through; not tried). The differences taken over the cells' own depths alone
-//   (a_i / h_i + a_n / h_n, no face depth) left 4.7e-3 and 9.4e-3, worse.
+//   through). Over a bed rising linearly along the whole basin the grid leaves 4.5e-5 (wet), so
+//   it is the foot. Tried: the differences over the cells' own depths alone
+//   (a_i / h_i + a_n / h_n, no face depth): 4.7e-3 and 9.4e-3; the middle of the line over the
+//   depths of both sides carried to the face by the slope towards each cell's far neighbour
+//   (exact where the bed's slope changes at a face): 2.3e-3 and 6.7e-3.
 TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
   for (const ZooKind& kind :
        test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
