@@ -91,6 +91,25 @@ TEST_F(ZooRun, AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
   }
 }
 
+// The still basin under a steady wind of 20 m/s for a day at steps of 120 s, on meshes of each
+// cut turned by 0, 30, 90 and 180 degrees: at rest within 1e-4 m/s at 2 h, and still within it
+// at 6, 12 and 24 h (whether the fastest cell stops speeding up, grid_zoo_faults_run_test.cpp).
+TEST_F(ZooRun, ADayOfSteadyWindLeavesTheBasinNearRestOnTheMeshes) {
+  struct Turned {
+    const char* name;
+    double turn;
+  };
+  for (const Turned& t : {Turned{"mixed", 0.0}, Turned{"triangles /", 30.0},
+                          Turned{"rows shifted 129 deg", 90.0}, Turned{"nodes jittered", 180.0}}) {
+    ZooKind kind = test::zoo_kind(t.name);
+    kind.turn = t.turn;
+    kind.name += fmt::format(" turned {}", t.turn);
+    const std::vector<double> v = a_day_of_wind(kind, 120);
+    for (std::size_t m = 0; m < v.size(); ++m)
+      EXPECT_LT(v[m], 1e-4) << kind.name << ": the fastest cell at the mark " << m + 1;
+  }
+}
+
 // The same wind reported by one met station, or by two on either side of the basin (every cell
 // then takes it whatever its weights), tilts the basin as the theory says on each kind of grid.
 TEST_F(ZooRun, MetStationsTiltTheBasinAsTheirWindDoes) {
