@@ -1,6 +1,7 @@
 // Boundary values at the model time t (hours from the start of the run), once per flow step:
-//   flux          fluxcur = r mean of F over the step (t - span, t): a discharge is a rate,
-//                 and the step passes its volume (a level below is a state, taken at t)
+//   flux          fluxcur = mean of r F over the step (t - span, t): a discharge is a rate,
+//                 and the step passes its volume, ramp included (a level below is a state,
+//                 taken at t)
 //   tidal         S_j = offset + sum_k f_k A_k cos(w_k (t + t0) + V_k - g_k + lag_jk)
 //   harmonic      S_j = offset + sum_k A_k cos(w_k t - g_k + lag_jk)
 //                 wsebc_j = (1 - r) eta0_j + r (S_j + gradterm_j)
@@ -85,15 +86,18 @@ double level_at(const Window& win, const Array1<double>& times, double t, const 
 // and before and after the records a constant: the step is cut at the records it spans and
 // each piece is integrated with three-point Gauss-Legendre quadrature, exact to degree 5
 // (Abramowitz and Stegun 1964, 25.4.29). A step that holds the time (span 0) takes F(t).
+template <class Weight>
 double series_mean(const Array1<double>& times, int npts, int order, int& ipt,
-                   const Array1<float>& v, double t, double span) {
-  if (!(span > 0.0)) return eval(series_window(times, npts, order, ipt, t), v);
+                   const Array1<float>& v, double t, double span, Weight weight) {
+  if (!(span > 0.0)) return weight(t) * eval(series_window(times, npts, order, ipt, t), v);
   const double t0 = t - span;
   // Gauss-Legendre nodes +-sqrt(3/5) and 0 on [-1, 1], weights 5/9 and 8/9.
   constexpr double kNode = 0.7745966692414834;
   constexpr double kOuter = 5.0 / 9.0, kMiddle = 8.0 / 9.0;
   if (ipt < 1 || ipt > npts || t0 < times(ipt)) ipt = 1;
-  const auto at = [&](double s) { return eval(series_window(times, npts, order, ipt, s), v); };
+  const auto at = [&](double s) {
+    return weight(s) * eval(series_window(times, npts, order, ipt, s), v);
+  };
   const std::span<const double> all(npts > 0 ? &times(1) : nullptr, static_cast<std::size_t>(npts));
   // In time order: the window only moves forward.
   return mean_over_step(all, t, span, [&](double a, double b, std::size_t) {
@@ -105,10 +109,53 @@ double series_mean(const Array1<double>& times, int npts, int order, int& ipt,
   });
 }
 
-void update_flux(flux_bnd_type& b, double t, double span, float r) {
-  double q = b.fluxconst;
-  if (b.fluxtype == 2) q = series_mean(b.times, b.npts, b.order, b.ipt, b.values, t, span);
-  b.fluxcur = static_cast<float>(r * q);
+// The ramp r(s) = (1 - cos(pi s / T)) / 2 of a ramp lasting T hours, 1 from T on.
+double cos_ramp(double s, double T) {
+  return s >= T ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * s / T);
+}
+
+// Mean of the ramp over the step (t - span, t), from its integral
+//   int_0^s r = s / 2 - T sin(pi s / T) / (2 pi)   (s <= T),
+// so that a constant discharge passes its ramped volume on any sequence of steps (the ramp at
+// the step's end gave a step of the ramp's rise more than its share).
+double ramp_mean(double t, double span, double T) {
+  if (!(span > 0.0)) return cos_ramp(t, T);
+  const auto area = [T](double s) {
+    return s >= T ? s - 0.5 * T
+                  : 0.5 * s - T * std::sin(std::numbers::pi * s / T) / (2.0 * std::numbers::pi);
+  };
+  return (area(t) - area(t - span)) / span;
+}
+
+// A river's discharge over the step: the mean of r F over the step (t - span, t). Past the ramp
+// (or without one) r = 1, the ramp the step ends with. A step that holds the time (span 0)
+// takes r F at t.
+void update_flux(flux_bnd_type& b, double t, double span, float r, double ramp_hours) {
+  const auto whole = [](double) { return 1.0; };
+  const auto ramp = [ramp_hours](double s) { return cos_ramp(s, ramp_hours); };
+  const bool series = b.fluxtype == 2;
+  const auto mean = [&](double end, double length, auto weight) {
+    return series ? series_mean(b.times, b.npts, b.order, b.ipt, b.values, end, length, weight)
+                  : weight(end) * b.fluxconst;
+  };
+  if (!(ramp_hours > 0.0 && t - span < ramp_hours)) {
+    b.fluxcur = static_cast<float>(r * mean(t, span, whole));
+    return;
+  }
+  if (!(span > 0.0)) {
+    b.fluxcur = static_cast<float>(mean(t, 0.0, ramp));
+    return;
+  }
+  if (!series) {
+    b.fluxcur = static_cast<float>(ramp_mean(t, span, ramp_hours) * b.fluxconst);
+    return;
+  }
+  // The step cut at the ramp's end, where the ramp's curvature jumps, so that each part's
+  // quadrature takes a smooth function.
+  const double t0 = t - span, tr = std::min(t, ramp_hours);
+  double volume = (tr - t0) * mean(tr, tr - t0, ramp);
+  if (t > tr) volume += (t - tr) * mean(t, t - tr, whole);
+  b.fluxcur = static_cast<float>(volume / span);
 }
 
 void make_lag_terms(tidal_bnd_type& b) {
@@ -199,9 +246,12 @@ void update_tdbwsevel(tdb_wsevel_bnd_type& b, double tt, float r) {
 struct UpdateTime {
   double t, t0, span;
   float r;
+  double ramp_hours;  // the ramp's duration (h); 0 without a ramp
 };
 
-void update_string(flux_bnd_type& b, const UpdateTime& c) { update_flux(b, c.t, c.span, c.r); }
+void update_string(flux_bnd_type& b, const UpdateTime& c) {
+  update_flux(b, c.t, c.span, c.r, c.ramp_hours);
+}
 void update_string(tidal_bnd_type& b, const UpdateTime& c) { update_tidal(b, c.t, c.t0, c.r); }
 void update_string(wse_bnd_type& b, const UpdateTime& c) { update_wse(b, c.t, c.r); }
 void update_string(mwse_bnd_type& b, const UpdateTime& c) { update_mwse(b, c.t, c.r); }
@@ -275,7 +325,11 @@ double BND_TDB_LEVEL_SUM(const tdb_wsevel_bnd_type& b, int j, double tt) {
 // parents' records are read after the strings forced by their own data, before the nested ones.
 void BND_UPDATE() {
   auto& b = bnd_def;
-  const UpdateTime c{run_def.timehrs, run_def.tstartyrhrs, run_def.stephrs, run_def.ramp};
+  const auto& r = run_def;
+  // A ramp of one step ends with that step: the step takes the whole forcing (as its ramp at
+  // the step's end says), not the ramp's mean over it.
+  const bool ramped = r.dtime0 > 0.0 && static_cast<long>(r.rampdur * 3600.0 / r.dtime0) > 1;
+  const UpdateTime c{r.timehrs, r.tstartyrhrs, r.stephrs, r.ramp, ramped ? r.rampdur : 0.0};
   auto update = [&](auto& rec, const bnd_str_type&) { update_string(rec, c); };
   bnd_each_string(b, 1, kBndNestWse - 1, update);
   for (int p = 1; p <= b.nparentsim; ++p) {

@@ -717,6 +717,9 @@ constexpr int kStepEntries = 5;
 // is there, and it belongs to this grid and this time step.
 // Three levels: the span of time the memory of the last change stands for (set_step_share).
 constexpr const char* kMemorySpan = "Memory_Span";
+// With a moving bed: what the rounded levels left of the water the last lift was to place (m^3),
+// which the next lift takes.
+constexpr const char* kUnplacedWater = "Unplaced_Water";
 
 struct GroupCheck {
   bool present = false;             // the file has the group (an initial-condition file has none)
@@ -727,6 +730,7 @@ struct GroupCheck {
   // Three levels: the span of the memory of the last change as the written step started it (0:
   // not kept) and the share of it the step took.
   double span[2] = {0.0, 1.0};
+  double unplaced = 0.0;  // m^3, 0 where not kept
 };
 
 int property_length(hid_t props, const std::string& name) {
@@ -843,6 +847,9 @@ GroupCheck check_group(const std::string& file, Handles& h) {
   check_clock(file, c.clock, c.residuals);
   if (length(kMemorySpan) != 2 || plov::pvReadPropertyDouble(h.props, kMemorySpan, 2, c.span) < 0)
     c.span[0] = 0.0, c.span[1] = 1.0;
+  if (length(kUnplacedWater) != 1 ||
+      plov::pvReadPropertyDouble(h.props, kUnplacedWater, 1, &c.unplaced) < 0)
+    c.unplaced = 0.0;
   if (!hot_def.stepunused.empty())
     c.unusable = hot_def.stepunused;
   else if (c.clock[2] != r.dtime0)
@@ -1122,6 +1129,7 @@ void restart_group_write(const std::string& file) {
     const double span[2] = {hydro_def.tlspan, hydro_def.tlshare};
     put_double(kMemorySpan, 2, span);
   }
+  if (sed_def.sedtrans) put_double(kUnplacedWater, 1, &sed_def.displaced.unplaced);
   put_double("Residuals", r.rmsres.size(),
              std::vector<double>(r.rmsres.begin(), r.rmsres.end()).data());
 
@@ -1528,6 +1536,7 @@ void apply_clock(const GroupCheck& c) {
   hydro_def.tlshare =
       c.span[0] > 0.0 && !flow_def.pmem.empty() ? static_cast<float>(c.span[1]) : 1.0f;
   sal_def.carried = sal_def.saltrans && hydro_def.tlshare < 1.0f;
+  sed_def.displaced.unplaced = c.unplaced;
   for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(c.residuals[e - 1]);
   set_model_time_units(static_cast<std::int64_t>(c.clock[1]));
 }

@@ -230,6 +230,77 @@ TEST_F(BndUpdate, ADischargeCurveGivesItsMeanOverTheStep) {
   EXPECT_NEAR(volume, 37.5 + 6.875, 1e-4);
 }
 
+// Within the ramp r(s) = (1 - cos(pi s / T)) / 2 a step passes the mean of r F over its span, so
+// that any sequence of steps passes the ramped curve's own volume; from T on, r = 1. Volumes
+// from 0 to 3 h with a ramp of T = 2 h, worked from the integrals:
+//   a constant 100:         100 (3 - T / 2) = 200
+//   F = 10 s (0..2 h), then 20 falling to 15 at 3 h:
+//                           5 int_0^2 s ds - 5 int_0^2 s cos(pi s / 2) ds + 17.5
+//                           = 10 + 40 / pi^2 + 17.5 = 31.5528
+// where the ramp at each step's end gave more, the more so the longer the steps. A ramp of one
+// step (the base step as long as the ramp) ends with that step, which takes the whole forcing.
+TEST_F(BndUpdate, ARampedDischargePassesItsRampedVolumeOnAnySteps) {
+  bnd_grow(bnd_def.fluxbnd, bnd_def.nfluxbnd);
+  auto& q = bnd_def.fluxbnd(1);
+  struct Case {
+    const char* what;
+    bool curve;
+    std::vector<double> spans;  // h, adding up to 3
+    double volume;
+  };
+  const double curve_volume = 10.0 + 40.0 / (kPi * kPi) + 17.5;
+  const Case cases[] = {
+      {"constant, equal steps", false, std::vector<double>(12, 0.25), 200.0},
+      {"constant, halved steps and one across the ramp's end",
+       false,
+       {0.5, 0.25, 0.125, 0.125, 1.5, 0.5},
+       200.0},
+      {"curve, equal steps", true, std::vector<double>(12, 0.25), curve_volume},
+      {"curve, halved steps and one across the ramp's end",
+       true,
+       {0.5, 0.25, 0.125, 0.125, 1.5, 0.5},
+       curve_volume},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.curve) {
+      q.fluxtype = 2;
+      q.npts = 3;
+      q.times.resize(3);
+      q.values.resize(3);
+      q.times(1) = 0.0, q.times(2) = 2.0, q.times(3) = 4.0;
+      q.values(1) = 0.0f, q.values(2) = 20.0f, q.values(3) = 10.0f;
+      q.order = 1;
+      q.ipt = 1;
+    } else {
+      q.fluxtype = 1;
+      q.fluxconst = 100.0f;
+    }
+    run_def.dtime0 = 900.0;
+    run_def.rampdur = 2.0;
+    double volume = 0.0, t = 0.0;
+    for (const double span : c.spans) {
+      t += span;
+      at(t, static_cast<float>(0.5 - 0.5 * std::cos(kPi * std::min(t, 2.0) / 2.0)));
+      run_def.stephrs = span;
+      update();
+      volume += q.fluxcur * span;
+    }
+    EXPECT_NEAR(t, 3.0, 1e-12);
+    EXPECT_NEAR(volume, c.volume, 2e-4 * c.volume);
+  }
+
+  // A ramp of one step of an hour: the step ending at 1 h passes the whole 100.
+  q.fluxtype = 1;
+  q.fluxconst = 100.0f;
+  run_def.dtime0 = 3600.0;
+  run_def.rampdur = 1.0;
+  at(1.0, 1.0f);
+  run_def.stephrs = 1.0;
+  update();
+  EXPECT_FLOAT_EQ(q.fluxcur, 100.0f);
+}
+
 TEST_F(BndUpdate, PerCellSeriesGiveEachCellItsOwnLevelAndVelocity) {
   bnd_grow(bnd_def.mwsevelbnd, bnd_def.nmwsevelbnd);
   auto& r = bnd_def.mwsevelbnd(1);

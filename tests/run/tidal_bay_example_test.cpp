@@ -82,8 +82,15 @@ class TidalBay : public test::RunTest {
           }
         }
         levels.push_back(sea.wsebc(1));
-        // The river curve: 30 m^3/s to 6 h.
-        EXPECT_NEAR(b.fluxbnd(1).fluxcur, 30.0f, 1e-4f);
+        // The river curve: 30 m^3/s to 6 h, times the ramp's mean over the step, which the
+        // step ending with the ramp (1 h) still spans: the integral of the ramp
+        // (1 - cos(pi s)) / 2 is s / 2 - sin(pi s) / (2 pi) up to 1 h, and s - 1/2 after.
+        const auto ramp_area = [](double s) {
+          return s >= 1.0 ? s - 0.5 : 0.5 * s - std::sin(test::kPi * s) / (2.0 * test::kPi);
+        };
+        const double span = r.stephrs;
+        EXPECT_NEAR(b.fluxbnd(1).fluxcur, 30.0 * (ramp_area(t) - ramp_area(t - span)) / span, 1e-4)
+            << "t " << t;
       }
       UPDATE();
     }

@@ -846,12 +846,12 @@ TEST_F(StructRun, DivergenceBesideAStructureNamesItsCardAndLikelyCauses) {
         "   - a time step too long for it: 10 s (card HYDRO_TIMESTEP)"}},
       // a divergence beside no structure names the nearest: cell 10 lies two columns of 10 m
       // east of gate cell 8
-      {"cell factors 100, 60 s steps",
-       {{gate_line, gate_factors("100")}, {step, "HYDRO_TIMESTEP 60 sec"}},
+      {"cell factors 100, 75 s steps",
+       {{gate_line, gate_factors("100")}, {step, "HYDRO_TIMESTEP 75 sec"}},
        {"(largest at cell 10)",
         " Cell 10 lies 20 m from tide gate 1, the structure nearest it (card TIDE_GATE):",
         ".zrcards: " + gate_factors("100"), "   - a cell factor far from 1: 100 at cell 8",
-        "   - a time step too long for it: 60 s (card HYDRO_TIMESTEP)"}},
+        "   - a time step too long for it: 75 s (card HYDRO_TIMESTEP)"}},
   };
   for (const auto& c : cases) {
     for (const char* f : {"structures.zrcards", "structures_grid.h5", "structures.bid"})
