@@ -139,6 +139,9 @@ void FLOW_SRCSNK_STATIC();
 void COEFSOURCESINK_PP();
 // Corrections of face fluxes, cell velocities, water levels and depths from pp.
 void PVFC();
+// Ghost levels behind walls, flux boundaries and the cross-shore faces of dry cells from
+// their cells' levels and level gradients (after PVFC, and wherever levels move outside it).
+void flow_ghost_levels();
 // End of step: bounded cell velocities, water level eta, dry-cell velocities cleared, visk0,
 // the velocities of a mesh's cells beside walls from their face fluxes, flux-boundary check, ghost
 // velocities of level boundaries, structure adjustments.

@@ -103,8 +103,6 @@ void PVFC() {
   // The pressure-correction system just solved: face coefficients of COEFSOURCESINK_PP with
   // BOUND_PP's boundary faces (SOLVE leaves acoef as it is).
   const auto& acoef = f.acoef;
-  const auto& dpx = f.dpx;
-  const auto& dpy = f.dpy;
   auto& pp = f.pp;
   auto& dppx = f.dppx;
   auto& dppy = f.dppy;
@@ -173,9 +171,23 @@ void PVFC() {
     }
   }
 
-  // Ghost pressures, with the gradient of p of the previous iterate: extrapolated along the face
-  // normal behind walls (depth unchanged) and flux boundaries; copied behind the
-  // cross-shore faces of dry cells (behind the others p + pp is the string's level).
+  flow_ghost_levels();
+}
+
+// Ghost pressures, with the gradient of p of the previous iterate: extrapolated along the face
+// normal behind walls (depth unchanged) and flux boundaries; copied behind the cross-shore faces
+// of dry cells (behind the others p + pp is the string's level).
+void flow_ghost_levels() {
+  const auto& g = grid_def;
+  const auto& b = bnd_def;
+  auto& f = flow_def;
+  const auto& cell2cell = g.cell2cell;
+  const auto& zb = g.zb;
+  const auto& dpx = f.dpx;
+  const auto& dpy = f.dpy;
+  auto& p = f.p;
+  auto& h = f.h;
+  const float hmin = hydro_def.hmin;
   for (int n = 1; n <= b.nwallface; ++n) {
     const int i = b.wallcell(n), k = b.wallface(n);
     p(cell2cell(i, k)) = mirrored_along_normal(p, dpx, dpy, i, k);

@@ -770,8 +770,15 @@ void sed_after_iterations(int n) {
   // whose level the displaced water moved, or a cell a bed emptied, would start the next flow
   // step from a level gradient and face depths of its old bed and level. Where the bed change
   // moved a level, they follow the new levels and bed, for the salinity and the outputs of this
-  // step and for the next flow step.
-  if (update_depth()) flow_face_values();
+  // step and for the next flow step. The ghosts behind walls and flux boundaries, which the
+  // flow's corrections carry with their cells' levels, are carried to the new levels first:
+  // left where it stood, a river's ghost put its face between the old and the new level, and
+  // the next flow step started from a level gradient at the inflow that no water drives (the
+  // sediment channel's scour took a third of an outer iteration more per step to take it out).
+  if (update_depth()) {
+    flow_ghost_levels();
+    flow_face_values();
+  }
   SED_TOTAL();
   SED_STEP_STAT();
   if (s.sedbudget && s.calcmorph) SED_BUDGET();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -644,6 +645,72 @@ TEST_F(SedStep, ABedRisingThroughItsWaterPutsItOutAndTheFlowFacesFollow) {
       EXPECT_NEAR(f.pk(i, k) / test::kG, third ? 0.0475 : 0.02, 1e-6);
       EXPECT_NEAR(g.zbk(i, k), third ? -0.0125 : -0.1, 1e-6);
       EXPECT_NEAR(f.hk(i, k), third ? hydro_def.hmin : 0.12f, 1e-6f);
+    }
+  }
+}
+
+// A bed that moves under still water moves the level of its whole region, and the ghosts that
+// stand in for the water beyond a river's face and beyond the walls move with their cells: the
+// level stays flat, so no cell has a level gradient and every face, those to ghosts too, stands
+// at the new level. 3 x 4 cells of 10 m under 1 m of water at the datum, 1200 m^2 of water; a
+// river's face on the west of cell 1 (its ghost wet), every other ghost a wall.
+//  - The bed of the inner cell 5 sinks by 0.12 m and draws in 100 m^2 x 0.12 m = 12 m^3: the
+//    level falls by 12 / 1200 = 0.01 m.
+//  - The bed of cell 1 rises by 0.3 m and puts out 30 m^3: the level rises by 30 / 1200 =
+//    0.025 m.
+// (Left at the level before, the river's ghost put its face halfway between the two levels and
+// gave cell 1 a gradient of g x (half the move) x 10 m / 100 m^2 along the channel, which the
+// next flow step took for a push at the inflow.)
+TEST_F(SedStep, AMovedLevelTakesTheBoundaryGhostsWithItAndStaysFlat) {
+  struct Case {
+    int cell;
+    float dzb;
+    double level;
+  };
+  const Case cases[] = {{5, -0.12f, -0.01}, {1, 0.3f, 0.025}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bed of cell " + std::to_string(c.cell));
+    test::conc_grid({10, 10, 10}, {10, 10, 10, 10}, 1.0f, 100.0);
+    step_state();
+    const auto& g = grid_def;
+    auto& f = flow_def;
+    auto& b = bnd_def;
+    constexpr int kWest = 4;
+    ASSERT_LT(g.fnx(1, kWest), -0.99f);
+    b.nfluxbnd = 1;
+    b.fluxbnd.resize(1);
+    b.fluxbnd(1).ncells = 1;
+    b.fluxbnd(1).cells = Array1<int>(1, 1);
+    b.fluxbnd(1).faces = Array1<int>(1, kWest);
+    const int river = g.cell2cell(1, kWest);
+    f.iwet(river) = 1;
+    std::vector<std::pair<int, int>> walls;
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k)
+        if (g.cell2cell(i, k) > g.ncells && g.cell2cell(i, k) != river) walls.push_back({i, k});
+    b.nwallface = static_cast<int>(walls.size());
+    b.wallcell.resize(b.nwallface, 0);
+    b.wallface.resize(b.nwallface, 0);
+    for (int j = 1; j <= b.nwallface; ++j) {
+      b.wallcell(j) = walls[static_cast<std::size_t>(j - 1)].first;
+      b.wallface(j) = walls[static_cast<std::size_t>(j - 1)].second;
+    }
+    sed_def.dzb(c.cell) = c.dzb;
+    sed_bed_change_from_bed();
+    sed_after_iterations(1);
+    for (int i = 1; i <= g.ncells; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(f.p(i) / test::kG, c.level, 1e-6);
+      EXPECT_NEAR(f.dpx(i), 0.0f, 1e-5f);
+      EXPECT_NEAR(f.dpy(i), 0.0f, 1e-5f);
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        SCOPED_TRACE("face " + std::to_string(k));
+        EXPECT_NEAR(f.pk(i, k) / test::kG, c.level, 1e-6);
+        const int nb = g.cell2cell(i, k);
+        if (nb > g.ncells) {
+          EXPECT_NEAR(f.p(nb) / test::kG, c.level, 1e-6);
+        }
+      }
     }
   }
 }
