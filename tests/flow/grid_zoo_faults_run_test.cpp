@@ -137,8 +137,10 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 // The mode goes at any strength (a drag of an hour's time scale suffices: nothing else damps
 // it), but the jittered nodes keep 4.9e-4 to 1.2e-3, more the stronger the drag: on an
 // irregular cell u_f departs from a velocity that varies linearly by the cell's size times the
-// gradient, and the drag pulls the solved velocity towards that departure. Not kept: a time
-// scale chosen from these runs, and still above 4e-4 on the jittered nodes.
+// gradient, and the drag pulls the solved velocity towards that departure. With a = 0.01 every
+// case of ZooRun and StillBasinForcing passed, and the first steps' current across moved by
+// under 2 % of itself (grids of rectangles untouched: the drag acts on meshes alone). Not kept:
+// a time scale chosen from these runs, and still above 4e-4 on the jittered nodes.
 TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
     seiche(kind);
