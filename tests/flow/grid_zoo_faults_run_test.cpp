@@ -201,9 +201,13 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 // the bed 0.5 m below the datum at the shore and above it: 1.9e-3 and 2.7e-3 m/s on the
 // telescoping grid, 1.1e-4 and 6.4e-3 on the mixed mesh, 2.4e-3 and 6.0e-3 with jittered nodes,
 // 2.3e-3 and 3.1e-3 with rows shifted to 121 degrees, 2.7e-3 and 6.4e-2 at 129 (turned by 30
-// degrees too); the marks are 1e-4 and 1e-3. The fastest cells of the wet runs stand at the foot
-// of the slope (x = 200 m; on the mixed mesh at the shallow west wall), those of the drying runs
-// at the water's edge (x = 47 to 55 m) but on the telescoping grid (x = 190 m).
+// degrees too); the marks are 1e-4 and 1e-3 (measured while the mesh's wall cells ended each
+// step with the velocity of their face fluxes; with one velocity per cell the shifted rows leave
+// 3.8e-3 and 5.4e-3 at 121 degrees and 4.7e-3 and 6.4e-2 at 129, the mixed mesh under 1e-4 and
+// 6.5e-3, the jittered nodes and the telescoping grid as above). The fastest cells of the wet
+// runs stand at the foot of the slope (x = 200 m; on the mixed mesh at the shallow west wall),
+// those of the drying runs at the water's edge (x = 47 to 55 m) but on the telescoping grid
+// (x = 190 m).
 // - Meshes, wet: the rest differences now take the bed the mesh holds at each face
 //   (rest_level_difference), exact round every loop where the depth is linear within each cell
 //   and varies along the wind alone; that brought the mixed mesh from 1.6e-3 to 1.1e-4 (its
