@@ -1,9 +1,8 @@
 // End of the flow step: cell velocities bounded by the normal velocities of the cell's faces on
 // either side (Cartesian and telescoping grids), the water level, dry cells at rest, the face eddy
-// viscosity kept for the transport steps, the velocities of a mesh's cells beside walls from
-// their face fluxes, the current under breaking waves held back at the edges of a mesh's wet
-// area, the balance check of the flux boundaries and the ghost velocities of the water-level
-// boundaries.
+// viscosity kept for the transport steps, the current under breaking waves held back at the
+// edges of a mesh's wet area, the balance check of the flux boundaries and the ghost velocities of
+// the water-level boundaries.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -75,52 +74,6 @@ void bound_velocities_and_level() {
   }
 }
 
-// Water, in drying depths, that a mesh cell beside a wall and the cells across its faces hold
-// at least for the cell to take its velocity from its face fluxes.
-constexpr float kFluxVelocityDepth = 5.0f;
-
-// A mesh cell beside a wall ends the step with the velocity of its face fluxes, where it and
-// the cells across its faces are wet and hold deep water:
-//   u_i = (1/A) sum_k (F_k / hk_k) r_k,   r_k from the centroid to the midpoint of face k,
-// which gives a uniform velocity back exactly (F_k = ds_k hk_k U . n_k, and over a closed
-// polygon sum_k r_k ds_k n_k^T = A I) and holds no flow into the wall, whose flux is 0. The
-// velocity solved from the cell's momentum equation keeps whatever share of the driving level's
-// gradient towards the wall that the cell's operator leaves (the wall face's value comes from
-// that very gradient), and no face can carry or damp it: still water under a steady air
-// pressure kept a slow current into the walls. The outer iterations converge on the solved
-// velocity; only the step's result takes the fluxes' (set in each iteration, the momentum
-// residual of such a cell never fell, and a sloshing basin without friction failed its steps).
-// Beside drying cells the cell keeps its solved velocity: there the fluxes are cut to what the
-// cells hold.
-void mesh_wall_velocities_from_fluxes() {
-  const auto& g = grid_def;
-  const auto& b = bnd_def;
-  auto& f = flow_def;
-  if (!g.is_mesh()) return;
-  const float deep = kFluxVelocityDepth * hydro_def.hmin;
-  const auto deep_water = [&](int c) { return cell_wet(c) && !(water_held(c) < deep); };
-  const int ncells = g.ncells;
-  // The wall faces are listed by cell: a cell with two walls comes twice in a row.
-  for (int n = 1; n <= b.nwallface; ++n) {
-    const int i = b.wallcell(n);
-    if ((n > 1 && b.wallcell(n - 1) == i) || !deep_water(i)) continue;
-    bool deep_around = true;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int nb = g.cell2cell(i, k);
-      if (nb <= ncells && !deep_water(nb)) deep_around = false;
-    }
-    if (!deep_around) continue;
-    float su = 0.0f, sv = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const float un = f.flux(i, k) / f.hk(i, k);
-      su += un * g.rx(i, k);
-      sv += un * g.ry(i, k);
-    }
-    f.u(i) = su / g.areap(i);
-    f.v(i) = sv / g.areap(i);
-  }
-}
-
 // Breaking waves on a mesh: the current relative to the wave mass-flux velocity (us, vs) keeps
 // at most a tenth of its component normal to each face towards a dry cell or a ghost cell (an
 // open or closed boundary). With n = (fnx, fny) the face normal, for each such face in order:
@@ -183,7 +136,6 @@ void check_flux_boundaries() {
 
 void VELFACE_ETA() {
   bound_velocities_and_level();
-  mesh_wall_velocities_from_fluxes();
   damp_breaking_cells();
   check_flux_boundaries();
   // The tidal, single-level and per-cell level strings (kinds 2 to 4).

@@ -165,9 +165,11 @@ TEST_F(StillBasinForcing, SteadyAirPressureLeavesTheBasinAtRestOnEveryGridKind) 
     // 1 Pa/m (1.4e-4 m/s at 2 h) and 3.9e-5 m/s under 0.1 Pa/m: the level's operator lost its
     // skewness correction where the line between two centres runs along the level lines, and
     // against a wall a triangle's velocity answered a driving gradient towards the wall that no
-    // face carried. With the operator exact for a sloping plane and the wall triangles ending
-    // each step with the velocity of their face fluxes, the mesh holds 5e-6 m/s at 1 h.
-    const double still = kind == GridKind::mesh ? 2e-5 : 1e-4;
+    // face carried. With the operator exact for a sloping plane the mesh holds 3.6e-5 m/s at
+    // 1 h under 0.1 and 1 Pa/m alike (what the ramp's start leaves, not the forcing: while the
+    // wall triangles ended each step with the velocity of their face fluxes, 5e-6 m/s, but that
+    // second velocity of a cell doubled the current a seiche leaves on the meshes of triangles).
+    const double still = kind == GridKind::mesh ? 5e-5 : 1e-4;
     for (const Forcing& f : forcings) {
       const std::string what = test::kind_name(kind) + ", " + f.name;
       ASSERT_EQ(run_basin(grid, write_forcing(f)), 0) << what << console;
@@ -204,8 +206,7 @@ TEST_F(StillBasinForcing, SteadyWindTiltsTheBasinAtRestOnEveryGridKind) {
     // cell's own offset to the face's normal line, which the face's flux balances over the
     // cell's depth, and the offsets carry the level by the level's gradient alone, not by the
     // share of the stress that the operator leaves out: with both so, the operator exact for a
-    // sloping plane and the wall triangles taking the velocity of their face fluxes, the mesh
-    // holds 1.0e-5 m/s at 1 h (2.3e-5 m/s at 2 h with a half-hour ramp).
+    // sloping plane, the mesh holds 1.1e-5 m/s at 1 h.
     const double still = kind == GridKind::mesh ? 3e-5 : 1e-4;
     const std::string what = test::kind_name(kind);
     ASSERT_EQ(run_basin(write_grid(kind), write_forcing(wind)), 0) << what << console;

@@ -55,7 +55,9 @@ class SalZooRun : public test::OneThreadRunTest {
     double salt0 = 0.0, drift = 0.0;
     int status = 0;
   };
-  Range run(const test::ZooGrid& g, const char* scheme, const char* time_scheme) {
+  // waters_at: the salinity by the distance of a cell's centre along the basin.
+  Range run(const test::ZooGrid& g, const char* scheme, const char* time_scheme,
+            double (*waters_at)(double) = salinity_at) {
     write_zoo_levels(d + "zoo_init.h5", g, [](double x, double) { return x < 60.0 ? 0.3 : 0.0; });
     test::write_file(d + "zoo.zrcards",
                      g.cards +
@@ -79,11 +81,11 @@ class SalZooRun : public test::OneThreadRunTest {
     };
     // The two waters, by where each cell's centre lies in the basin (the run's first step reads
     // sal, the earlier levels sal1 and sal2, and the ghosts).
-    const auto waters = [&g] {
+    const auto waters = [&g, waters_at] {
       auto& s = sal_def;
       const auto& gd = grid_def;
       for (int i = 1; i <= gd.ncellstot; ++i) {
-        const float v = static_cast<float>(salinity_at(g.basin({gd.x(i), gd.y(i)})[0]));
+        const float v = static_cast<float>(waters_at(g.basin({gd.x(i), gd.y(i)})[0]));
         for (auto* a : {&s.sal, &s.sal1, &s.sal2})
           if (a->size() >= i) (*a)(i) = v;
       }
@@ -180,6 +182,28 @@ TEST_F(SalZooRun, UniformSalinityStaysUniformThroughHalvedThreeLevelSteps) {
       EXPECT_GT(u.changed, 2) << "the steps did not change length";
       EXPECT_LE(u.worst, 1.0e-4) << u.where;
     }
+  }
+}
+
+// One water of 20 ppt throughout, in every cell wet or dry (the case above keeps the water of
+// the sloshing flats; the wet cells alone are looked at above): whatever the flow does, every
+// face carries that water and every cell's volume follows the flow's continuity, the dry cells'
+// by the three-level memory alone, so every salinity stays 20 ppt to the rounding of single
+// precision (a unit of the last place, 1.9e-6 ppt, in a step; 1e-4 ppt leaves room for 60
+// steps of it). While the salt beyond a draining dry cell's salinities went to the dry cells
+// around it, each taking the same change of salinity, the jittered nodes reached 20.0098 ppt in
+// one holding a few micrometres.
+TEST_F(SalZooRun, OneWaterStaysOneWaterInEveryCellWhileTheFlatsSloshAndDrain) {
+  for (const char* kind : {"triangles alternating", "nodes jittered"}) {
+    const test::ZooGrid g = write_zoo_grid(dir.path(), test::zoo_kind(kind), flats());
+    for (const char* time_scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+      for (const char* scheme : {"NONE", "POWERLAW", "EXPONENTIAL", "GAMMA"}) {
+        SCOPED_TRACE(fmt::format("{}, {}, {}", kind, time_scheme, scheme));
+        const Range r = run(g, scheme, time_scheme, [](double) { return 20.0; });
+        ASSERT_EQ(r.status, 0) << console.substr(0, 3000);
+        EXPECT_NEAR(r.lo, 20.0, 1e-4);
+        EXPECT_NEAR(r.hi, 20.0, 1e-4);
+      }
   }
 }
 
