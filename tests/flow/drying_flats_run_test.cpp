@@ -589,7 +589,8 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepW
 //     result, which the front's thresholds settle: the pairs parted by 1.1e-5 m (two levels, the
 //     default drying depth, 3 h), 3.1e-5 m (three levels, the default) and 3.4e-4 m (three
 //     levels, 0.01 m: a bank cell opened by the front on one side only, at 4 h). Measured now:
-//     2.4e-7 to 6e-7 m over a day.
+//     1.2e-7 to 3e-7 m over the 4 h; over a day 1.9e-6 m (two levels, 0.01 m), 2.4e-7 m (two,
+//     the default), 4.8e-7 and 7.2e-7 m (three).
 TEST_F(DryingRun, FlatsStayNorthSouthSymmetric) {
   struct Case {
     test::GridKind kind;
