@@ -215,6 +215,11 @@ float level_two_back(int i);
 // A step that fell back to two levels would drop the memory c2 (V_(n-1) - V_(n-2)) of the step
 // before and leave c2 of its own change for the next step: water that crossed no face.
 int step_time_levels();
+// The share of the memory of the last change the step takes (hydro_def.tlshare, from its length
+// and the memory's span) and the step's p2 from it (three levels; the level shift has the
+// rule). A new step first keeps the level two back the last step left (flow_def.pmem); a
+// repeated step starts from it again. Called whenever the step's length or levels are set.
+void set_step_share(bool new_step);
 // Whether the step's momentum takes three levels: its second-order difference holds for equal
 // steps only (with the three-level weights on a step half the size of the one before, a
 // velocity growing at a steady rate a gets (1.5 a dt/2 - 0.5 a dt)/(dt/2) = a/2 as its time

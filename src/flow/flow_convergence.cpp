@@ -43,6 +43,9 @@ constexpr const char* kVelocityCard = "VELOCITY_MAX";
 // Fixed limits of the rms residuals: at any iteration, and after the fifth or at the limit.
 constexpr float kResidualAlways = 1.0f;
 constexpr float kResidualAfterFive = 0.1f;
+// Roundings of half a unit in the last place of the level that the continuity's source in single
+// precision carries (see FLOW_CONVERGENCE).
+constexpr float kLevelRoundings = 4.0f;
 
 // The largest of the three residuals, against a limit that no card sets.
 StepFailure residual_failure(float rp, float ru, float rv, float limit) {
@@ -78,8 +81,9 @@ StepFailure growth_failure(float np, float nuv, float times) {
 }
 
 // A residual above the limit of its card at the last iteration (the pressure correction's
-// first), with the debug-mode report of the decision.
-StepFailure exhausted_above_max(int n, float rp, float ru, float rv) {
+// first, when it lies above the level's roundings too: p_above), with the debug-mode report of the
+// decision.
+StepFailure exhausted_above_max(int n, float rp, float ru, float rv, bool p_above) {
   const auto& r = run_def;
   const float ruv = std::max(ru, rv);
   if (r.debugmode) {
@@ -87,7 +91,7 @@ StepFailure exhausted_above_max(int n, float rp, float ru, float rv) {
     con_line(line);
     diag_append({line});
   }
-  if (rp > r.respmax) return pressure_above_max(rp);
+  if (p_above) return pressure_above_max(rp);
   const int e = ru >= rv ? 2 : 3;
   return {StepFailure::Test::residual,
           flow_residual_name(e),
@@ -181,8 +185,27 @@ StepFailure FLOW_CONVERGENCE() {
     return growth_failure(np, nuv, 10.0f);
   }
 
+  // Half a unit in the last place of the largest level (eps/2 |p|, m^2/s^2: 5.8e-7 for water
+  // 1 m above the datum): the single-precision level leaves a pressure residual of about that
+  // size that no iteration removes.
+  const float p_roundoff = 0.5f * std::numeric_limits<float>::epsilon() * std::fabs(r.pextr);
+  // A pressure residual above the maximum of its card but within a few such roundings (those
+  // of the continuity's source in single precision: the storage of the new level, of the levels
+  // before, their sum and the faces' sum, kLevelRoundings of them) says nothing of divergence:
+  // it is a correction of the level of a few units in its last place, and the step's closure
+  // keeps the water whatever residual the step ends with. A card that asks for less asks for
+  // what the level cannot hold; recalculating the step does not help, since with the pressure
+  // correction's face coefficients above its storage (a wave crossing several cells in a step)
+  // the residual after a given number of iterations does not fall with the step's length.
+  // Recalculated, such steps halved until the run stopped as divergent: the flats of 30 x 15
+  // cells 3.1 m deep at 300 s with 3 iterations and a maximum of 1e-6 ended the iterations at
+  // 1.2e-6 .. 2.5e-6 at every length from 300 s down to 2.3 s (1.7e-6 the round-off of their
+  // level; 12 iterations reach 4.6e-7).
+  const float p_above_level = kLevelRoundings * p_roundoff;
+  const bool p_above_max = rp > r.respmax && rp > p_above_level;
+
   if (n == r.maxit) {
-    if ((np >= r.respnorm || nuv >= r.resvnorm) && rp > r.respmax) {
+    if ((np >= r.respnorm || nuv >= r.resvnorm) && p_above_max) {
       if (debug) report_decision(4, n, {np, nuv, rp}, false);
       r.convstat = 0;
       return pressure_above_max(rp);
@@ -191,9 +214,9 @@ StepFailure FLOW_CONVERGENCE() {
     // converged, however far that residual has come down from the step's reference: accepted,
     // it would carry its error into the water of the cells (a closed basin gains or loses
     // water). It is recalculated with a shorter step instead.
-    if (rp > r.respmax || ruv > r.resvmax) {
+    if (p_above_max || ruv > r.resvmax) {
       r.convstat = 0;
-      return exhausted_above_max(n, rp, ru, rv);
+      return exhausted_above_max(n, rp, ru, rv, p_above_max);
     }
     if ((np >= r.respnorm / 5.0f || nuv >= r.resvnorm / 5.0f) && rp > r.resptarget) {
       if (debug) report_decision(12, n, {np, nuv, rp}, true);
@@ -213,7 +236,6 @@ StepFailure FLOW_CONVERGENCE() {
   // (eps/2 |p|, m^2/s^2: 5.8e-7 for water 1 m above the datum), while the velocity residual is
   // at its minimum. No iteration removes that residual; the further the level stands from the
   // datum, the larger it is, so without this test the step would run to its limit there.
-  const float p_roundoff = 0.5f * std::numeric_limits<float>::epsilon() * std::fabs(r.pextr);
   if (rp <= p_roundoff && rp > kNoLongerFalls * minp && ruv <= r.resvmin) {
     if (debug) report_decision(10, n, {minp, p_roundoff, rp, ruv}, true);
     r.convstat = 2;

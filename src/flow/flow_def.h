@@ -124,6 +124,9 @@ struct FlowDef {
   // The level the flow's step ended at (only with the three-level time scheme): a bed that
   // moves after the flow's step displaces water and moves p from it (keep_step_level).
   Array1<float> pstep;
+  // The level two back as the last step left it (three levels), from which the step's own p2
+  // takes its share of the memory (set_step_share).
+  Array1<float> pmem;
   // How many of flux1, flux2 hold the fluxes that ended a step of this run (0 at the start
   // and after a hot start, which keeps no face fluxes).
   int nfluxlevels = 0;

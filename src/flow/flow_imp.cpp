@@ -493,7 +493,7 @@ void mesh_rest_gradient(int i, float& gx, float& gy) {
       if (face_at_own_level(c, nb)) continue;
       const float fw = fintp(i, k);
       const float rx = g.rpx(i, k), ry = g.rpy(i, k);
-      e = fw * rest_level_difference(i, nb, fw) + (1.0f - fw) * (g0x * rx + g0y * ry);
+      e = fw * rest_level_difference(i, k, nb, fw) + (1.0f - fw) * (g0x * rx + g0y * ry);
       if (nb <= n) {
         const int l = g.llec2llec(i, k);
         e += fw * (w.gsx0(nb) * g.rpx(nb, l) + w.gsy0(nb) * g.rpy(nb, l));

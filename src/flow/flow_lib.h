@@ -81,29 +81,85 @@ inline DrivingLevel driving_level() {
 // The difference of level (p = g eta) that a steady stress s (over the water density) holds
 // between the centres of mesh cells i and nb (face k) in still water. Along the line between
 // the centres the water balances the stress where g h d(eta)/dl = s . t, so
-//   p_nb - p_i = s_f . (X_nb - X_i) L,   L = (1/l) int dl / h = ln(h_nb / h_i) / (h_nb - h_i),
-// the depth taken linear between the centres (1 / h_i where the depths are equal), and s_f the
-// stress interpolated to the face, fw s_nb + (1 - fw) s_i. Both the face fluxes
-// (wind_stress_offset) and the cells' share of the stress (wind_stress_operator_part) take the
-// stress through these differences, so that a level holding them on every face drives neither.
-// Over a bed whose depth is linear along the stress (a flat bed tilted by it, or a sloping
-// bed), the differences add up to zero round every loop of faces, and such a level exists; the
-// depth of the face alone, where the centres lie offset along it, gave loops of faces on
-// obtuse triangles a remainder that drove a current growing for a day under a steady wind.
-// A face to a ghost takes the cell's own stress and depth on both sides.
-inline float rest_level_difference(int i, int nb, float fw) {
+//   p_nb - p_i = s_f . dX L,   dX = X_nb - X_i,   L = (1/l) int dl / h,
+// with s_f the stress interpolated to the face, fw s_nb + (1 - fw) s_i. The line crosses the face
+// at the share t = a_i / (a_i + a_nb) of its length (a: a centre's distance from the face along
+// its normal). There the depth is h_f = eta_f - zb_f: the bed as the mesh holds it, linear along
+// the face between its two nodes (moved, where the bed has moved since, by the two cells'
+// changes, weighted as the level), and the level linear between the centres,
+// eta_f = (1 - t) eta_i + t eta_nb. Each cell's part of the line is taken with the depth linear
+// from its centre to that point:
+//   L = t Lm(h_i, h_f) + (1 - t) Lm(h_f, h_nb),   Lm(a, b) = ln(b / a) / (b - a)  (1 / a if b = a).
+// Where the depth is linear within each cell and continuous across the faces (a triangle's bed
+// is the plane through its nodes), L is the integral along the line exactly, and where the
+// depth then varies along the stress alone, over a plane bed and where the bed's slope changes
+// along a line of nodes (the foot of a slope) alike, the differences add up to zero round every
+// loop of faces: a level holding them exists. The depth taken linear between the two centres,
+// one line for each pair of cells, made the differences round a loop through the foot of a
+// slope miss by the depth's change of slope, which kept still water circulating under a steady
+// wind (1.6e-3 m/s on a mesh of triangles and quadrilaterals). Where a cell's nodes lie on
+// both sides of such a line, the bed it holds slopes across the stress too, and the water
+// circulates as over any such bed. Both the face fluxes (wind_stress_offset) and the cells'
+// share of the stress (wind_stress_operator_part) take the stress through these differences,
+// so that a level holding them on every face drives neither. A face to a ghost takes the cell's
+// own stress and depth on both sides.
+inline double rest_depth_log_mean(double a, double b) {
+  const double d = b - a;
+  return d == 0.0 ? 1.0 / a : std::log1p(d / a) / d;
+}
+
+// A mesh node's coordinates in double precision where the grid holds them so.
+inline double mesh_node_x(int n) {
+  const auto& g = grid_def;
+  return g.xnoded.size() >= n ? g.xnoded(n) : static_cast<double>(g.xnode(n));
+}
+inline double mesh_node_y(int n) {
+  const auto& g = grid_def;
+  return g.ynoded.size() >= n ? g.ynoded(n) : static_cast<double>(g.ynode(n));
+}
+
+// How far cell i's bed lies above the mean of its nodes' beds: 0 as the mesh was read, the bed's
+// change since where the bed moves.
+inline double mesh_bed_change(int i) {
+  const auto& g = grid_def;
+  double sum = 0.0;
+  for (int k = 1; k <= g.ncface(i); ++k) sum += g.zbnode(g.cell2node(i, k));
+  return g.zb(i) - sum / g.ncface(i);
+}
+
+inline float rest_level_difference(int i, int k, int nb, float fw) {
   const auto& w = wind_def;
   const auto& f = flow_def;
+  const auto& g = grid_def;
   const float hmin = hydro_def.hmin;
-  const bool ghost = nb > grid_def.ncells;
+  const bool ghost = nb > g.ncells;
   const float sx = ghost ? w.wsx(i) : fw * w.wsx(nb) + (1.0f - fw) * w.wsx(i);
   const float sy = ghost ? w.wsy(i) : fw * w.wsy(nb) + (1.0f - fw) * w.wsy(i);
+  const double dx = static_cast<double>(w.xop(nb)) - w.xop(i);
+  const double dy = static_cast<double>(w.yop(nb)) - w.yop(i);
   const double h_i = std::max(hmin, f.h(i));
-  const double dh = ghost ? 0.0 : std::max(hmin, f.h(nb)) - h_i;
-  const double L = dh == 0.0 ? 1.0 / h_i : std::log1p(dh / h_i) / dh;
-  return static_cast<float>((sx * static_cast<double>(w.xop(nb) - w.xop(i)) +
-                             sy * static_cast<double>(w.yop(nb) - w.yop(i))) *
-                            L);
+  double L = 1.0 / h_i;
+  if (!ghost) {
+    const double h_nb = std::max(hmin, f.h(nb));
+    const int l = g.llec2llec(i, k);
+    const double nx = g.fnx(i, k), ny = g.fny(i, k);
+    const double a_i = std::fabs(g.rx(i, k) * nx + g.ry(i, k) * ny);
+    const double a_nb = std::fabs(g.rx(nb, l) * nx + g.ry(nb, l) * ny);
+    const double t = a_i + a_nb > 0.0 ? a_i / (a_i + a_nb) : 0.5;
+    // The crossing as a share lam of the face from its first node A to its second B, from the
+    // face's middle, which lies (rx, ry) from the centre of i.
+    const int node_a = g.cell2node(i, k), node_b = g.cell2node(i, k % g.ncface(i) + 1);
+    const double ex = mesh_node_x(node_b) - mesh_node_x(node_a);
+    const double ey = mesh_node_y(node_b) - mesh_node_y(node_a);
+    const double along = (t * dx - g.rx(i, k)) * ex + (t * dy - g.ry(i, k)) * ey;
+    const double lam = std::clamp(0.5 + along / (ex * ex + ey * ey), 0.0, 1.0);
+    const double zb_f = (1.0 - lam) * g.zbnode(node_a) + lam * g.zbnode(node_b) +
+                        (1.0 - t) * mesh_bed_change(i) + t * mesh_bed_change(nb);
+    const double eta_f = ((1.0 - t) * f.p(i) + t * f.p(nb)) / kGravD;
+    const double h_f = std::max(static_cast<double>(hmin), eta_f - zb_f);
+    L = t * rest_depth_log_mean(h_i, h_f) + (1.0 - t) * rest_depth_log_mean(h_f, h_nb);
+  }
+  return static_cast<float>((sx * dx + sy * dy) * L);
 }
 
 // Under a wind, the stress's part of the predicted flux of a face between two mesh cells
@@ -122,7 +178,7 @@ inline float wind_stress_offset(int i, int k, int nb, float fw, float D) {
   const auto& d = flow_def.dcoef;
   const float dsx = fw * d(nb) * w.wsx(nb) + (1.0f - fw) * d(i) * w.wsx(i);
   const float dsy = fw * d(nb) * w.wsy(nb) + (1.0f - fw) * d(i) * w.wsy(i);
-  return flow_def.hk(i, k) * D * rest_level_difference(i, nb, fw) / g.dn(i, k) -
+  return flow_def.hk(i, k) * D * rest_level_difference(i, k, nb, fw) / g.dn(i, k) -
          (dsx * g.fnx(i, k) + dsy * g.fny(i, k));
 }
 

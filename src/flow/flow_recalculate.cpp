@@ -173,6 +173,7 @@ void FLOW_RECALCULATE(const StepFailure& why) {
   r.ndtsame = 1;
   r.dtime = r.dtime0 / std::ldexp(1.0, r.ndtred);
   r.ntlev = step_time_levels();
+  set_step_share(false);
   // The step restarts from its beginning (never before the start of the run).
   const std::int64_t start = std::max<std::int64_t>(r.tunits - time_units_of(old_step), 0);
   set_model_time_units(start);

@@ -84,6 +84,9 @@ void take_pore_shares() {
 // 1 - c2/c of what the cell holds, V_n >= (c2/c) V_(n-1), so that the three-level step after it
 // starts from W >= 0: a cell emptied by a two-level step would otherwise be carried below its
 // bed by the next step's extrapolation of its fall.
+// A step that takes the share r < 1 of the memory M (the level shift's rule) releases r M and
+// carries (1 - r) M: the kept water is V + M, and a cell whose memory falls (M < 0) gives at
+// most V1 + M, the share (1 - r) M = c2 (p2 - pmem) below what the step's own p2 holds.
 struct Storage {
   double s, p_star, held;
 };
@@ -99,8 +102,9 @@ Storage storage_of(int i) {
   const double p2 = three ? static_cast<double>(f.p2(i)) : 0.0;
   const double p_star = level_with_no_transfer(i);
   const double p_bed = kGrav * static_cast<double>(grid_def.zb(i));
-  const double held = three ? a * (c * p1 - c2 * p2 - p_bed)
-                            : a * (1.0 - static_cast<double>(hy.ctl2) / hy.ctl) * (p1 - p_bed);
+  double held = three ? a * (c * p1 - c2 * p2 - p_bed)
+                      : a * (1.0 - static_cast<double>(hy.ctl2) / hy.ctl) * (p1 - p_bed);
+  if (three && hy.tlshare < 1.0f) held += a * c2 * std::min(0.0, p2 - f.pmem(i));
   return {c * a, p_star, held};
 }
 

@@ -41,7 +41,7 @@ void HYDRO_ALLOC() {
 
   // The second previous level exists only with the three-level time scheme.
   if (run_def.ntlev == 2) {
-    for (auto* a : {&f.u2, &f.v2, &f.p2, &f.pstep}) a->resize(n, 0.0f);
+    for (auto* a : {&f.u2, &f.v2, &f.p2, &f.pstep, &f.pmem}) a->resize(n, 0.0f);
     f.h2 = f.h;
     f.flux2.resize(n, nf, 0.0f);
   }

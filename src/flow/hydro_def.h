@@ -51,6 +51,13 @@ struct HydroDef {
   // ---- Three-level time scheme: weights of the present, previous and second previous
   //      level, set at start-up when the scheme is in force ----
   float ctl = 1.0f, ctl1 = 1.0f, ctl2 = 0.0f;
+  // The span of time (s) the memory c2 (p1 - p2) of the last change stands for, and the share
+  // of it the step releases (set_step_share): a step shorter than the span releases its own
+  // share, dt / span, and carries the rest (0 until the first step ends).
+  double tlspan = 0.0;
+  float tlshare = 1.0f;
+  // Whether a step kept the level two back in flow_def.pmem, and whether p2 holds a share of it.
+  bool tlkept = false, tlmoved = false;
 };
 inline HydroDef hydro_def;
 

@@ -173,6 +173,10 @@ void HYDRO_INIT() {
   f.v1 = f.v;
   f.p1 = f.p;
   f.h1 = f.h;
+  // No memory of a last change yet (a restart group brings its span).
+  hd.tlspan = 0.0;
+  hd.tlshare = 1.0f;
+  hd.tlkept = hd.tlmoved = false;
   if (r.ntlev == 2) {
     f.u2 = f.u1;
     f.v2 = f.v1;

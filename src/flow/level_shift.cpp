@@ -17,11 +17,23 @@
 // and V1 - V2 stays the flow's change alone; the basin's c V1 - c2 V2 then changes by the
 // water the beds moved, which they move between cells and do not make. A cell whose bed put out
 // all its water hands its memory to its region (sed_def.moved_trend, added here).
+//
+// Steps of any length. The memory M = c2 (V1 - V2) of the last change stands for the change
+// over a span T of time, and a step of length dt takes from it the share r = min(1, dt / T),
+//   c (V - V1) = X + r M,     M' = c2 (V - V1) + (1 - r) M,
+// so that the kept water V + M changes by just what crossed the faces over every step
+// sequence, and under a steady rate of change V' (M = c2 T V') a step shorter than the span
+// changes its water by dt V' as it should: with the full memory a step half the last one moved
+// the level 4/3 of what its fluxes carried, one of 1/128 of it 43 times. The step's p2 is the
+// level that gives its share, p2 = p1 - r (p1 - pmem) (set_step_share); the shift leaves
+// p2 = p1 - (1 - r)(p1 - pmem), the memory it carries on, with the level two back as above, and
+// the span T' = dt + (1 - r) T: the span a steady rate gives the carried memory.
 #include <algorithm>
 #include <cmath>
 
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "grid/grid_def.h"
 #include "sediment/sed_def.h"
 #include "util/run_def.h"
@@ -35,6 +47,12 @@ void FLOW_LEVEL_SHIFT() {
   const int nf = grid_def.nmaxfaces;
   const bool three = r.wtsch > 1.0e-4f;
   auto& f = flow_def;
+  auto& hy = hydro_def;
+  // What the step leaves of the memory (a step that took it all leaves nothing).
+  const bool carry = three && r.ntlev == 2 && hy.tlshare < 1.0f && f.pmem.size() >= n;
+  const float keep = 1.0f - hy.tlshare;
+  if (three) hy.tlspan = carry ? r.dtime + static_cast<double>(keep) * hy.tlspan : r.dtime;
+  hy.tlmoved = false;  // the shift leaves the whole memory in p2
 
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
@@ -42,7 +60,7 @@ void FLOW_LEVEL_SHIFT() {
       f.u2(i) = f.u1(i);
       f.v2(i) = f.v1(i);
       f.h2(i) = f.h1(i);
-      f.p2(i) = level_two_back(i);
+      f.p2(i) = carry ? level_two_back(i) - keep * (f.p1(i) - f.pmem(i)) : level_two_back(i);
     }
     f.iwet1(i) = f.iwet(i);
     if (three)
@@ -74,6 +92,29 @@ void keep_step_level() {
   if (f.pstep.size() < n) return;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) f.pstep(i) = f.p(i);
+}
+
+void set_step_share(bool new_step) {
+  const auto& r = run_def;
+  auto& f = flow_def;
+  auto& hy = hydro_def;
+  const int n = grid_def.ncellstot;
+  if (r.wtsch <= 1.0e-4f || f.pmem.size() < n) return;
+  // A new step starts from the memory the last one left; a repeated one from the same.
+  if (new_step) {
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) f.pmem(i) = f.p2(i);
+    hy.tlkept = true;
+    hy.tlmoved = false;
+  }
+  // A step repeated before any step kept the memory has its p2 as it stands.
+  const bool part = hy.tlkept && r.ntlev == 2 && hy.tlspan > 0.0 && r.dtime < hy.tlspan;
+  hy.tlshare = part ? static_cast<float>(r.dtime / hy.tlspan) : 1.0f;
+  if (!part && !hy.tlmoved) return;  // p2 holds the whole memory
+  const float share = hy.tlshare;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) f.p2(i) = part ? f.p1(i) - share * (f.p1(i) - f.pmem(i)) : f.pmem(i);
+  hy.tlmoved = part;
 }
 
 int step_time_levels() {

@@ -222,13 +222,21 @@ void COEFSOURCESINK_PP() {
   // continuity gives exactly W where the level sits at g zb + c2 (p1 - g zb)/c (c - c2 = 1),
   // and that level is the floor. With the bed as the floor a draining bank cell's outflow was
   // solved against c2 V1 more than the closure then let it give, and its deep neighbour passed
-  // on water it never received (0.021 m below its neighbours).
+  // on water it never received (0.021 m below its neighbours). A step that takes part of a
+  // falling memory gives less, c2 (pmem - p2) over g per unit area (storage_of), and its floor
+  // lies that much higher over c.
   const bool three = r.ntlev != 1;
   const float c2 = hydro_def.ctl2;
   const auto& p1 = f.p1;
+  const bool part = three && hydro_def.tlshare < 1.0f;
+  const auto& p2 = f.p2;
+  const auto& pmem = f.pmem;
   auto floor_of = [&](int i) {
     const float p_bed = kGrav * zb(i);
-    return three ? std::max(p_bed, (c2 * p1(i) + p_bed) / c) : p_bed;
+    if (!three) return p_bed;
+    if (part)
+      return std::max(p_bed, (c2 * p1(i) + p_bed + c2 * std::max(0.0f, pmem(i) - p2(i))) / c);
+    return std::max(p_bed, (c2 * p1(i) + p_bed) / c);
   };
   const auto& given_draw = f.givendraw;
   // Wet cells whose iterate lies below the floor, counted beside the cells' coefficients. None

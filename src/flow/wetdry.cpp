@@ -213,6 +213,8 @@ void dry_cells_on_bed() {
   auto& p2 = f.p2;
   const int nc = grid_def.ncells;
   const bool three = p2.size() >= nc;
+  auto& pmem = f.pmem;
+  const bool mem = pmem.size() >= nc;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= nc; ++i) {
     if (iwet(i) != 0) continue;
@@ -220,6 +222,7 @@ void dry_cells_on_bed() {
     p(i) = std::max(p(i), p_bed);
     p1(i) = std::max(p1(i), p_bed);
     if (three) p2(i) = std::max(p2(i), p_bed);
+    if (mem) pmem(i) = std::max(pmem(i), p_bed);
   }
 }
 

@@ -235,6 +235,15 @@ std::vector<FloatArray> step_level_arrays() {
   return {entry("pstep", flow_def.pstep), entry("moved_trend", sed_def.moved_trend),
           entry("salback", sal_def.salback)};
 }
+// Three levels: the level two back the written step started from (pmem) and the salinity two
+// back its shift gives (salcarry), from which the shift carries on what the step left of the
+// memory of the last change (hydro_def.tlshare < 1, kept with the span in kMemorySpan). A group
+// without them continues as if the step had taken the whole memory.
+std::vector<FloatArray> memory_arrays() {
+  if (run_def.wtsch <= 1.0e-4f) return {};
+  return {entry("pmem", flow_def.pmem), entry("salcarry", sal_def.salcarry)};
+}
+
 // What the shift takes where the group lacks them: no bed moved water.
 void no_bed_moved_water() {
   auto& f = flow_def;
@@ -706,12 +715,18 @@ constexpr int kStepEntries = 5;
 
 // What the restore and the question whether the group carries the statistics share: the group
 // is there, and it belongs to this grid and this time step.
+// Three levels: the span of time the memory of the last change stands for (set_step_share).
+constexpr const char* kMemorySpan = "Memory_Span";
+
 struct GroupCheck {
   bool present = false;             // the file has the group (an initial-condition file has none)
   std::string unusable;             // why the group cannot restore this run; empty when it can
   double steps[kStepEntries] = {};  // the step control as read, whole numbers once checked
   double clock[4] = {};
   std::vector<double> residuals;
+  // Three levels: the span of the memory of the last change as the written step started it (0:
+  // not kept) and the share of it the step took.
+  double span[2] = {0.0, 1.0};
 };
 
 int property_length(hid_t props, const std::string& name) {
@@ -826,6 +841,8 @@ GroupCheck check_group(const std::string& file, Handles& h) {
     return c;
   }
   check_clock(file, c.clock, c.residuals);
+  if (length(kMemorySpan) != 2 || plov::pvReadPropertyDouble(h.props, kMemorySpan, 2, c.span) < 0)
+    c.span[0] = 0.0, c.span[1] = 1.0;
   if (!hot_def.stepunused.empty())
     c.unusable = hot_def.stepunused;
   else if (c.clock[2] != r.dtime0)
@@ -1066,7 +1083,7 @@ void restart_group_write(const std::string& file) {
   for (const auto& list : {sediment_arrays(), sediment_capacities()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name.c_str(), a.size, a.data);
-  for (const auto& list : {moved_bed_arrays(), step_level_arrays()})
+  for (const auto& list : {moved_bed_arrays(), step_level_arrays(), memory_arrays()})
     for (const auto& a : list)
       if (a.size > 0) put_float(a.name, a.size, a.data);
   Array3<double> fractions;
@@ -1101,6 +1118,10 @@ void restart_group_write(const std::string& file) {
   put(kStepControl, write_step_control(h.props));
   const double clock[4] = {r.timestart, static_cast<double>(r.tunits), r.dtime0, r.dtime};
   put_double("Clock", 4, clock);
+  if (r.wtsch > 1.0e-4f) {
+    const double span[2] = {hydro_def.tlspan, hydro_def.tlshare};
+    put_double(kMemorySpan, 2, span);
+  }
   put_double("Residuals", r.rmsres.size(),
              std::vector<double>(r.rmsres.begin(), r.rmsres.end()).data());
 
@@ -1222,7 +1243,7 @@ void put_values(const List& list, const ListValues<T>& values) {
 // The flow's arrays, the residuals the statistics read and the wet flags: the group's core,
 // without which it restores nothing.
 struct FlowRead {
-  ListValues<float> floats, inputs, step_level;
+  ListValues<float> floats, inputs, step_level, memory;
   ListValues<int> wet;
 };
 // The values read of the list's array `name`; empty when none were read.
@@ -1280,6 +1301,7 @@ FlowRead read_flow(GroupReader& g) {
     g.require(floats[m].name, floats[m].size, out.floats[m]);
   out.inputs = g.read_present(statistics_inputs());
   out.step_level = g.read_present(step_level_arrays());
+  out.memory = g.read_present(memory_arrays());
   const auto ints = int_arrays();
   out.wet.resize(ints.size());
   for (std::size_t m = 0; m < ints.size(); ++m)
@@ -1306,6 +1328,11 @@ void apply_flow(const FlowRead& in) {
     put_values(step_level, in.step_level);
   else
     no_bed_moved_water();
+  const auto memory = memory_arrays();
+  bool kept = true;
+  for (std::size_t m = 0; m < memory.size(); ++m)
+    kept = kept && (memory[m].size == 0 || (m < in.memory.size() && !in.memory[m].empty()));
+  if (kept) put_values(memory, in.memory);
   const auto ints = int_arrays();
   for (std::size_t m = 0; m < ints.size(); ++m)
     std::copy(in.wet[m].begin(), in.wet[m].end(), ints[m].a.data());
@@ -1495,6 +1522,12 @@ void apply_clock(const GroupCheck& c) {
   r.recalc_halvings = static_cast<int>(c.steps[4]);
   r.timestart = c.clock[0];
   r.dtime = c.clock[3];
+  // The continued run's steps follow the last one, with its memory (three levels).
+  r.dtime1 = r.dtime;
+  hydro_def.tlspan = c.span[0] > 0.0 ? c.span[0] : r.dtime;
+  hydro_def.tlshare =
+      c.span[0] > 0.0 && !flow_def.pmem.empty() ? static_cast<float>(c.span[1]) : 1.0f;
+  sal_def.carried = sal_def.saltrans && hydro_def.tlshare < 1.0f;
   for (int e = 1; e <= r.rmsres.size(); ++e) r.rmsres(e) = static_cast<float>(c.residuals[e - 1]);
   set_model_time_units(static_cast<std::int64_t>(c.clock[1]));
 }

@@ -139,6 +139,7 @@ void FLOW_TIME_ADVANCE() {
   }
 
   r.ntlev = step_time_levels();
+  set_step_share(true);
 }
 
 // Level shift at the end of a step: the flow's arrays, then the sediment's and the salinity's

@@ -55,6 +55,11 @@ void SAL_LEVEL_SHIFT();
 // Three levels with a moving bed: the salinity two back the level shift gives each cell
 // (sal_def.salback), at the end of the salinity step.
 void salt_two_back_after_bed();
+// Three levels, a step that takes part of the memory of the last change: the step's own sal2
+// (salt_share_of_memory, before the assembly) and the salinity two back it leaves
+// (salt_memory_carried, after the solve; sal_def.salcarry).
+void salt_share_of_memory();
+void salt_memory_carried();
 // Storage, advection and diffusion coefficients of every computational cell.
 void COEFFSOURCESINK_SAL(ApFunction weighting);
 // Wet/dry, open-boundary and structure terms of the salinity system.

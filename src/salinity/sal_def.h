@@ -61,6 +61,12 @@ struct SalDef {
   // bed: the salinity the step before held, with the salt of the water a bed moved; set at the
   // end of the salinity step, ncellstot).
   Array1<float> salback;
+  // Three levels, a step that takes the share r < 1 of the memory of the last change
+  // (hydro_def.tlshare): the salinity two back the last step left (salmem), which the step's
+  // own sal2 mixes with sal1 as the flow's p2 mixes pmem with p1, and the salinity two back
+  // the level shift gives (salcarry, with the water it carries on); carried says they hold.
+  Array1<float> salmem, salcarry;
+  bool carried = false;
   // The share of a cell's volume open to the water and its salt: the porosity of a rubble mound
   // in its cells, where the water fills the pores between the rocks, 1 elsewhere. Empty: 1
   // everywhere (a run without rubble mounds).

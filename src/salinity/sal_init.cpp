@@ -197,6 +197,13 @@ void SAL_INIT() {
   s.ressal = Array1<float>(n, 0.0f);
   size_sal_scratch();
   s.salback = Array1<float>{};
+  s.carried = false;
+  s.salmem = Array1<float>{};
+  s.salcarry = Array1<float>{};
+  if (run_def.wtsch > 1.0e-4f) {
+    s.salmem = Array1<float>(n, 0.0f);
+    s.salcarry = Array1<float>(n, 0.0f);
+  }
   if (run_def.wtsch > 1.0e-4f && sed_def.sedtrans) s.salback = Array1<float>(n, 0.0f);
   s.pore_share = Array1<float>{};
   if (struct_def.nrubmound > 0) {

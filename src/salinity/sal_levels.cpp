@@ -20,6 +20,7 @@
 
 #include "flow/feature.h"
 #include "flow/flow_def.h"
+#include "flow/hydro_def.h"
 #include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "salinity/feature.h"
@@ -29,8 +30,55 @@
 
 namespace zor {
 
+// A step that takes the share r < 1 of the flow's memory takes the salt's alike: the salt two
+// back of its storage is h2 S2 = h1 S1 - r (h1 S1 - hm Sm) (hm, Sm the water and salinity two
+// back the last step left, h2 = h1 - r (h1 - hm) from the flow's p2), and the salt two back it
+// leaves is h1 S1 - (1 - r)(h1 S1 - hm Sm) over the water p1 - (1 - r)(p1 - pmem) holds, so
+// the salt V S + Ms kept in the scheme's measure changes by just what crossed the faces, as
+// the water does. Each salinity is the mean of S1 and Sm weighted by those shares of the water,
+// (1 - r) h1 and r hm (r h1 and (1 - r) hm for the carried one), which is the salt over the
+// water where no level lies below its bed; where one does (a cell drying), the water over the
+// bed no longer splits so, and the mean keeps the salinity within the two it mixes.
+void salt_share_of_memory() {
+  auto& s = sal_def;
+  const auto& f = flow_def;
+  const int n = grid_def.ncellstot;
+  s.carried = s.saltrans && run_def.ntlev == 2 && hydro_def.tlshare < 1.0f && f.pmem.size() >= n;
+  if (!s.carried) return;
+  if (s.salmem.size() != n) s.salmem.resize(n, 0.0f);
+  if (s.salcarry.size() != n) s.salcarry.resize(n, 0.0f);
+  const double share = hydro_def.tlshare;
+  const auto& zb = grid_def.zb;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    s.salmem(i) = s.sal2(i);
+    const double h1 = held_depth_of(f.p1(i), zb(i)), hm = held_depth_of(f.pmem(i), zb(i));
+    const double w1 = (1.0 - share) * h1, wm = share * hm;
+    s.sal2(i) = w1 + wm > 0.0 ? static_cast<float>((w1 * s.sal1(i) + wm * s.salmem(i)) / (w1 + wm))
+                              : s.sal1(i);
+  }
+}
+
+void salt_memory_carried() {
+  auto& s = sal_def;
+  if (!s.carried) return;
+  const auto& f = flow_def;
+  const int n = grid_def.ncellstot;
+  const double keep = 1.0 - static_cast<double>(hydro_def.tlshare);
+  const auto& zb = grid_def.zb;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    const double h1 = held_depth_of(f.p1(i), zb(i)), hm = held_depth_of(f.pmem(i), zb(i));
+    const double w1 = (1.0 - keep) * h1, wm = keep * hm;
+    s.salcarry(i) = w1 + wm > 0.0
+                        ? static_cast<float>((w1 * s.sal1(i) + wm * s.salmem(i)) / (w1 + wm))
+                        : s.sal1(i);
+  }
+}
+
 void salt_two_back_after_bed() {
   auto& s = sal_def;
+  const auto& f = flow_def;
   const auto& sd = sed_def;
   const int n = grid_def.ncellstot;
   const int nc = grid_def.ncells;
@@ -44,7 +92,8 @@ void salt_two_back_after_bed() {
   const Array1<float>* pores = s.pore_share.empty() ? nullptr : &s.pore_share;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    s.salback(i) = s.sal1(i);
+    const float base = s.carried ? s.salcarry(i) : s.sal1(i);
+    s.salback(i) = base;
     if (!moved || i > nc) continue;
     const double q = sd.moved_water(i);
     const float trend = trends ? sd.moved_trend(i) : 0.0f;
@@ -53,11 +102,13 @@ void salt_two_back_after_bed() {
     const double dv = q / area;
     const double dm = trend / kGravD;
     const double sm = trends ? sd.moved_trend_salt(i) : 0.0;
-    const double v2 = held_depth_of(level_two_back(i), zb(i));
+    // The level two back the flow's shift gives, with the memory the step carries on.
+    const float carry = s.carried ? (1.0f - hydro_def.tlshare) * (f.p1(i) - f.pmem(i)) : 0.0f;
+    const double v2 = held_depth_of(level_two_back(i) - carry, zb(i));
     const double s_moved =
         q > 0.0 ? s.regionsal[static_cast<std::size_t>(sd.moved_region(i))] : s.sal(i);
     if (v2 > 0.0)
-      s.salback(i) = static_cast<float>(((v2 - dv - dm) * s.sal1(i) + dv * s_moved + sm) / v2);
+      s.salback(i) = static_cast<float>(((v2 - dv - dm) * base + dv * s_moved + sm) / v2);
   }
 }
 
@@ -67,9 +118,11 @@ void SAL_LEVEL_SHIFT() {
   const bool three = run_def.wtsch > 1.0e-4f;
   const int n = grid_def.ncellstot;
   const bool back = three && sed_def.sedtrans && s.salback.size() == n;
+  const bool carried = three && s.carried;
+  s.carried = false;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= n; ++i) {
-    if (three) s.sal2(i) = back ? s.salback(i) : s.sal1(i);
+    if (three) s.sal2(i) = back ? s.salback(i) : (carried ? s.salcarry(i) : s.sal1(i));
     s.sal1(i) = s.sal(i);
   }
 }

@@ -71,8 +71,8 @@ bool within_bounds(double salinity, double lo, double hi) {
 // The residual's salt (A h S) a cell could not carry goes to the wet cells it exchanges with
 // through its faces and couplings, in proportion to the water they hold: each takes the same
 // salinity change, so the basin keeps its salt. A cell whose partners hold no more water than it
-// keeps its change. The change each cell takes is added to sal_def.susal (the closure's change of
-// salinity).
+// keeps its change; a dry one gives it to the wet cells of the basin (below). The change each cell
+// takes is added to sal_def.susal (the closure's change of salinity).
 void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& links) {
   const auto& g = grid_def;
   auto& s = sal_def;
@@ -94,6 +94,7 @@ void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& link
       for (int m = links.start(i); m < links.start(i + 1); ++m)
         if (partner(links.col(m))) each(links.col(m));
   };
+  double pooled = 0.0;
   for (int i = 1; i <= g.ncells; ++i) {
     const double salt = beyond(i);
     if (salt == 0.0) continue;
@@ -101,11 +102,22 @@ void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& link
     bool dry_too = false;
     double water = 0.0;
     partners(i, false, [&](int j) { water += water_of(j); });
+    // A dry cell that no wet partner with more water surrounds (the shelf's cells as they drain,
+    // three levels) has been held at the nearer bound of its salinities (close_salt_balance).
+    // Its water runs down to nothing by the memory of its last change, c h = c1 h1 - c2 h2,
+    // and the salt its balance asks beyond its bounds is the memory c2 h2 (S1 - S2) of a change
+    // of salinity beside that vanishing water. Carried by the cell, its salinity grew threefold
+    // a step; spread over its dry partners, it became a difference of their own S1 and S2, which
+    // their memories tripled in turn (the jittered flats' draining shelf reached 2.8 ppt beside
+    // waters of 10 and 30). It goes to the wet water of the basin instead, each wet cell taking
+    // the same change of salinity (a few 1e-6 ppt), so that the basin keeps its salt.
+    const bool fed = !s.boundaryfed.empty() && s.boundaryfed[static_cast<std::size_t>(i)] != 0;
+    if (!(water > own) && !cell_wet(i) && !fed) {
+      pooled += salt;
+      continue;
+    }
     if (!(water > own)) {
-      // A cell that has dried among dry cells (the shelf's cells as it drains) passes it to
-      // the water they hold: with three levels its own water runs down to nothing by the
-      // memory of its last change while the salt's memory keeps what it held, so that the
-      // salinity it carried itself grew threefold a step, and the salt went when it emptied.
+      // A wet cell among cells that hold less passes it to every partner that holds water.
       dry_too = true;
       water = 0.0;
       partners(i, true, [&](int j) { water += water_of(j); });
@@ -118,6 +130,15 @@ void pass_on_salt_beyond_bound(const Array1<float>* pores, const CellLinks& link
     const double ds = salt / water;
     partners(i, dry_too, [&](int j) { change(j) += static_cast<float>(ds); });
   }
+  // What the dry cells among dry cells gave (above), over the water of every wet cell.
+  if (pooled == 0.0) return;
+  double wet_water = 0.0;
+  for (int j = 1; j <= g.ncells; ++j)
+    if (cell_wet(j)) wet_water += water_of(j);
+  if (!(wet_water > 0.0)) return;
+  const double ds = pooled / wet_water;
+  for (int j = 1; j <= g.ncells; ++j)
+    if (cell_wet(j) && water_of(j) > 0.0) change(j) += static_cast<float>(ds);
 }
 
 // Marks in sal_def.boundaryfed each dry cell that holds water and takes water through an open
@@ -531,15 +552,19 @@ void close_salt_balance(bool uniform) {
       // no flux; its salt follows the same balance, c h S = c1 h1 S1 - c2 h2 S2 (the row's
       // source), so that the salt it holds changes as its water does. Where its water falls
       // (c1 h1 - c2 h2 small beside c1 h1 S1) that balance takes the salinity past both S1
-      // and S2; it stays between them, the salt beyond going to its wet neighbours as below.
+      // and S2; it stays at the nearer of them, the salt beyond going to its wet neighbours as
+      // below (to the basin's wet cells where it has none: pass_on_salt_beyond_bound).
       if (!three) continue;
       const double target = (held_salt / (c * h));
       const double lo = std::min({S, double(s1), double(s2)});
       const double hi = std::max({S, double(s1), double(s2)});
-      if (within_bounds(target, lo, hi))
+      if (within_bounds(target, lo, hi)) {
         change(i) = static_cast<float>(target - S);
-      else
-        beyond_bound(i) = (target - S) * area * h;
+      } else {
+        const double kept = std::clamp(target, lo, hi);
+        change(i) = static_cast<float>(kept - S);
+        beyond_bound(i) = (target - kept) * area * h;
+      }
       continue;
     }
     const StorageTerms st =
@@ -588,6 +613,7 @@ void SAL_IMP() {
   auto& s = sal_def;
 
   SALBND_UPDATE();
+  salt_share_of_memory();
   COEFFSOURCESINK_SAL(transport_face_coefficient(f.advscheme));
   BOUND_SAL();
 
@@ -614,6 +640,7 @@ void SAL_IMP() {
   }
   r.rmsres(5) = res;  // the run's record of the salinity residual (hot-start file)
   if (n > 0) close_salt_balance(uniform);
+  salt_memory_carried();
   salt_two_back_after_bed();
 
   // The last iteration once more when its line was not printed in the loop, and always in

@@ -106,6 +106,9 @@ struct DisplacedWork {
   // per region, three levels: the memory of the cells a bed emptied (m^3) and the salt of the
   // water they held two levels back (ppt m^3)
   std::vector<double> trend, trend_salt;
+  // What the rounding of the levels left of the water the regions were to take, handed to the
+  // next step's lift (m^3)
+  double unplaced = 0.0;
 };
 
 struct SedDef {

@@ -416,6 +416,23 @@ bool update_depth() {
     shallowest[static_cast<std::size_t>(r)] =
         std::min(shallowest[static_cast<std::size_t>(r)], double{d});
   }
+  // A cell's level is a float: a lift smaller than half the spacing of floats at its level (a
+  // few 1e-7 m at a level of metres) rounds away in every cell alike, and one a little larger
+  // rounds up in every cell alike, so that a region that takes a small share of water step
+  // after step (sand entering through a boundary and laid there) would lose or gain it all.
+  // What the rounded levels held short of, or beyond, the water they took (w.unplaced) goes to
+  // the next lift, with the water of the largest region that holds water: the basin keeps its
+  // water to within one step's rounding, which does not add up over the steps, and every cell
+  // of a region takes the same lift, so that levels that stood equal stay equal.
+  std::size_t largest = 0;
+  for (int r = 1; r <= nr; ++r) {
+    const auto k = static_cast<std::size_t>(r);
+    if (area[k] > 0.0 && (largest == 0 || area[k] > area[largest])) largest = k;
+  }
+  if (largest != 0) {
+    water[largest] += w.unplaced;
+    w.unplaced = 0.0;
+  }
   for (int r = 1; r <= nr; ++r) {
     const auto k = static_cast<std::size_t>(r);
     if (water[k] != 0.0) w.lift[k] = region_lift(r, water[k], area[k], shallowest[k]);
@@ -434,7 +451,8 @@ bool update_depth() {
     for (int ks = 1; ks <= nsed; ++ks)
       sand_of(r, ks) += open_area(i) * w.d_old(i) * Ctk(i, ks) / s.btk(i, ks);
   }
-  // The levels of the regions, and the water they hold after it.
+  // The levels of the regions, and the water they hold after it; what each cell's rounded
+  // level took against its share, A (max(0, d + dL) - d).
   std::fill(water.begin(), water.end(), 0.0);
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;
@@ -446,6 +464,7 @@ bool update_depth() {
       p(i) += static_cast<float>(kGravD * dl);
     else
       p(i) = kGrav * zb(i);
+    w.unplaced += open_area(i) * ((std::max(0.0, d + dl) - d) - (double{water_held(i)} - d));
   }
   for (int i = 1; i <= nc; ++i) {
     const int r = put ? w.region(i) : 0;

@@ -124,9 +124,15 @@ class DryRiver : public test::RunTest {
     const auto& g = grid_def;
     const auto& f = flow_def;
     const double c = three ? hydro_def.ctl : 1.0, c2 = three ? hydro_def.ctl2 : 0.0;
+    // A step shorter than the span of the memory c2 (V1 - V2) carries part of it on,
+    // c2 (p2 - pmem)/g (0 where the step took the whole memory).
+    const bool carry = three && run_def.ntlev == 2 && f.pmem.size() >= g.ncells;
     double v = 0.0;
-    for (int i = 1; i <= g.ncells; ++i)
-      v += (c * held_depth_of(f.p(i), g.zb(i)) - c2 * held_depth_of(f.p1(i), g.zb(i))) * g.areap(i);
+    for (int i = 1; i <= g.ncells; ++i) {
+      const double carried = carry ? c2 * (static_cast<double>(f.p2(i)) - f.pmem(i)) / kGravD : 0.0;
+      v += (c * held_depth_of(f.p(i), g.zb(i)) - c2 * held_depth_of(f.p1(i), g.zb(i)) + carried) *
+           g.areap(i);
+    }
     return v;
   }
 };

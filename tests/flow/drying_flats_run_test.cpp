@@ -24,6 +24,7 @@
 #include "output/initcond_file.h"
 #include "run/feature_table.h"
 #include "support/cart_grid.h"
+#include "support/grid_zoo.h"
 #include "support/plov_records.h"
 #include "support/run_fixture.h"
 #include "support/salt_basin.h"
@@ -60,15 +61,20 @@ double water_of_state() {
 // boundary whatever the step's length. The water itself, V = kept - c2 (V - V1), still holds c2
 // times the last step's change, which depends on the lengths of the last steps: at slack water
 // after a day of the flats' tide, 2.4e-4 of the prism after steps of 300 s, 1.2e-4 after two of
-// 150 s and one of 300 s.
+// 150 s and one of 300 s. A step shorter than the span of that memory takes only its share of
+// it and carries the rest on (p2 = p1 - r (p1 - pmem)): the water kept holds that rest too,
+// c2 (p2 - pmem)/g (0 where the step took the whole memory).
 double kept_water() {
   const auto& g = grid_def;
   const auto& f = flow_def;
   const bool three = run_def.wtsch > 1.0e-4f;
   const double c = three ? hydro_def.ctl : 1.0, c2 = three ? hydro_def.ctl2 : 0.0;
+  const bool carry = three && run_def.ntlev == 2 && f.pmem.size() >= g.ncells;
   double v = 0.0;
-  for (int i = 1; i <= g.ncells; ++i)
-    v += (c * water_held(i) - c2 * held_depth_of(f.p1(i), g.zb(i))) * g.areap(i);
+  for (int i = 1; i <= g.ncells; ++i) {
+    const double carried = carry ? c2 * (static_cast<double>(f.p2(i)) - f.pmem(i)) / kGravD : 0.0;
+    v += (c * water_held(i) - c2 * held_depth_of(f.p1(i), g.zb(i)) + carried) * g.areap(i);
+  }
   return v;
 }
 
@@ -125,16 +131,18 @@ void look_at_flags(StepLook& look) {
   }
 }
 
-// The largest level step between two wet neighbours in the flats' deep water (the cells whose
-// centres lie west of x = 300 m) after a step, gathered into `gap`, with the two cells in `where`.
+// The largest level step between two wet neighbours in the flats' deep water (the cells of the
+// deep columns west of x = 300 m, whose bed lies 4 m below the datum; on a mesh those whose
+// nodes all lie there) after a step, gathered into `gap`, with the two cells in `where`.
+bool in_deep_water(int i) { return grid_def.zb(i) < -3.999f; }
 void look_at_deep_water(float& gap, std::string& where) {
   const auto& g = grid_def;
   const auto& f = flow_def;
   for (int i = 1; i <= g.ncells; ++i) {
-    if (!(g.x(i) < 300.0f) || f.iwet(i) != 1) continue;
+    if (!in_deep_water(i) || f.iwet(i) != 1) continue;
     for (int k = 1; k <= g.ncface(i); ++k) {
       const int n = g.cell2cell(i, k);
-      if (n > g.ncells || !(g.x(n) < 300.0f) || f.iwet(n) != 1) continue;
+      if (n > g.ncells || !in_deep_water(n) || f.iwet(n) != 1) continue;
       const float step = std::fabs(level_of(f.p(i)) - level_of(f.p(n)));
       if (step > gap) {
         gap = step;
@@ -443,6 +451,37 @@ TEST_F(DryingRun, FlatsOverADayTakeTheWaterTheirCurveGives) {
   }
 }
 
+// ---- A day of three levels on flats that never dry ----
+//
+// The flats begun at high water with 2.5 m more water (3.1 m above the datum: the tide's
+// 1.07 m of range leaves every bank under 1.2 m of water or more), three levels at 300 s, at
+// most 3 outer iterations and a pressure residual maximum of 1e-6. Three iterations end at a
+// pressure residual of 0.5e-6 .. 2e-6 at every step length (the face coefficients of the
+// pressure correction, a wave crossing 28 cells a step, outweigh its storage), within a few
+// units in the last place of the level (eps/2 |g eta| = 1.7e-6 at 2.9 m): the run goes the day
+// at 300 s and ends normally. (Judged divergent there, its steps were recalculated at half
+// their length again and again, to no lower residual, until the run stopped as divergent at
+// 8.4 h.) The water it keeps changes by what the boundary brought in, within 1e-6 of the prism:
+// a unit in the last place of the levels over the basin is 0.8 m^3, 1.7e-7 of the prism.
+TEST_F(DryingRun, DeepFlatsRunADayOfThreeLevelsAtAFineResidualMark) {
+  write_flats(d, 3.1, 6.0);
+  const std::string cards = flats_cards(24.0,
+                                        "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME THREE-LEVEL\n"
+                                        "HYDRO_MAX_ITERATIONS 3\nPRESSURE_MAX_RESIDUAL 1e-6\n");
+  StepLook look;
+  double start = -1.0, end_hours = 0.0;
+  int changed = 0;
+  const int status = run("fl", cards, look, [&] {
+    if (start < 0.0) start = kept_water() - look.inflow;
+    if (++look.steps > 1 && run_def.dtime != run_def.dtime1) ++changed;
+    look.water_error = std::max(look.water_error, std::fabs(kept_water() - (start + look.inflow)));
+    end_hours = run_def.timehrs;
+  });
+  ASSERT_EQ(status, 0) << console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
+  EXPECT_NEAR(end_hours, 24.0, 1e-9);
+  EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism) << changed << " steps changed length";
+}
+
 // ---- The deep water beside flats that drain at low water ----
 //
 // The flats begun at 0.3 m below the datum 1.5 h before low water, the tide drawing the water
@@ -479,16 +518,46 @@ double flats_bed_at(double x, double y) {
   return -0.5 + 1.3 * (x / kFlatsDx - 3.5) / 26.0;
 }
 
+// Writes the flats as a mesh of the zoo's kind `kind` (fl.2dm; its turn is not taken) with a
+// still level `level` (fl_init.h5), for the files write_flats wrote: 31 x 16 nodes 100 m apart,
+// each square made into elements as the kind cuts it and the interior nodes moved as it moves
+// them; the node beds from flats_bed_at at the lattice's points, the nodes on x = 300 m deep and
+// those on y = 600 and 900 m in the channel (a cell takes the mean of its nodes' beds, so the
+// column x 300-400 m is a bank from the deep water up to the flats). Returns the grid cards and
+// the west boundary's string line.
+std::pair<std::string, std::string> write_flats_mesh(const std::string& d, double level,
+                                                     const test::ZooKind& kind) {
+  // A telescoping grid file beside the card file would be read in place of the mesh.
+  std::filesystem::remove(d + "fl.tel");
+  const int ni = kFlatsNi + 1, nj = kFlatsNj + 1;
+  std::string mesh = test::lattice_mesh_2dm(
+      ni, nj,
+      [&kind](int i, int j) { return test::zoo_node(kind, i, j, kFlatsNi, kFlatsNj, kFlatsDx); },
+      [](int i, int j) {
+        const double x = 100.0 * i, y = 100.0 * j;
+        if (x <= 300.0) return std::to_string(4.0);
+        const bool channel = y >= 600.0 && y <= 900.0;
+        return std::to_string(-flats_bed_at(x, channel ? 750.0 : 0.0));
+      },
+      kind.cut);
+  mesh += "NS";
+  for (int j = 0; j < nj; ++j)
+    mesh += " " + std::string(j == nj - 1 ? "-" : "") + std::to_string(j * ni + 1);
+  test::write_file(d + "fl.2dm", mesh + "\n");
+  EXPECT_EQ(
+      initcond_write_file(d + "fl_init.h5", std::vector<float>(ni * nj, static_cast<float>(level))),
+      "");
+  return {"GRID_FILE fl.2dm\n", " NODESTRING fl.2dm 1\n"};
+}
+
 // Writes the flats on a telescoping grid or a mesh with a still level `level`, their west
 // boundary and the tide of write_flats (phase `phase`); returns the grid cards and the west
 // boundary's string line.
 //   Telescoping (fl.tel): the 100 m cells, those with centres in 300 < x < 1200 m and
 //   300 < y < 1200 m cut into four of 50 m, the bed at each cell's centre: the deep columns meet
 //   the flats' lowest cells and the channel across joints.
-//   Mesh (fl.2dm): 31 x 16 nodes 100 m apart, each square cut into two triangles along
-//   alternate diagonals; the node beds from the same function, the nodes on x = 300 m deep and
-//   those on y = 600 and 900 m in the channel (a cell takes the mean of its nodes' beds, so the
-//   column x 300-400 m is a bank from the deep water up to the flats).
+//   Mesh (fl.2dm): write_flats_mesh's, each square cut into two triangles along alternate
+//   diagonals.
 std::pair<std::string, std::string> write_flats_on(test::GridKind kind, const std::string& d,
                                                    double level, double phase) {
   write_flats(d, level, phase);  // the tide; the Cartesian files stay unread
@@ -521,26 +590,7 @@ std::pair<std::string, std::string> write_flats_on(test::GridKind kind, const st
     test::write_file(d + "west.bid", "1\n" + std::to_string(nwest) + "\n" + west + "\n");
     return {"TELESCOPING fl.tel\n", " CELLSTRING west.bid 1\n"};
   }
-  const int ni = kFlatsNi + 1, nj = kFlatsNj + 1;
-  std::string mesh = test::lattice_mesh_2dm(
-      ni, nj, 100,
-      [](int i, int j) {
-        const double x = 100.0 * i, y = 100.0 * j;
-        if (x <= 300.0) return std::to_string(4.0);
-        const bool channel = y >= 600.0 && y <= 900.0;
-        return std::to_string(-flats_bed_at(x, channel ? 750.0 : 0.0));
-      },
-      [](int i, int j) {
-        return (i + j) % 2 == 0 ? test::SquareCut::se_nw : test::SquareCut::sw_ne;
-      });
-  mesh += "NS";
-  for (int j = 0; j < nj; ++j)
-    mesh += " " + std::string(j == nj - 1 ? "-" : "") + std::to_string(j * ni + 1);
-  test::write_file(d + "fl.2dm", mesh + "\n");
-  EXPECT_EQ(
-      initcond_write_file(d + "fl_init.h5", std::vector<float>(ni * nj, static_cast<float>(level))),
-      "");
-  return {"GRID_FILE fl.2dm\n", " NODESTRING fl.2dm 1\n"};
+  return write_flats_mesh(d, level, test::zoo_kind("triangles alternating"));
 }
 
 // The flats of the case above, begun 1.5 h before low water, for 2 h at 300 s steps, on a
@@ -569,6 +619,62 @@ TEST_F(DryingRun, FlatsEmptyingAtLowWaterOnATelescopingGridAndAMeshLeaveTheDeepW
         look, [&] { look_at_deep_water(gap, where); });
     ASSERT_EQ(status, 0) << console;
     EXPECT_LE(gap, 0.02f) << where;
+  }
+}
+
+// The flats draining onto the deep water of the first case (begun at high water, at 300 s
+// steps) on the telescoping grid with either scheme for 4.5 h, and on every mesh of the zoo but
+// the triangles cut alternately (the cases above and below run that one) for 4 h, the meshes
+// taking the two schemes in turn: the water kept changes by what the boundary brought in, two
+// deep wet neighbours stand within 0.01 m of each other (the level step the deep columns'
+// friction allows; see the first case) and, on the telescoping grid, every record shows the water
+// its cells held. (A mesh's records hold node values.) Measured at 4.5 h, every mesh with either
+// scheme: the water within 3e-7 of the prism on the telescoping grid (two levels) and 4e-8 on the
+// meshes; the deep neighbours within 0.0005-0.0018 m on the meshes (their largest step by
+// 3.6 h), but 0.0114 m (two levels) and 0.0110 m (three) on the telescoping grid, at its 50 m
+// cells beside the deep columns as the flats drain onto them (4.1-4.3 h): there the bound is
+// 0.012 m.
+TEST_F(DryingRun, FlatsDrainingOntoDeepWaterKeepTheirWaterOnEveryGridKind) {
+  struct Case {
+    std::string kind;
+    bool three;  // the three-level scheme
+    double gap;  // m
+  };
+  std::vector<Case> cases = {{"telescoping", false, 0.012}, {"telescoping", true, 0.012}};
+  for (const test::ZooKind& k : test::grid_zoo())
+    if (k.lattice == test::ZooLattice::mesh && k.turn == 0.0 && k.name != "triangles alternating")
+      cases.push_back({k.name, cases.size() % 2 == 1, 0.01});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + (c.three ? ", three levels" : ", two levels"));
+    std::filesystem::remove(d + "fl_sol.h5");
+    const bool tel = c.kind == "telescoping";
+    std::string grid, west;
+    if (tel) {
+      std::tie(grid, west) = write_flats_on(test::GridKind::telescoping, d, 0.6, 6.0);
+    } else {
+      write_flats(d, 0.6, 6.0);
+      std::tie(grid, west) = write_flats_mesh(d, 0.6, test::zoo_kind(c.kind));
+    }
+    StepLook look;
+    double start = -1.0;
+    float gap = 0.0f;
+    std::string where;
+    std::vector<float> bed;
+    const std::string scheme = c.three ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "";
+    const int status =
+        run("fl", flats_cards_on(grid, west, tel ? 4.5 : 4.0, "HYDRO_TIMESTEP 300 sec\n" + scheme),
+            look, [&] {
+              if (bed.empty())
+                for (int i = 1; i <= grid_def.ncells; ++i) bed.push_back(grid_def.zb(i));
+              if (start < 0.0) start = kept_water() - look.inflow;
+              look.water_error =
+                  std::max(look.water_error, std::fabs(kept_water() - (start + look.inflow)));
+              look_at_deep_water(gap, where);
+            });
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_LE(look.water_error, 1e-6 * kFlatsPrism);
+    EXPECT_LE(gap, c.gap) << where;
+    if (tel) check_depth_records("fl", bed, 0.01f);
   }
 }
 

@@ -239,7 +239,8 @@ TEST_F(FaceValues, FluxesFromCellVelocities) {
 // between the centres, g h d(eta)/dl = s . t, and for s along b the level is the potential
 //   p = (|s| / |b|) ln h    (p = g eta),
 // so the differences across the faces are those of the potential (and add up to zero round
-// every loop of faces); where the depth is uniform they are s . (X_nb - X_i) / h.
+// every loop of faces); where the depth is uniform they are s . (X_nb - X_i) / h. The level
+// stands at the datum over the bed the nodes give (a cell's bed the mean of its nodes').
 TEST_F(FaceValues, RestDifferencesOfAStressAreThoseOfItsLevel) {
   make_triangles();
   const auto& g = grid_def;
@@ -269,7 +270,11 @@ TEST_F(FaceValues, RestDifferencesOfAStressAreThoseOfItsLevel) {
       w.wsx(i) = static_cast<float>(c.sx);
       w.wsy(i) = static_cast<float>(c.sy);
       f.h(i) = static_cast<float>(depth(i));
+      f.p(i) = 0.0f;
+      grid_def.zb(i) = -f.h(i);
     }
+    for (int n = 1; n <= g.nnodes; ++n)
+      grid_def.zbnode(n) = static_cast<float>(-(c.a + c.bx * g.xnode(n) + c.by * g.ynode(n)));
     int faces = 0;
     for (int i = 1; i <= g.ncells; ++i)
       for (int k = 1; k <= g.ncface(i); ++k) {
@@ -277,11 +282,84 @@ TEST_F(FaceValues, RestDifferencesOfAStressAreThoseOfItsLevel) {
         if (nb > g.ncells) continue;
         const float fw = intp_lib.fintp(i, k);
         const double want = level(nb) - level(i);
-        EXPECT_NEAR(rest_level_difference(i, nb, fw), want, 1e-4 * std::fabs(want) + 1e-9)
+        EXPECT_NEAR(rest_level_difference(i, k, nb, fw), want, 1e-4 * std::fabs(want) + 1e-9)
             << "cell " << i << " face " << k;
         ++faces;
       }
     EXPECT_GT(faces, 0);
+  }
+}
+
+// The same over a bed whose slope changes along a line of faces (the foot of a slope): a mesh
+// of triangles on 4 x 4 nodes whose interior nodes are moved along y alone, so that the nodes
+// of each column, and the faces between them, stand on the lines x = 0, 1, 2, 3. The depth
+//   h = 1 + b1 x (x < 1),   h = 1 + b1 + b2 (x - 1) (x > 1)
+// is linear within each triangle (the bed the nodes give, the level at the datum). Under a
+// stress s along x the level at rest is the potential p = s int dx / h,
+//   p = (s / b1) ln h (x < 1),   p = (s / b1) ln(1 + b1) + (s / b2) ln(h / (1 + b1)) (x > 1),
+// and the differences across every face, those across the line of the slope's foot included,
+// are the potential's.
+TEST_F(FaceValues, RestDifferencesOfAStressHoldAtTheFootOfASlope) {
+  std::vector<std::pair<double, double>> nodes;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      nodes.push_back({c, r + (r > 0 && r < 3 ? 0.2 * ((r + 2 * c) % 3 - 1) : 0.0)});
+  const auto id = [](int c, int r) { return r * 4 + c + 1; };
+  std::vector<std::vector<int>> tris;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if ((r + c) % 2 == 0) {
+        tris.push_back({id(c, r), id(c + 1, r), id(c + 1, r + 1)});
+        tris.push_back({id(c, r), id(c + 1, r + 1), id(c, r + 1)});
+      } else {
+        tris.push_back({id(c, r), id(c + 1, r), id(c, r + 1)});
+        tris.push_back({id(c + 1, r), id(c + 1, r + 1), id(c, r + 1)});
+      }
+  test::make_mesh(nodes, tris);
+  grid_def.ncellspoly = grid_def.ncells;
+  flow_def = FlowDef{};
+  HYDRO_ALLOC();
+  INTP_SETUP();
+  auto& g = grid_def;
+  auto& f = flow_def;
+  auto& w = wind_def;
+  w = WindDef{};
+  for (Array1<float>* a : {&w.xop, &w.yop, &w.wsx, &w.wsy}) a->resize(g.ncellstot, 0.0f);
+  const double s = 1e-3;
+  struct Slopes {
+    double b1, b2;
+  };
+  for (const Slopes& c : {Slopes{0.5, 0.1}, Slopes{0.1, 1.5}, Slopes{0.8, -0.3}}) {
+    SCOPED_TRACE(c.b1);
+    const auto depth = [&](double x) {
+      return x < 1.0 ? 1.0 + c.b1 * x : 1.0 + c.b1 + c.b2 * (x - 1.0);
+    };
+    const auto level = [&](double x) {
+      return x < 1.0
+                 ? s / c.b1 * std::log(depth(x))
+                 : s / c.b1 * std::log(1.0 + c.b1) + s / c.b2 * std::log(depth(x) / (1.0 + c.b1));
+    };
+    for (int i = 1; i <= g.ncellstot; ++i) {
+      w.xop(i) = g.x(i);
+      w.yop(i) = g.y(i);
+      w.wsx(i) = static_cast<float>(s);
+      f.h(i) = static_cast<float>(depth(g.x(i)));
+      f.p(i) = 0.0f;
+      g.zb(i) = -f.h(i);
+    }
+    for (int n = 1; n <= g.nnodes; ++n) g.zbnode(n) = static_cast<float>(-depth(g.xnode(n)));
+    int across_the_foot = 0;
+    for (int i = 1; i <= g.ncells; ++i)
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int nb = g.cell2cell(i, k);
+        if (nb > g.ncells) continue;
+        const double want = level(g.x(nb)) - level(g.x(i));
+        EXPECT_NEAR(rest_level_difference(i, k, nb, intp_lib.fintp(i, k)), want,
+                    2e-5 * std::fabs(want) + 1e-10)
+            << "cell " << i << " face " << k;
+        across_the_foot += (g.x(i) < 1.0) != (g.x(nb) < 1.0);
+      }
+    EXPECT_GT(across_the_foot, 0);
   }
 }
 

@@ -174,15 +174,34 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 
 // The basin over a bed rising to the shore under an offshore wind of 20 m/s (3 h) leaves, with
 // the bed 0.5 m below the datum at the shore and above it: 1.9e-3 and 2.7e-3 m/s on the
-// telescoping grid, 1.6e-3 and 6.4e-3 on the mixed mesh, 2.3e-3 and 7.1e-3 with jittered nodes,
-// 2.8e-3 and 3.7e-3 with rows shifted to 121 degrees, 3.3e-3 and 5.7e-2 at 129 (turned by 30
-// degrees too); the marks are 1e-4 and 1e-3. The fastest cells of the wet runs stand where the
-// bed's slope starts (x = 200 m; on the shifted rows beside the walls), those of the drying runs
-// at the water's edge (x = 47 to 55 m) but on the telescoping grid. The stress meets the level
-// through differences that add up round a loop of faces only where the depth is linear along
-// the line between the centres, which it is not across the foot of the slope. The state before
-// the rest differences: 2.1e-2 and 0.21 at 129 degrees (1.1e-2 and 0.17 on the triangles cut
-// "/", which pass now).
+// telescoping grid, 1.1e-4 and 6.4e-3 on the mixed mesh, 2.4e-3 and 6.0e-3 with jittered nodes,
+// 2.3e-3 and 3.1e-3 with rows shifted to 121 degrees, 2.7e-3 and 6.4e-2 at 129 (turned by 30
+// degrees too); the marks are 1e-4 and 1e-3. The fastest cells of the wet runs stand at the foot
+// of the slope (x = 200 m; on the mixed mesh at the shallow west wall), those of the drying runs
+// at the water's edge (x = 47 to 55 m) but on the telescoping grid (x = 190 m).
+// - Meshes, wet: the rest differences now take the bed the mesh holds at each face
+//   (rest_level_difference), exact round every loop where the depth is linear within each cell
+//   and varies along the wind alone; that brought the mixed mesh from 1.6e-3 to 1.1e-4 (its
+//   cells lie on one side of the foot or the other). On the jittered and shifted meshes the
+//   triangles whose nodes straddle the foot hold a bed that slopes across the wind too (the
+//   plane through nodes on both sides of the change of slope), over which still water does not
+//   rest in any model; over a bed rising linearly along the whole basin the same meshes leave
+//   3.2e-5 (jittered) and 3.7e-5 (121 degrees).
+// - Drying: at the water's edge, on a linear bed as well (3.5e-2 jittered, 3.2e-3 at 121
+//   degrees, 9.4e-3 telescoping); not found. The level taken at the face crossing from each
+//   cell's level gradient in place of linear between the centres: mixed 5.0e-3, jittered 6.1e-3.
+// - Telescoping, wet: the fastest cell is the large cell south of the joint at the foot
+//   (x = 180-200 m, y = 0-20 m). Round a loop through the joint the face between two small cells
+//   and the face between two large cells cross the foot on the same line, x = 200 m, and each
+//   takes the middle of its line over its own face depth hk, the mean of its two cells' beds:
+//   1.98 m between the small cells (x = 195, 205 m), 1.96 m between the large ones (x = 190,
+//   210 m), where the bed is 2 m: the differences miss by 1 % of the stress's share there.
+//   The loop closes only where the two faces take the same depth (found by working the loop
+//   through). Over a bed rising linearly along the whole basin the grid leaves 4.5e-5 (wet), so
+//   it is the foot. Tried: the differences over the cells' own depths alone
+//   (a_i / h_i + a_n / h_n, no face depth): 4.7e-3 and 9.4e-3; the middle of the line over the
+//   depths of both sides carried to the face by the slope towards each cell's far neighbour
+//   (exact where the bed's slope changes at a face): 2.3e-3 and 6.7e-3.
 TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
   for (const ZooKind& kind :
        test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
@@ -190,6 +209,35 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
     rising_bed_under_wind(kind, -0.5, 1e-4);
     rising_bed_under_wind(kind, 0.5, 1e-3);
   }
+}
+
+// The still basin under a steady wind of 20 m/s for a day at steps of 120 s, every mesh turned
+// by 0, 30, 90 and 180 degrees: the fastest cell moves at 0.6-2.4e-6 m/s at 2 h, 1.8-6.4e-6 at
+// 6 h, 4.0-14e-6 at 12 h and 0.9-2.8e-5 at 24 h on the meshes with triangles, about doubling
+// from 12 to 24 h: a current fed at a steady rate, some 2e-10 m/s^2, which the friction,
+// quadratic, answers only at speeds of about 4e-4 m/s. On the quadrilaterals it hardly grows
+// (0.8e-6 at 2 h, 1.1-4.0e-6 at 24 h). The rest differences taken with the depth linear between
+// the centres (the state before the bed at the face crossing) gave the same within 15 % on every
+// mesh, so it is not their loop sums. The rate, about 1e-7 of the stress over the depth (5e-4
+// m/s^2), is that of single-precision rounding of the balance between the cells' share of the
+// stress and the level's gradient; on triangles the two cells of a square can move against
+// each other without any face flux or level gradient seeing it (ASeicheDiesDownOnEveryMesh),
+// so such a remainder is damped by the friction alone.
+TEST_F(ZooFault, DISABLED_ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh) {
+  for (const char* name :
+       {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",
+        "rows shifted 129 deg", "nodes jittered", "quadrilaterals", "mixed"})
+    for (const double turn : {0.0, 30.0, 90.0, 180.0}) {
+      ZooKind kind = test::zoo_kind(name);
+      kind.turn = turn;
+      kind.name += fmt::format(" turned {}", turn);
+      const std::vector<double> v = a_day_of_wind(kind, 120);
+      if (v.empty()) continue;
+      EXPECT_LT(v[0], 1e-4) << kind.name;
+      for (std::size_t m = 1; m < v.size(); ++m)
+        EXPECT_LE(v[m], 1.1 * v[0])
+            << kind.name << ": " << v[0] << " m/s at 2 h, " << v[m] << " at the mark " << m + 1;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,9 +110,11 @@ class ZooRun : public RunTest {
   // level starts at `level(x, y)` when given, else at the datum. With `whole_steps` a step that
   // has to be cut (its iterations slow or divergent) ends the run: still water, at rest or
   // balancing a steady forcing, converges at the full step.
+  // `after_step`, when given, sees the model after each step.
   ZooRunEnd run(const ZooGrid& g, const ZooForcing& f, const std::string& cards, double hours,
                 int dt, double ramp_hours, bool whole_steps,
-                const std::function<double(double, double)>& level = nullptr) {
+                const std::function<double(double, double)>& level = nullptr,
+                const std::function<void()>& after_step = nullptr) {
     const std::string d = dir.path().string() + "/";
     std::string all = g.cards;
     if (level) {
@@ -133,6 +136,11 @@ class ZooRun : public RunTest {
     };
     try {
       end.status = run_program_with(d + "zoo.zrcards", console, [&](FeatureTable& t) {
+        if (after_step)
+          t.flow_imp = FeatureCall{"the flow step, then a look", [imp = t.flow_imp, after_step] {
+                                     feature_call(imp);
+                                     after_step();
+                                   }};
         if (whole_steps)
           t.flow_imp = FeatureCall{"the flow step at its full length", [imp = t.flow_imp] {
                                      feature_call(imp);
@@ -215,18 +223,43 @@ class ZooRun : public RunTest {
         << std::sqrt(s_along / end.along.size()) << " m/s";
   }
 
-  // The basin, level at the start, under a steady forcing ramped in over a quarter-hour, for two
-  // hours at steps of `dt` s (at 10 s steps, in twice the time, the fastest cells differ by up to
-  // 2.1e-5 m/s and the tilts by 2e-5 of theirs, the same kinds passing and failing): it comes to
-  // rest within 1e-4 m/s, tilted as the forcing balances the level's slope, g h d(eta)/dx =
-  // -(dp/dx)/rho + tau/rho, to 0.5 %; a uniform pressure tilts it by no more than the rounding of
-  // single-precision levels (1e-8, a thousandth of the tilt of 0.1 Pa/m).
-  void still_under(const ZooKind& kind, const ZooForcing& f, int dt = 20) {
+  // The basin, level at the start, under a steady forcing ramped in over a quarter-hour, for
+  // `hours` (two unless given) at steps of `dt` s (at 10 s steps, in twice the time, the fastest
+  // cells differ by up to 2.1e-5 m/s and the tilts by 2e-5 of theirs, the same kinds passing and
+  // failing): it comes to rest within 1e-4 m/s, tilted as the forcing balances the level's
+  // slope, g h d(eta)/dx = -(dp/dx)/rho + tau/rho, to 0.5 %; a uniform pressure tilts it by no more
+  // than the rounding of single-precision levels (1e-8, a thousandth of the tilt of 0.1 Pa/m).
+  void still_under(const ZooKind& kind, const ZooForcing& f, int dt = 20, double hours = 2.0) {
     const ZooGrid g = write_zoo_grid(dir.path(), kind, basin());
-    const ZooRunEnd end = run(g, f, "", 2.0, dt, 0.25, true);
+    const ZooRunEnd end = run(g, f, "", hours, dt, 0.25, true);
     const double tau = f.wind > 0.0 ? zoo_wind_stress_over_rho(f.wind) : 0.0;
     const double want = (-f.G / kZooRhow + tau / 2.0) / kGravD;
     judge(kind, end, 1e-4, want, want == 0.0 ? 1e-8 : 0.005);
+  }
+
+  // The basin, level at the start, under a steady wind of 20 m/s along its x axis ramped in
+  // over a quarter-hour, for a day at steps of `dt` s: the fastest cell at 2, 6, 12 and 24 h
+  // (m/s), and the run's end (tilt checked against the theory's to 0.5 %, as still_under).
+  std::vector<double> a_day_of_wind(const ZooKind& kind, int dt) {
+    const ZooGrid g = write_zoo_grid(dir.path(), kind, basin());
+    const double marks[] = {2.0, 6.0, 12.0, 24.0};
+    std::vector<double> fastest;
+    const auto look = [&] {
+      if (fastest.size() == std::size(marks) ||
+          run_def.timesec < marks[fastest.size()] * 3600.0 - 1.0)
+        return;
+      const auto& f = flow_def;
+      double v = 0.0;
+      for (int i = 1; i <= grid_def.ncells; ++i)
+        v = std::max(v, static_cast<double>(std::hypot(f.u(i), f.v(i))));
+      fastest.push_back(v);
+    };
+    const ZooRunEnd end =
+        run(g, {"wind of 20 m/s", 0.0, 0.0, 20.0}, "", 24.0, dt, 0.25, true, nullptr, look);
+    const double want = zoo_wind_stress_over_rho(20.0) / 2.0 / kGravD;
+    judge(kind, end, 1e6, want, 0.005);
+    EXPECT_EQ(fastest.size(), std::size(marks)) << kind.name << ": ran to " << end.stop_s << " s";
+    return fastest;
   }
 
   // A closed basin of 400 x 100 m, 2 m deep from x = 200 m to its east end, its bed rising

@@ -7,7 +7,10 @@
 // today; it moves here when its fault is mended.
 #include "flow/grid_zoo_run.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace zor {
 namespace {
@@ -53,6 +56,24 @@ TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsTheBasinAtRest) {
     still_under(kind, {"pressure rising 1 Pa/m", 1010.0, 1.0, 0.0});
 }
 
+// The same pressure on every mesh turned by 30, 90 and 180 degrees (the table above turns four
+// of them once): the forcing turned with the mesh, the basin comes to rest and tilts along its
+// own x axis whatever the faces' directions in the world. An hour: the level settles within
+// the ramp's quarter-hour and a few seiche periods (72 s). Measured (two hours, at 10 and 20 s
+// steps, every mesh at every turn and unturned): the fastest cell at most 7.6e-6 m/s
+// (quadrilaterals), the tilts within 1e-5 of theory.
+TEST_F(ZooRun, AnAirPressureRisingEastwardsTiltsEveryMeshTurnedAnyWay) {
+  for (const char* name :
+       {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",
+        "rows shifted 129 deg", "nodes jittered", "quadrilaterals", "mixed"})
+    for (const double turn : {30.0, 90.0, 180.0}) {
+      ZooKind kind = test::zoo_kind(name);
+      kind.turn = turn;
+      kind.name += fmt::format(" turned {}", turn);
+      still_under(kind, {"pressure rising 1 Pa/m", 1010.0, 1.0, 0.0}, 20, 1.0);
+    }
+}
+
 TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
   for (const ZooKind& kind : test::grid_zoo())
     still_under(kind, {"wind of 20 m/s", 0.0, 0.0, 20.0});
@@ -67,6 +88,25 @@ TEST_F(ZooRun, AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
     SCOPED_TRACE(kind.name);
     rising_bed_under_wind(kind, -0.5, 1e-4);
     rising_bed_under_wind(kind, 0.5, 1e-3);
+  }
+}
+
+// The still basin under a steady wind of 20 m/s for a day at steps of 120 s, on meshes of each
+// cut turned by 0, 30, 90 and 180 degrees: at rest within 1e-4 m/s at 2 h, and still within it
+// at 6, 12 and 24 h (whether the fastest cell stops speeding up, grid_zoo_faults_run_test.cpp).
+TEST_F(ZooRun, ADayOfSteadyWindLeavesTheBasinNearRestOnTheMeshes) {
+  struct Turned {
+    const char* name;
+    double turn;
+  };
+  for (const Turned& t : {Turned{"mixed", 0.0}, Turned{"triangles /", 30.0},
+                          Turned{"rows shifted 129 deg", 90.0}, Turned{"nodes jittered", 180.0}}) {
+    ZooKind kind = test::zoo_kind(t.name);
+    kind.turn = t.turn;
+    kind.name += fmt::format(" turned {}", t.turn);
+    const std::vector<double> v = a_day_of_wind(kind, 120);
+    for (std::size_t m = 0; m < v.size(); ++m)
+      EXPECT_LT(v[m], 1e-4) << kind.name << ": the fastest cell at the mark " << m + 1;
   }
 }
 

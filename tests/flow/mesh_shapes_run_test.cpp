@@ -227,15 +227,17 @@ TEST_F(MeshShapes, ObtuseTrianglesBesideWallsRunUnderEveryForcing) {
 }
 
 // The bay: 20 x 10 squares of 100 m cut from south-west to north-east, 6 m deep in the west
-// to 2 m in the east, its west side a level string (0 m) or a river (10 m^3/s). Its north-west
-// corner triangle has the open face, a wall and one face to another cell. Before the ghosts
-// carried the air-pressure head and the coordinates of the wind's operator along the face
-// normal only, every run stopped within 20 minutes with that triangle's current beyond 10 m/s,
-// a 0.1 m/s wind and a uniform 1010 mbar among them. Cut the other way (south-east to
-// north-west) the corner triangle at the south-west holds the open face and a wall instead.
-// Measured at 1 h, either cut: the fastest current 0.052-0.054 m/s under the wind from 180,
-// 0.038-0.040 from 225, 0.006 from 270, 0.002 or less under the weak wind and the uniform
-// pressure.
+// to 2 m in the east, its west side a level string (0 m) or a river (10 m^3/s), or a river
+// (10 m^3/s) on the corner triangle's open face alone. Its north-west corner triangle has the
+// open face, a wall and one face to another cell. Before the ghosts carried the air-pressure
+// head and the coordinates of the wind's operator along the face normal only, every run stopped
+// within 20 minutes with that triangle's current beyond 10 m/s, a 0.1 m/s wind and a uniform
+// 1010 mbar among them. Cut the other way (south-east to north-west) the corner triangle at the
+// south-west holds the open face and a wall instead. Measured at 1 h, either cut: the fastest
+// current 0.052-0.054 m/s under the wind from 180, 0.038-0.040 from 225, 0.006 from 270, 0.002
+// or less under the weak wind and the uniform pressure; with the river on the corner face alone
+// the winds from 180 and 225 leave the same, and under the other forcings the fastest cell is
+// the corner triangle carrying its inflow, 10 m^3/s through 100 m of face 6 m deep (0.017 m/s).
 TEST_F(MeshShapes, ACornerTriangleWithAnOpenFaceAndAWallRunsUnderWindAndAirPressure) {
   struct Case {
     const char* name;
@@ -246,26 +248,39 @@ TEST_F(MeshShapes, ACornerTriangleWithAnOpenFaceAndAWallRunsUnderWindAndAirPress
                            {"10 m/s from 225", 10, 225, 0},
                            {"0.1 m/s from 270", 0.1, 270, 0},
                            {"1010 mbar", 0, 0, 1010}};
+  // The open side: the level or the river along the whole west side, or the river on the
+  // corner triangle's open face alone.
+  struct Side {
+    const char* name;
+    bool river, corner;
+  };
+  const Side sides[] = {
+      {"level", false, false}, {"river", true, false}, {"river at the corner", true, true}};
   std::string ns = "NS";
   for (int j = 0; j <= 10; ++j)
     ns += " " + std::string(j == 10 ? "-" : "") + std::to_string(j * 21 + 1);
   for (const test::SquareCut cut : {test::SquareCut::sw_ne, test::SquareCut::se_nw}) {
-    test::write_file(d + "m.2dm", mesh_2dm(
-                                      21, 11,
-                                      [](int i, int j) {
-                                        return std::pair<double, double>{100.0 * i, 100.0 * j};
-                                      },
-                                      [](int i, int) { return 6.0 - 4.0 * i / 20.0; },
-                                      [cut](int, int) { return cut; }, ns + "\n"));
-    for (const bool river : {false, true})
+    // The corner triangle's open face: the west side's northmost face on the cut "/", its
+    // southmost on the cut "\".
+    const std::string corner = cut == test::SquareCut::sw_ne ? "NS 190 -211\n" : "NS 1 -22\n";
+    for (const Side& side : sides) {
+      // One node string: the whole west side or the corner face (strings may not overlap).
+      test::write_file(d + "m.2dm",
+                       mesh_2dm(
+                           21, 11,
+                           [](int i, int j) {
+                             return std::pair<double, double>{100.0 * i, 100.0 * j};
+                           },
+                           [](int i, int) { return 6.0 - 4.0 * i / 20.0; },
+                           [cut](int, int) { return cut; }, side.corner ? corner : ns + "\n"));
       for (const Case& c : forcings) {
         const std::string what =
-            std::string(cut == test::SquareCut::sw_ne ? "cut /, " : "cut \\, ") +
-            (river ? "river, " : "level, ") + c.name;
+            std::string(cut == test::SquareCut::sw_ne ? "cut /, " : "cut \\, ") + side.name + ", " +
+            c.name;
         wind_from = c.from;
         const std::string bnd = std::string("BOUNDARY_BEGIN\n NODESTRING m.2dm 1\n") +
-                                (river ? " FLUX_BEGIN\n  FLUX_CONSTANT 10.0 m^3/s\n FLUX_END\n"
-                                       : " WSE_BEGIN\n  WSE_CONSTANT 0.0 m\n WSE_END\n") +
+                                (side.river ? " FLUX_BEGIN\n  FLUX_CONSTANT 10.0 m^3/s\n FLUX_END\n"
+                                            : " WSE_BEGIN\n  WSE_CONSTANT 0.0 m\n WSE_END\n") +
                                 "BOUNDARY_END\n";
         const std::string cards = "GRID_FILE m.2dm\n" + bnd +
                                   forcing_cards({c.name, false, c.p0, 0.0, c.wind}) +
@@ -277,6 +292,7 @@ TEST_F(MeshShapes, ACornerTriangleWithAnOpenFaceAndAWallRunsUnderWindAndAirPress
         EXPECT_LT(fastest(), 0.3) << what << ": cell " << fastest_cell() << " moves at "
                                   << fastest() << " m/s";
       }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,11 +106,12 @@ class StepChangeWater : public test::RunTest {
   }
 
   // Sets the run up to its first step.
-  void start(const std::string& basin, bool three) {
+  void start(const std::string& basin, bool three, bool ramped = true) {
     const std::string cards = basin +
                               "STARTING_DATE_TIME 2013-06-17 00:00:00\n"
-                              "DURATION_RUN 2.0 hrs\nHYDRO_TIMESTEP 300 sec\n"
-                              "DURATION_RAMP 2.0 hrs\nMANNINGS_N_CONSTANT 0.025\n" +
+                              "DURATION_RUN 2.0 hrs\nHYDRO_TIMESTEP 300 sec\n" +
+                              (ramped ? "DURATION_RAMP 2.0 hrs\n" : "") +
+                              "MANNINGS_N_CONSTANT 0.025\n" +
                               (three ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") + "END_PARAMETERS\n";
     test::write_file(d + "b.zrcards", cards);
     ConsoleCapture quiet;
@@ -117,8 +119,12 @@ class StepChangeWater : public test::RunTest {
   }
 
   // The water the time scheme keeps in the basin after a step, from the model's state:
-  //   Q = sum A (c V - c2 V1),  V = p/g - zb over each cell, V1 the same at the level before,
-  // (two levels: c = 1, c2 = 0, Q the water itself). Each step's continuity
+  //   Q = sum A (V + M),  M = c2 (V - V1) + c2 (V2 - Vm),
+  // V = p/g - zb over each cell, V1 the same at the level before, V2 at the step's own level
+  // two back and Vm at the one the last step left (two levels: c2 = 0, Q the water itself).
+  // M is the memory the step carries on: its own change and what it left of the last one,
+  // (1 - r) c2 (V1 - Vm) with p2 = p1 - r (p1 - pm); a step that takes all of it (r = 1, p2 = pm)
+  // leaves Q = sum A (c V - c2 V1). Each step's continuity
   //   c V - c1 V1 + c2 V2 = dt (In - Out),   c1 = c + c2,
   // summed over the basin, where what leaves one cell enters its neighbour, makes Q change by
   // just what crossed the boundary.
@@ -126,13 +132,36 @@ class StepChangeWater : public test::RunTest {
     const auto& g = grid_def;
     const auto& f = flow_def;
     const bool three = run_def.wtsch > 1.0e-4f;
-    const double c = three ? hydro_def.ctl : 1.0, c2 = three ? hydro_def.ctl2 : 0.0;
+    const double c2 = three ? hydro_def.ctl2 : 0.0;
     double q = 0.0;
     for (int i = 1; i <= g.ncells; ++i) {
       const double v = f.p(i) / test::kG - g.zb(i), v1 = f.p1(i) / test::kG - g.zb(i);
-      q += g.areap(i) * (c * v - c2 * v1);
+      const double carried =
+          three && run_def.ntlev == 2 ? (static_cast<double>(f.p2(i)) - f.pmem(i)) / test::kG : 0.0;
+      q += g.areap(i) * (v + c2 * (v - v1) + c2 * carried);
     }
     return q;
+  }
+
+  // Runs the basin to its end, recalculating the steps listed at half their length; returns
+  // the water level of every cell (m) at every whole 300 s the run's steps end at.
+  std::map<long, std::vector<double>> levels_every_300s(const std::vector<int>& recalculated) {
+    auto& r = run_def;
+    ConsoleCapture quiet;
+    std::map<long, std::vector<double>> levels;
+    while (r.timeend > r.timesec) {
+      FLOW_TIME_ADVANCE();
+      for (const int n : recalculated)
+        if (r.ntime == n) FLOW_RECALCULATE(StepFailure{});
+      FLOW_IMP();
+      const double t = r.timesec;
+      if (std::fabs(t - 300.0 * std::round(t / 300.0)) < 1e-6) {
+        auto& eta = levels[std::lround(t)];
+        for (int i = 1; i <= grid_def.ncells; ++i) eta.push_back(flow_def.p(i) / test::kG);
+      }
+      UPDATE();
+    }
+    return levels;
   }
 
   // What entered the basin in the step (m^3): the fluxes of the faces towards ghost cells
@@ -194,6 +223,51 @@ TEST_F(StepChangeWater, WaterKeptChangesByWhatCrossedWhateverTheStep) {
           << "the water kept missed what crossed by " << worst << " m^3 at step " << step_worst
           << " of a basin of " << kept1 << " m^3";
     }
+  }
+}
+
+// Three levels through halved steps follow the same water as through equal ones: the river,
+// held at 100 m^3/s (no ramp, so that every step's inflow is the same whatever its length),
+// raises the basin by 1.44 m in the two hours, 0.06 m in a step of 300 s. The run whose steps
+// 4, 5, 11 and 17 are recalculated at half (and then a quarter) of their length keeps the
+// basin's mean level within 1e-5 m of the run at 300 s at every whole 300 s (a steady rise
+// gains dt V' in any step); each cell within 1e-3 m, what the seiche the river's sudden start
+// sets up makes of other steps. (With the whole memory of the last change taken by every step,
+// a half step moved the level 4/3 of what its fluxes carried and a quarter step 5/3: the mean
+// level went 0.021 m from the equal steps'.)
+TEST_F(StepChangeWater, ThreeLevelsThroughHalvedStepsFollowEqualSteps) {
+  for (const GridKind kind : {GridKind::cartesian, GridKind::mesh}) {
+    SCOPED_TRACE(test::kind_name(kind));
+    const std::string basin = write_basin(kind);
+    start(basin, true, false);
+    const auto equal = levels_every_300s({});
+    start(basin, true, false);
+    const auto halved =
+        levels_every_300s(std::vector<int>(std::begin(kRecalculated), std::end(kRecalculated)));
+    ASSERT_EQ(equal.size(), 24u);
+    // The largest difference of the basin's mean level and of any cell's level, and when.
+    double worst_mean = 0.0, worst_cell = 0.0, rise = 0.0;
+    long at = 0;
+    for (const auto& [t, eta] : halved) {
+      ASSERT_EQ(equal.count(t), 1u) << t;
+      const auto& same = equal.at(t);
+      ASSERT_EQ(same.size(), eta.size());
+      double mean_diff = 0.0;
+      for (std::size_t i = 0; i < eta.size(); ++i) {
+        mean_diff += (eta[i] - same[i]) / static_cast<double>(eta.size());
+        worst_cell = std::max(worst_cell, std::fabs(same[i] - eta[i]));
+        rise = std::max(rise, same[i]);
+      }
+      if (std::fabs(mean_diff) > worst_mean) {
+        worst_mean = std::fabs(mean_diff);
+        at = t;
+      }
+    }
+    EXPECT_GE(halved.size(), 20u) << "too few times the two runs share";
+    EXPECT_GT(rise, 1.0) << "the river raised the basin too little to show the steps";
+    EXPECT_LT(worst_mean, 1e-5) << "the mean level of halved steps went " << worst_mean
+                                << " m from equal ones' at " << at << " s";
+    EXPECT_LT(worst_cell, 1e-3) << "a cell's level went " << worst_cell << " m from equal steps'";
   }
 }
 

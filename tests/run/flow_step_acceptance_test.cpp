@@ -1,7 +1,8 @@
 // Whole flow steps on small grids built in memory: a lake at rest stays at rest on Cartesian,
 // telescoping and mixed triangle/quad meshes; a dam break on a dry bed follows Ritter's
-// solution; the volume balance closes per cell and over the basin; the result does not depend
-// on the thread count; Thacker's planar oscillation in a paraboloid keeps its accuracy.
+// solution, and on a wet bed Stoker's; the volume balance closes per cell and over the basin;
+// the result does not depend on the thread count; Thacker's planar oscillation in a paraboloid
+// keeps its accuracy.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -290,6 +291,58 @@ TEST_F(FlowSteps, RitterDamBreakOnADryBed) {
   EXPECT_NEAR(front, exact_front, 0.15 * exact_front);
   // The cells the front opens take their water from the flow: none is created.
   EXPECT_NEAR(water() / v0, 1.0, 1e-5);
+}
+
+// The same dam over 0.1 m of still water downstream (Stoker's wet-bed dam break, frictionless),
+// 10 s. The exact solution: a rarefaction from the dam's upstream side, a plateau of depth h_m
+// moving at u_m, and a bore at speed S into the still water. With c = sqrt(g h), h0 = 1 m and
+// h1 = 0.1 m, h_m solves the rarefaction's u_m = 2 (c0 - c_m) together with the bore's
+// u_m = (h_m - h1) sqrt(g (h_m + h1) / (2 h_m h1)), and S = h_m u_m / (h_m - h1): h_m = 0.39617 m,
+// u_m = 2.3214 m/s, S = 3.1051 m/s (worked by bisection). The rarefaction reaches from -c0 t to
+// (u_m - c_m) t = 3.50 m. Measured: the depth in the plateau within 0.022 m of h_m, its current
+// within 0.107 m/s of u_m, the rarefaction within 0.032 m, the bore (where the depth falls below
+// the mean of h_m and h1) at 29.5 m against 31.05 m (the implicit step smears it over a few
+// cells and slows it), the water kept within 5e-8; the bounds leave some room above these.
+TEST_F(FlowSteps, StokerDamBreakOnAWetBed) {
+  defaults();
+  make_channel();
+  start(
+      0.1, [](double, double) { return 0.0f; },
+      [](double x, double) { return x + kX0 < 0.0 ? 1.0f : 0.1f; });
+  const double v0 = volume();
+  steps(100);
+  ASSERT_NEAR(run_def.timesec, 10.0, 1e-9);
+
+  const auto& f = flow_def;
+  const double g = 9.81, t = 10.0, c0 = std::sqrt(g * 1.0);
+  const double hm = 0.39617, um = 2.3214, shock = 3.1051 * t;
+  const double tail = (um - std::sqrt(g * hm)) * t;
+  // The plateau, a few cells clear of the rarefaction's tail and of the bore.
+  double plateau_h = 0.0, plateau_u = 0.0;
+  for (double x = tail + 3.5; x < shock - 5.0; x += 1.0) {
+    const int i = channel_cell(x);
+    plateau_h = std::max(plateau_h, std::fabs(f.h(i) - hm));
+    plateau_u = std::max(plateau_u, std::fabs(f.u(i) - um));
+  }
+  // The rarefaction, two cells inside its head and its tail.
+  double rare = 0.0;
+  for (double x = -c0 * t + 2.5; x < tail - 2.0; x += 1.0) {
+    const int i = channel_cell(x);
+    const double exact = std::pow(2.0 * c0 - channel_x(i) / t, 2) / (9.0 * g);
+    rare = std::max(rare, std::fabs(f.h(i) - exact));
+  }
+  // The bore: the first cell east of the dam whose depth falls below the mean of h_m and h1.
+  double bore = 0.0;
+  for (double x = 0.5; x < 59.0; x += 1.0)
+    if (f.h(channel_cell(x)) < 0.5 * (hm + 0.1)) {
+      bore = x;
+      break;
+    }
+  EXPECT_LT(plateau_h, 0.025);
+  EXPECT_LT(plateau_u, 0.12);
+  EXPECT_LT(rare, 0.036);
+  EXPECT_NEAR(bore, shock, 2.0);
+  EXPECT_NEAR(volume() / v0, 1.0, 1e-6);
 }
 
 // ---------------------------------------------------------------------------------------------

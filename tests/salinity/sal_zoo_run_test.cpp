@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "flow/feature.h"
 #include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "run/feature_table.h"
@@ -25,6 +27,7 @@
 #include "support/grid_zoo.h"
 #include "support/run_fixture.h"
 #include "support/test_support.h"
+#include "util/run_def.h"
 
 namespace zor {
 namespace {
@@ -95,6 +98,50 @@ class SalZooRun : public test::OneThreadRunTest {
     return r;
   }
 
+  // The flats all at 20 ppt, three levels, every step of the list recalculated at half its
+  // length (a step listed twice at a quarter): the largest departure of a wet cell's salinity
+  // from 20 ppt after any step, and where.
+  struct Uniform {
+    double worst = 0.0;
+    std::string where;
+    int changed = 0;  // steps whose length differs from the step before
+    int status = 0;
+  };
+  Uniform run_uniform(const test::ZooGrid& g, const char* scheme, const std::vector<int>& halved) {
+    write_zoo_levels(d + "zoo_init.h5", g, [](double x, double) { return x < 60.0 ? 0.3 : 0.0; });
+    test::write_file(d + "zoo.zrcards",
+                     g.cards +
+                         "INITIAL_CONDITION_FILE zoo_init.h5\nINITIAL_CONDITION_TIME 0.0\n"
+                         "STARTING_DATE_TIME 2013-06-17 00:00:00\nDURATION_RUN 0.1666667 hrs\n"
+                         "DURATION_RAMP 0 hrs\nHYDRO_TIMESTEP 10 sec\nMANNINGS_N_CONSTANT 0.025\n"
+                         "TEMPORAL_SCHEME THREE-LEVEL\nADVECTION_SCHEME " +
+                         std::string(scheme) +
+                         "\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 20.0\nEND_PARAMETERS\n");
+    Uniform u;
+    const auto look = [&u] {
+      const auto& r = run_def;
+      if (r.ntime > 1 && r.dtime != r.dtime1) ++u.changed;
+      for (int i = 1; i <= grid_def.ncells; ++i) {
+        if (!cell_wet(i)) continue;
+        const double off = std::fabs(sal_def.sal(i) - 20.0);
+        if (off > u.worst) {
+          u.worst = off;
+          u.where = fmt::format("cell {} at {:.1f} s: {:.7f} ppt (depth {:.4g} m)", i, r.timesec,
+                                sal_def.sal(i), water_held(i));
+        }
+      }
+    };
+    u.status = test::run_program_with(d + "zoo.zrcards", console, [&](FeatureTable& t) {
+      t.flow_imp = FeatureCall{"the flow step, some steps halved", [imp = t.flow_imp, halved] {
+                                 for (const int n : halved)
+                                   if (run_def.ntime == n) FLOW_RECALCULATE(StepFailure{});
+                                 feature_call(imp);
+                               }};
+      t.step_output.push_back(FeatureCall{"the salinities of the step", look});
+    });
+    return u;
+  }
+
   std::string console;
 };
 
@@ -110,6 +157,29 @@ TEST_F(SalZooRun, SloshingFlatsKeepEverySalinityWithinTheirWatersOnEveryGridAndS
         EXPECT_LE(r.hi, 30.0 + 0.01);
         EXPECT_LE(r.drift, 1.0e-5);
       }
+  }
+}
+
+// Water of one salinity stays at that salinity: the salt the three-level step remembers two
+// back and one back sits in the water the flow's continuity of the step kept, also on a step
+// that takes only its share of the memory of the last change, so that a uniform 20 ppt stays
+// uniform where the steps change length and the bank dries and wets. The sloshing flats with
+// steps 6, 7, 7, 20 and 33 recalculated (half, a quarter, then doubled back) stay at 20 ppt in
+// every wet cell after every step, on every grid kind and with a first-order and two
+// higher-order schemes, to 1e-4 ppt: the closure of the salt balance divides the roundings of
+// the single-precision solve by the depth, and cells of 1 to 5 cm depart by up to 4e-5 ppt (20
+// units in the last place of 20 ppt), with equal steps as with halved ones.
+TEST_F(SalZooRun, UniformSalinityStaysUniformThroughHalvedThreeLevelSteps) {
+  const std::vector<int> halved = {6, 7, 7, 20, 33};
+  for (const char* kind : {"cartesian", "telescoping", "triangles alternating", "nodes jittered"}) {
+    const test::ZooGrid g = write_zoo_grid(dir.path(), test::zoo_kind(kind), flats());
+    for (const char* scheme : {"NONE", "EXPONENTIAL", "HOAB"}) {
+      SCOPED_TRACE(fmt::format("{}, {}", kind, scheme));
+      const Uniform u = run_uniform(g, scheme, halved);
+      ASSERT_EQ(u.status, 0) << console.substr(0, 3000);
+      EXPECT_GT(u.changed, 2) << "the steps did not change length";
+      EXPECT_LE(u.worst, 1.0e-4) << u.where;
+    }
   }
 }
 

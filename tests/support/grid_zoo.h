@@ -89,6 +89,11 @@ ZooKind zoo_kind(const std::string& name);
 // of c.
 double shifted_rows_angle(double s, double c);
 
+// Node (i, j) (from 0) of a lattice of ni x nj squares of `cell` (m), moved as a mesh kind
+// says (its shift and jitter; interior nodes only, so that the sides stay straight), in the
+// basin's frame.
+Point zoo_node(const ZooKind& kind, int i, int j, int ni, int nj, double cell);
+
 // Writes the grid of the kind for the basin into `dir` (zoo_grid.h5, zoo.tel or zoo.2dm, and
 // zoo_west.bid) and gives what it wrote.
 ZooGrid write_zoo_grid(const std::filesystem::path& dir, const ZooKind& kind, const ZooBasin& b);
