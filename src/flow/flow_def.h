@@ -193,6 +193,10 @@ struct FlowDef {
   int advscheme = 3;
   // Outer-iteration counter of the current flow step.
   int iterout = 0;
+  // The reduction of the first residual at which the Krylov solves of the current step stop:
+  // the solvers' kSolveReduction, or further where a drying front's rules can act (flow_imp.cpp,
+  // choose_solve_reduction).
+  float solvereduction = 0.001f;
   // Steps whose outflow shares stopped at their sweep limit before their end (the first is
   // reported).
   int sharecapsteps = 0;

@@ -65,6 +65,33 @@ void start_of_step() {
   FLOW_SRCSNK_STATIC();
 }
 
+// The reduction at which the step's linear solves stop. Where the step's equations are smooth in
+// the levels, each outer iteration takes out what the solve before it left, and a solve need
+// only bring its residual down by kSolveReduction. Where the face rules of a drying front can
+// act (a face between wet cells can be a step, or the front opened cells this step:
+// face_dcoef_rule_acts), the course of the step turns on thresholds of the levels: whether a
+// face stands at a cell's own level, the depth a face carries, the share of its outflow a cell
+// can give, which cells the front opens. The outer iterations then settle on the decisions their
+// iterates led to, and the error a solve leaves stays in the step's result; the cells' order of
+// elimination in the preconditioner shapes that error, so two cells that mirror each other
+// part. The solves of such a step go a hundred times further, to kFrontSolveReduction.
+// Measured on flats symmetric north-south (30 x 15 cells of 100 m draining to a channel, a
+// day and a half of tide, 60 and 300 s steps, drying depths 0.01 m and the default): mirror
+// cells parted by up to 2e-5 m with two levels and 3.4e-4 m with three (where a cell opened on
+// one side only) at kSolveReduction, and stayed within 2.8e-6 and 9.5e-7 m, a few roundings of
+// the single-precision level, at kFrontSolveReduction; 1e-4 left 5e-6 m with three levels.
+// The step of a wet basin, where no such rule acts, solves as before.
+constexpr float kFrontSolveReduction = 1.0e-5f;
+
+void choose_solve_reduction() {
+  float p_low = WetLevelSpan{}.p_low, bed_high = WetLevelSpan{}.bed_high;
+  const int n = grid_def.ncells;
+#pragma omp parallel for schedule(static) reduction(min : p_low) reduction(max : bed_high)
+  for (int i = 1; i <= n; ++i) add_wet_cell(i, p_low, bed_high);
+  flow_def.solvereduction =
+      face_dcoef_rule_acts({p_low, bed_high}) ? kFrontSolveReduction : kSolveReduction;
+}
+
 // What made the solve of equation e (1 pressure correction, 2 u, 3 v) fail: a residual or a
 // solution that is not finite (its first cell), else the solver's own breakdown.
 StepFailure solve_failure(int e, const Array1<float>& phi) {
@@ -158,7 +185,7 @@ bool flow_solve(Array1<float>& su, const Array1<float>& sp, Array1<float>& res, 
   auto& r = run_def;
   // The pressure correction couples the cells across the structures as well as the faces.
   const SolveOutcome out = SOLVE(flow_def.iwet, flow_def.acoef, su, sp, res, phi, e,
-                                 e == 1 ? struct_def.pplinks : kNoLinks);
+                                 e == 1 ? struct_def.pplinks : kNoLinks, flow_def.solvereduction);
   r.rmsres(e) = out.first_residual;
   r.convstat = out.status;
   return out.status != 0;
@@ -670,6 +697,7 @@ bool extrapolate_first_guess() {
 void FLOW_IMP() {
   do {
     start_of_step();
+    choose_solve_reduction();
     extrapolate_first_guess();
   } while (!outer_iterations());
 

@@ -6,7 +6,7 @@
 // that cannot carry flow are removed:
 //   - with narrow channels allowed: every wet cell without a wet neighbour;
 //   - otherwise (Cartesian and telescoping grids) also one- and two-cell-wide slivers of
-//     shallow water, by five rules on the face directions;
+//     shallow water, by six rules on the face directions;
 //   - without water ponding: every wet area connected to no open boundary and no structure.
 // A dry cell then has its level on its bed if it stood below it.
 //
@@ -56,8 +56,15 @@ struct IsolatedCell {
 // Narrow channels not allowed (face directions 1 N, 2 E, 3 S, 4 W):
 //   1. fewer than two wet neighbours;
 //   2. wet neighbours along one axis only, and h < 5 hmin;
-//   3-5. h < 2 hmin on the edge of a strip at most two cells wide: no wet neighbour on the
-//        near side and none two cells away on the far side (north, east and west edges).
+//   3-6. h < 2 hmin on the edge of a strip at most two cells wide: no wet neighbour on the
+//        near side and none two cells away on the far side (north, south, east and west
+//        edges). An edge rule on three sides only (no southern edge) dried a strip's
+//        northern row where its mirror image north-south kept the southern one: an east-west
+//        strip whose shallower row (below 2 hmin) lay to the north dried whole (its other row,
+//        below 5 hmin, then by rule 2), while the same strip with that row to the south stayed
+//        wet. The flats of the drying tests, symmetric north-south, on a telescoping grid under
+//        a tide of levels (three levels, 300 s steps, drying depth 0.01 m, 36 h) parted by
+//        6.6e-4 m with three edges, 6.3e-6 m with four.
 struct SliverCell {
   static constexpr int reach = 2;  // rules 3-5 read the neighbours of neighbours
   float hmin5, hmin2;
@@ -95,8 +102,8 @@ struct SliverCell {
     if (nw < 2) return true;
     if ((nns == 0 || nwe == 0) && h < hmin5) return true;
     if (!(h < hmin2)) return false;
-    return edge_count(i, kNorth, kSouth) == 0 || edge_count(i, kEast, kWest) == 0 ||
-           edge_count(i, kWest, kEast) == 0;
+    return edge_count(i, kNorth, kSouth) == 0 || edge_count(i, kSouth, kNorth) == 0 ||
+           edge_count(i, kEast, kWest) == 0 || edge_count(i, kWest, kEast) == 0;
   }
 };
 

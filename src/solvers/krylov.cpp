@@ -108,7 +108,8 @@ void factorise(IluFactors& f, const Array2<float>& acoef, const Array1<float>& a
 }
 
 // The cell system a Krylov method solves (diagonal ap, neighbour coefficients acoef, source su,
-// solution phi), its iteration limit and its preconditioner's factors M.
+// solution phi), its iteration limit, its preconditioner's factors M and the reduction of the
+// first residual at which it stops.
 struct KrylovSystem {
   int niter;
   const Array2<float>& acoef;
@@ -117,6 +118,7 @@ struct KrylovSystem {
   Array1<float>& phi;
   const IluFactors& M;
   const CellLinks& links;
+  const float reduction;
   const int n = grid_def.ncells;
   const int ntot = grid_def.ncellstot;
 };
@@ -124,7 +126,7 @@ struct KrylovSystem {
 // Restarted GMRES(3) with right preconditioning M = ILUTP factors of A:
 //   per cycle: v1 = r/|r|, Arnoldi with modified Gram-Schmidt on A*M^-1, Givens rotations
 //   reduce the Hessenberg matrix H, y solves the triangle H*y = g, phi := phi + M^-1*(V*y).
-// The target max(0.001*|r0|, round-off floor of r0) is fixed in the first cycle; the cycles
+// The target max(reduction*|r0|, round-off floor of r0) is fixed in the first cycle; the cycles
 // stop once the residual estimate |g(j+1)| reaches it, or when the true residual at the start
 // of a cycle lies at its round-off floor; the reduction reported is the estimate over the first
 // |r|. A start value whose residual is at its floor already (a zero right-hand side with
@@ -210,7 +212,7 @@ struct Gmres : KrylovSystem {
         out.failed = true;
         return out;
       }
-      if (st.target < 0.0f) st.target = std::max(0.001f * beta, floor);
+      if (st.target < 0.0f) st.target = std::max(reduction * beta, floor);
       if (std::sqrt(rr) <= floor) {  // nothing left above round-off
         out.converged = true;
         return out;
@@ -307,7 +309,7 @@ struct Gmres : KrylovSystem {
 //   rho = (r^, r), beta = (rho/rho_prev)*(alpha/omega), p = r + beta*(p - omega*v),
 //   v = A*M^-1*p, alpha = rho/(r^, v), s = r - alpha*v, t = A*M^-1*s,
 //   omega = (t, s)/(t, t), phi += alpha*M^-1*p + omega*M^-1*s, r = s - omega*t.
-// Residuals are sums of absolute values; stops when |r|/|r0| < 0.001 or |r| reaches the
+// Residuals are sums of absolute values; stops when |r|/|r0| < reduction or |r| reaches the
 // round-off floor of the start's residual (kRoundoff sum m(i), plus the guard kEps of every
 // cell's source); a start value at that floor returns without iterating. A breakdown
 // ((r^, v) = 0, rho = 0 or omega = 0) ends the iterations; a residual that is not finite ends
@@ -455,7 +457,7 @@ struct Bicgstab : KrylovSystem {
         out.failed = true;
         return out;
       }
-      if (ratio < 0.001 || R <= st.floor) {
+      if (ratio < reduction || R <= st.floor) {
         out.converged = true;
         return out;
       }
@@ -577,7 +579,8 @@ SolveOutcome krylov_solve(int niter, const Array2<float>& acoef, const Array1<fl
                           SolveStart* start) {
   krylov_storage();
   const CellLinks& links = start != nullptr ? *start->links : kNoLinks;
-  const Method m{{niter, acoef, ap, su, phi, reuse.factors(), links}};
+  const float reduction = start != nullptr ? start->reduction : kSolveReduction;
+  const Method m{{niter, acoef, ap, su, phi, reuse.factors(), links, reduction}};
   return krylov_course(m, reuse, start);
 }
 

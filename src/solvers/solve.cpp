@@ -38,7 +38,7 @@ int effective_type(int t, const CellLinks& links) {
 // as well. In debug mode the first cell whose solution is NaN is reported.
 SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<float>& su,
                    const Array1<float>& sp, Array1<float>& res, Array1<float>& phi, int ivar,
-                   const CellLinks& links) {
+                   const CellLinks& links, float reduction) {
   SOLVER_WORK_ALLOC();
   auto& sd = solver_def;
   const int n = grid_def.ncells;
@@ -48,6 +48,7 @@ SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef, Array1<f
   SolveStart start{iwet, acoef, su, sp, res, phi, ap, 1.0f / alpha, 1.0f - alpha};
   start.mask = reuse.mask_to_compare();
   start.links = &links;
+  start.reduction = reduction;
   auto& nit = sd.niterslv;
   auto& nit0 = sd.niterslvset;
   SolveOutcome out;

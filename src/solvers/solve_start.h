@@ -28,6 +28,8 @@ struct SolveStart {
   const Array1<int>* mask = nullptr;
   // The couplings of the system between cells that share no face.
   const CellLinks* links = &kNoLinks;
+  // The reduction of the first residual at which a Krylov solver stops.
+  float reduction = kSolveReduction;
 
   // The record of the start loop, once it has run (formed): the sum of res^2 and the number of
   // cells whose wet state differs from *mask.

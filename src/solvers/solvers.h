@@ -21,8 +21,14 @@ namespace zor {
 // point solvers, Arnoldi steps of GMRES, iterations of the others. first_residual is the
 // normalised rms residual of the start value (SOLVE's rmsres of the equation). reduction is the
 // solver's last residual over its first, in the norm of its own convergence test (the Krylov
-// and five-point solvers stop below 0.001); it is -1 when the solver measured none (the point
+// solvers stop below the reduction they are given, kSolveReduction unless the caller asks for
+// more, the five-point solvers below 0.001); it is -1 when the solver measured none (the point
 // sweeps test no convergence, and a solver may be given no iterations).
+// The reduction of its first residual at which a Krylov solve stops (unless its residual reaches
+// its round-off floor first): what the outer iterations of a step ask of a linear solve, which
+// take out what one solve leaves with the next.
+constexpr float kSolveReduction = 0.001f;
+
 struct SolveOutcome {
   int status = 1;
   int iterations = 0;
@@ -43,9 +49,12 @@ struct SolveOutcome {
 // step records its residuals and status in run_def for its convergence control).
 // links: the couplings of the system between cells that share no face (read only); the
 // five-point solvers cannot take them, so a system with couplings runs GMRES instead.
+// reduction: the reduction of the first residual at which a Krylov solver stops (the other
+// solvers keep their own tests).
 [[nodiscard]] SolveOutcome SOLVE(const Array1<int>& iwet, const Array2<float>& acoef,
                                  Array1<float>& su, const Array1<float>& sp, Array1<float>& res,
-                                 Array1<float>& phi, int ivar, const CellLinks& links = kNoLinks);
+                                 Array1<float>& phi, int ivar, const CellLinks& links = kNoLinks,
+                                 float reduction = kSolveReduction);
 
 // Writes the state of cell i and its face neighbours after equation ivar (1 pressure
 // correction, 2 u, 3 v, 4 sediment, 5 salinity) has failed there. Does not stop the run.

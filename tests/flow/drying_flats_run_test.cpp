@@ -678,27 +678,69 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterKeepTheirWaterOnEveryGridKind) {
   }
 }
 
-// The flats begun at high water (0.6 m) on the telescoping grid are symmetric about y = 750 m,
-// and so is every cell of the grid with its mirror image: for 20 min at 300 s steps, with either
-// time scheme, every wet cell stays level with its mirror cell to a few roundings of the
-// single-precision level (5e-7 m; one rounding of p = g eta near 6 m^2/s^2 is 5e-8 m) and their
-// flags agree. At the joints (x = 300 m) the two fine cells beside one coarse cell take the
-// pressure correction's deferred skewness terms; where the face fluxes took more of those terms
-// than the continuity that was solved, the water they passed was balanced by no solve, and the
-// pair stood 3e-6 m apart after the first step, unmirrored, growing to 7.6e-4 m in a day.
-TEST_F(DryingRun, FlatsOnATelescopingGridStayNorthSouthSymmetric) {
-  for (const char* scheme : {"", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
-    SCOPED_TRACE(*scheme == 0 ? "two levels" : "three levels");
-    std::filesystem::remove(d + "fl_sol.h5");
-    const auto [grid, west] = write_flats_on(test::GridKind::telescoping, d, 0.6, 6.0);
+// The flats begun at high water (0.6 m) are symmetric about y = 750 m, and so is every cell of
+// the Cartesian and the telescoping grid with its mirror image: with either time scheme every wet
+// cell stays level with its mirror cell to a few roundings of the single-precision level (one
+// rounding of p = g eta near 6 m^2/s^2 is 5e-8 m) and their flags agree.
+//   - The telescoping grid for 20 min at 300 s steps, within 5e-7 m. At the joints (x = 300 m)
+//     the two fine cells beside one coarse cell take the pressure correction's deferred skewness
+//     terms; where the face fluxes took more of those terms than the continuity that was solved,
+//     the water they passed was balanced by no solve, and the pair stood 3e-6 m apart after the
+//     first step, unmirrored, growing to 7.6e-4 m in a day.
+//   - The Cartesian grid for 4 h at 300 s steps, through the flats' drying (the front passes
+//     over the flats as they empty towards the channel), within 5e-6 m with two
+//     levels and 1e-6 m with three, at the drying depth of 0.01 m and at the default. Where the
+//     linear solves of a drying step stopped at a thousandth of their first residual, what they
+//     left depended on the order of the cells in their preconditioner and stayed in the step's
+//     result, which the front's thresholds settle: the pairs parted by 1.1e-5 m (two levels, the
+//     default drying depth, 3 h), 3.1e-5 m (three levels, the default) and 3.4e-4 m (three
+//     levels, 0.01 m: a bank cell opened by the front on one side only, at 4 h). Measured now:
+//     1.2e-7 to 3e-7 m over the 4 h; over a day 1.9e-6 m (two levels, 0.01 m), 2.4e-7 m (two,
+//     the default), 4.8e-7 and 7.2e-7 m (three).
+TEST_F(DryingRun, FlatsStayNorthSouthSymmetric) {
+  struct Case {
+    test::GridKind kind;
+    const char* scheme;
+    const char* drying;
+    double hours;
+    float bound;  // m
+  };
+  const char* const three = "TEMPORAL_SCHEME THREE-LEVEL\n";
+  const char* const dd = "DRYING_DEPTH 0.01\n";
+  const Case cases[] = {
+      {test::GridKind::telescoping, "", dd, 1.0 / 3.0, 5e-7f},
+      {test::GridKind::telescoping, three, dd, 1.0 / 3.0, 5e-7f},
+      {test::GridKind::cartesian, "", dd, 4.0, 5e-6f},
+      {test::GridKind::cartesian, "", "", 4.0, 5e-6f},
+      {test::GridKind::cartesian, three, dd, 4.0, 1e-6f},
+      {test::GridKind::cartesian, three, "", 4.0, 1e-6f},
+  };
+  const std::string top = d;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::kind_name(c.kind) + (*c.scheme == 0 ? ", two levels" : ", three levels") +
+                 (*c.drying == 0 ? ", default drying depth" : ", drying depth 0.01 m"));
+    // Each case in a folder of its own.
+    d = top + std::to_string(++n) + "/";
+    std::filesystem::create_directories(d);
+    std::string grid, west;
+    if (c.kind == test::GridKind::cartesian) {
+      write_flats(d, 0.6, 6.0);
+      grid = test::grid_card_lines("fl_grid.h5");
+      west = " CELLSTRING west.bid 1\n";
+    } else {
+      std::tie(grid, west) = write_flats_on(c.kind, d, 0.6, 6.0);
+    }
     StepLook look;
     std::vector<int> mirror;
     float worst = 0.0f;
-    int flags_apart = 0;
+    int flags_apart = 0, most_dry = 0;
     std::string where;
     const int status =
         run("fl",
-            flats_cards_on(grid, west, 1.0 / 3.0, std::string("HYDRO_TIMESTEP 300 sec\n") + scheme),
+            flats_cards_from(
+                grid, west, c.hours, std::string("HYDRO_TIMESTEP 300 sec\n") + c.scheme,
+                "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n", c.drying),
             look, [&] {
               const auto& g = grid_def;
               const auto& f = flow_def;
@@ -710,9 +752,11 @@ TEST_F(DryingRun, FlatsOnATelescopingGridStayNorthSouthSymmetric) {
                         std::fabs(g.y(j) - (kFlatsNj * kFlatsDx - g.y(i))) < 1e-2)
                       mirror[i] = j;
               }
+              int dry = 0;
               for (int i = 1; i <= g.ncells; ++i) {
                 const int j = mirror[i];
                 ASSERT_NE(j, 0) << "cell " << i << " has no mirror cell";
+                dry += f.iwet(i) == 1 ? 0 : 1;
                 if (f.iwet(i) != f.iwet(j)) ++flags_apart;
                 if (f.iwet(i) != 1 || f.iwet(j) != 1) continue;
                 const float apart = std::fabs(level_of(f.p(i)) - level_of(f.p(j)));
@@ -721,10 +765,17 @@ TEST_F(DryingRun, FlatsOnATelescopingGridStayNorthSouthSymmetric) {
                   where = cell_text(i) + " against " + cell_text(j);
                 }
               }
+              most_dry = std::max(most_dry, dry);
             });
+    d = top;
     ASSERT_EQ(status, 0) << console;
     EXPECT_EQ(flags_apart, 0);
-    EXPECT_LE(worst, 5e-7f) << where;
+    EXPECT_LE(worst, c.bound) << where;
+    // The Cartesian runs pass through the drying: from the 60 cells above the start's level
+    // (the five eastern columns but the channel) to 174-324 dry cells.
+    if (c.kind == test::GridKind::cartesian) {
+      EXPECT_GT(most_dry, 150);
+    }
   }
 }
 

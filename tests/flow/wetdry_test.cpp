@@ -446,6 +446,20 @@ const MapCase kMapCases[] = {
      {"........", ".mmmmmm.", ".mmmmmm.", "........"},
      {"........", ".######.", ".######.", "........"},
      {"........", ".######.", ".######.", "........"}},
+    // A strip and its mirror image north-south dry alike: the shallow row (below 2 hmin) is an
+    // edge on either side, and the other row (below 5 hmin) is then wet along one axis only.
+    {"east-west strip two cells wide, the northern row below 2 hmin, the southern below 5 hmin",
+     {"........", ".ssssss.", ".mmmmmm.", "........"},
+     {"........", "........", "........", "........"},
+     {"........", ".######.", ".######.", "........"}},
+    {"east-west strip two cells wide, the southern row below 2 hmin, the northern below 5 hmin",
+     {"........", ".mmmmmm.", ".ssssss.", "........"},
+     {"........", "........", "........", "........"},
+     {"........", ".######.", ".######.", "........"}},
+    {"north-south strip two cells wide, the western column below 2 hmin, the eastern below 5 hmin",
+     {"....", ".sm.", ".sm.", ".sm.", ".sm.", "...."},
+     {"....", "....", "....", "....", "....", "...."},
+     {"....", ".##.", ".##.", ".##.", ".##.", "...."}},
 };
 
 TEST_F(WetDry, RemovalRuleSets) {
@@ -498,6 +512,7 @@ std::vector<int> serial_passes(std::vector<int> wet, bool narrow, float hmin5, f
           for (int n : across(i, d)) nwe += wet[n];
         dry = nw < 2 || ((nns == 0 || nwe == 0) && h(i) < hmin5) ||
               (edge_sum(i, kNorth, kSouth) == 0 && h(i) < hmin2) ||
+              (edge_sum(i, kSouth, kNorth) == 0 && h(i) < hmin2) ||
               (edge_sum(i, kEast, kWest) == 0 && h(i) < hmin2) ||
               (edge_sum(i, kWest, kEast) == 0 && h(i) < hmin2);
       }
