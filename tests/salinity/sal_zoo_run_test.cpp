@@ -189,8 +189,8 @@ TEST_F(SalZooRun, UniformSalinityStaysUniformThroughHalvedThreeLevelSteps) {
 // the sloshing flats; the wet cells alone are looked at above): whatever the flow does, every
 // face carries that water and every cell's volume follows the flow's continuity, the dry cells'
 // by the three-level memory alone, so every salinity stays 20 ppt to the rounding of single
-// precision (a unit of the last place, 1.9e-6 ppt, in a step; 1e-4 ppt leaves room for 60
-// steps of it). While the salt beyond a draining dry cell's salinities went to the dry cells
+// precision (a unit of the last place, 1.9e-6 ppt, in a step; 2e-4 ppt leaves room for one in
+// each of the run's 60 steps and the steps the front's opening recalculates, about a hundred). While the salt beyond a draining dry cell's salinities went to the dry cells
 // around it, each taking the same change of salinity, the jittered nodes reached 20.0098 ppt in
 // one holding a few micrometres.
 TEST_F(SalZooRun, OneWaterStaysOneWaterInEveryCellWhileTheFlatsSloshAndDrain) {
@@ -201,8 +201,8 @@ TEST_F(SalZooRun, OneWaterStaysOneWaterInEveryCellWhileTheFlatsSloshAndDrain) {
         SCOPED_TRACE(fmt::format("{}, {}, {}", kind, time_scheme, scheme));
         const Range r = run(g, scheme, time_scheme, [](double) { return 20.0; });
         ASSERT_EQ(r.status, 0) << console.substr(0, 3000);
-        EXPECT_NEAR(r.lo, 20.0, 1e-4);
-        EXPECT_NEAR(r.hi, 20.0, 1e-4);
+        EXPECT_NEAR(r.lo, 20.0, 2e-4);
+        EXPECT_NEAR(r.hi, 20.0, 2e-4);
       }
   }
 }
