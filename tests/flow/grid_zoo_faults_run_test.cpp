@@ -231,6 +231,20 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   (a_i / h_i + a_n / h_n, no face depth): 4.7e-3 and 9.4e-3; the middle of the line over the
 //   depths of both sides carried to the face by the slope towards each cell's far neighbour
 //   (exact where the bed's slope changes at a face): 2.3e-3 and 6.7e-3.
+//   Worked through, the loops at the foot close where the face between the small cells and the
+//   face between the large ones take the same depth at x = 200 m: the joint faces carry the
+//   large cell's level along their offset by its driving gradient, which at rest is s / h_c,
+//   so the small cells beside a large one stand s a / h_c from it, and round the loop through
+//   the foot the lines over the cells' own depths cancel, leaving s 2 e (1/hk_small - 1/hk_large).
+//   Tried as an experiment (not kept): the middle of the line (2 e / hk) over the depth at the
+//   crossing with this fixture's own bed (2 m at x = 200 m) on every face along x: 1.0e-3 and
+//   1.9e-3 (the fastest cells at x = 190 m and, drying, at x = 90 m beside the joint along
+//   x = 100 m). So the two faces' depths at the foot are about half of it; what holds the rest
+//   was not found. The whole line over the depth integrated as on a mesh (the depth linear from
+//   each centre to the crossing, the crossing's bed that of the face, zbk): 3.3e-3 and 5.9e-3,
+//   the fastest cells at x = 90 m, where the joints along x = 100 m then miss, their faces
+//   carrying the large cell's level by s / h_c over the offset, not by the integral; the whole
+//   line integrated over this fixture's own bed: 2.3e-3 and 3.2e-3 (x = 110 and 90 m), the same.
 TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
   for (const ZooKind& kind :
        test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
