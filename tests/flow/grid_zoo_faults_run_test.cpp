@@ -245,6 +245,11 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   the fastest cells at x = 90 m, where the joints along x = 100 m then miss, their faces
 //   carrying the large cell's level by s / h_c over the offset, not by the integral; the whole
 //   line integrated over this fixture's own bed: 2.3e-3 and 3.2e-3 (x = 110 and 90 m), the same.
+//   The current grows: the wet run leaves 3.4e-3 at 6 h (1.7e-3 with the foot's bed exact), so
+//   it is fed, not a transient the friction has yet to damp. The level's face values at the
+//   joints carried by the driving gradient (the level's and the stress's share the operator
+//   leaves out) in place of the level's alone: 3.4e-3 and 5.3e-3 at 3 h (1.2e-3 and 1.9e-3 with
+//   the foot's bed exact), so not that either.
 TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
   for (const ZooKind& kind :
        test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
