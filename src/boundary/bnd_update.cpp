@@ -27,6 +27,7 @@
 #include "boundary/feature.h"
 #include "forcing/feature.h"
 #include "solvers/series_lib.h"
+#include "util/feature.h"
 #include "util/math_const.h"
 #include "util/num_lib.h"
 #include "util/run_def.h"
@@ -109,30 +110,12 @@ double series_mean(const Array1<double>& times, int npts, int order, int& ipt,
   });
 }
 
-// The ramp r(s) = (1 - cos(pi s / T)) / 2 of a ramp lasting T hours, 1 from T on.
-double cos_ramp(double s, double T) {
-  return s >= T ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * s / T);
-}
-
-// Mean of the ramp over the step (t - span, t), from its integral
-//   int_0^s r = s / 2 - T sin(pi s / T) / (2 pi)   (s <= T),
-// so that a constant discharge passes its ramped volume on any sequence of steps (the ramp at
-// the step's end gave a step of the ramp's rise more than its share).
-double ramp_mean(double t, double span, double T) {
-  if (!(span > 0.0)) return cos_ramp(t, T);
-  const auto area = [T](double s) {
-    return s >= T ? s - 0.5 * T
-                  : 0.5 * s - T * std::sin(std::numbers::pi * s / T) / (2.0 * std::numbers::pi);
-  };
-  return (area(t) - area(t - span)) / span;
-}
-
 // A river's discharge over the step: the mean of r F over the step (t - span, t). Past the ramp
 // (or without one) r = 1, the ramp the step ends with. A step that holds the time (span 0)
 // takes r F at t.
 void update_flux(flux_bnd_type& b, double t, double span, float r, double ramp_hours) {
   const auto whole = [](double) { return 1.0; };
-  const auto ramp = [ramp_hours](double s) { return cos_ramp(s, ramp_hours); };
+  const auto ramp = [ramp_hours](double s) { return ramp_at(s, ramp_hours); };
   const bool series = b.fluxtype == 2;
   const auto mean = [&](double end, double length, auto weight) {
     return series ? series_mean(b.times, b.npts, b.order, b.ipt, b.values, end, length, weight)

@@ -22,4 +22,16 @@ std::int64_t time_units_of(double dt) {
 
 float COS_RAMP(float t, float T) { return 0.5f - 0.5f * std::cos(kPi * std::min(t, T) / T); }
 
+double ramp_at(double t, double T) { return t >= T ? 1.0 : 0.5 - 0.5 * std::cos(kPiD * t / T); }
+
+// From the ramp's integral, int_0^s r = s / 2 - T sin(pi s / T) / (2 pi) (s <= T), s - T / 2
+// after.
+double ramp_mean(double t, double span, double T) {
+  if (!(span > 0.0)) return ramp_at(t, T);
+  const auto area = [T](double s) {
+    return s >= T ? s - 0.5 * T : 0.5 * s - T * std::sin(kPiD * s / T) / (2.0 * kPiD);
+  };
+  return (area(t) - area(t - span)) / span;
+}
+
 }  // namespace zor

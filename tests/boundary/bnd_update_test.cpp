@@ -40,6 +40,17 @@ class BndUpdate : public ::testing::Test {
   static void cells(R& r, int n) {
     test::bnd_string_cells(r, n);
   }
+  // A discharge curve of the given records and interpolation order on flux record q.
+  static void set_curve(flux_bnd_type& q, const std::vector<double>& t, const std::vector<float>& v,
+                        int order) {
+    q.fluxtype = 2;
+    q.npts = static_cast<int>(t.size());
+    q.times.resize(q.npts);
+    q.values.resize(q.npts);
+    for (int k = 1; k <= q.npts; ++k) q.times(k) = t[k - 1], q.values(k) = v[k - 1];
+    q.order = order;
+    q.ipt = 1;
+  }
   // A tidal or harmonic record of n cells and one constituent.
   static tidal_bnd_type& tidal(int n, bool is_tidal, float amp, double speed, double phase) {
     return test::add_tidal_record(n, is_tidal, amp, speed, phase);
@@ -120,13 +131,7 @@ TEST_F(BndUpdate, ManyConstituentsOverLongTimesStayWithinATenthOfAMillimetre) {
 TEST_F(BndUpdate, SeriesAreInterpolatedAndRampedAndARestartedStepGoesBack) {
   bnd_grow(bnd_def.fluxbnd, bnd_def.nfluxbnd);
   auto& q = bnd_def.fluxbnd(1);
-  q.fluxtype = 2;
-  q.npts = 3;
-  q.times.resize(3);
-  q.values.resize(3);
-  q.times(1) = 0.0, q.times(2) = 2.0, q.times(3) = 4.0;
-  q.values(1) = 0.0f, q.values(2) = 20.0f, q.values(3) = 10.0f;
-  q.order = 1;
+  set_curve(q, {0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
 
   bnd_grow(bnd_def.wsebnd, bnd_def.nwsebnd);
   auto& w = bnd_def.wsebnd(1);
@@ -177,15 +182,6 @@ TEST_F(BndUpdate, SeriesAreInterpolatedAndRampedAndARestartedStepGoesBack) {
 TEST_F(BndUpdate, ADischargeCurveGivesItsMeanOverTheStep) {
   bnd_grow(bnd_def.fluxbnd, bnd_def.nfluxbnd);
   auto& q = bnd_def.fluxbnd(1);
-  q.fluxtype = 2;
-  auto set_curve = [&](std::vector<double> t, std::vector<float> v, int order) {
-    q.npts = static_cast<int>(t.size());
-    q.times.resize(q.npts);
-    q.values.resize(q.npts);
-    for (int k = 1; k <= q.npts; ++k) q.times(k) = t[k - 1], q.values(k) = v[k - 1];
-    q.order = order;
-    q.ipt = 1;
-  };
   struct Case {
     const char* what;
     int order;  // 1: 0, 20, 10 at 0, 2, 4 h; 2: t^2 and 3: t^3 at 0 .. 4 h
@@ -205,11 +201,11 @@ TEST_F(BndUpdate, ADischargeCurveGivesItsMeanOverTheStep) {
   };
   for (const auto& c : cases) {
     if (c.order == 1)
-      set_curve({0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
+      set_curve(q, {0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
     else if (c.order == 2)
-      set_curve({0.0, 1.0, 2.0, 3.0, 4.0}, {0.0f, 1.0f, 4.0f, 9.0f, 16.0f}, 2);
+      set_curve(q, {0.0, 1.0, 2.0, 3.0, 4.0}, {0.0f, 1.0f, 4.0f, 9.0f, 16.0f}, 2);
     else
-      set_curve({0.0, 1.0, 2.0, 3.0, 4.0}, {0.0f, 1.0f, 8.0f, 27.0f, 64.0f}, 3);
+      set_curve(q, {0.0, 1.0, 2.0, 3.0, 4.0}, {0.0f, 1.0f, 8.0f, 27.0f, 64.0f}, 3);
     at(c.t, c.ramp);
     run_def.stephrs = c.span;
     update();
@@ -218,7 +214,7 @@ TEST_F(BndUpdate, ADischargeCurveGivesItsMeanOverTheStep) {
 
   // Steps of 0.5, 0.25, 0.25, 2 and 0.5 h pass the curve's own 37.5 + 6.875 units from 0 to
   // 3.5 h, where the values at the steps' ends would give 43.125.
-  set_curve({0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
+  set_curve(q, {0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
   double volume = 0.0, t = 0.0;
   for (const double span : {0.5, 0.25, 0.25, 2.0, 0.5}) {
     t += span;
@@ -264,14 +260,7 @@ TEST_F(BndUpdate, ARampedDischargePassesItsRampedVolumeOnAnySteps) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.curve) {
-      q.fluxtype = 2;
-      q.npts = 3;
-      q.times.resize(3);
-      q.values.resize(3);
-      q.times(1) = 0.0, q.times(2) = 2.0, q.times(3) = 4.0;
-      q.values(1) = 0.0f, q.values(2) = 20.0f, q.values(3) = 10.0f;
-      q.order = 1;
-      q.ipt = 1;
+      set_curve(q, {0.0, 2.0, 4.0}, {0.0f, 20.0f, 10.0f}, 1);
     } else {
       q.fluxtype = 1;
       q.fluxconst = 100.0f;
