@@ -211,14 +211,22 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 // - Meshes, wet: the rest differences now take the bed the mesh holds at each face
 //   (rest_level_difference), exact round every loop where the depth is linear within each cell
 //   and varies along the wind alone; that brought the mixed mesh from 1.6e-3 to 1.1e-4 (its
-//   cells lie on one side of the foot or the other). On the jittered and shifted meshes the
-//   triangles whose nodes straddle the foot hold a bed that slopes across the wind too (the
-//   plane through nodes on both sides of the change of slope), over which still water does not
-//   rest in any model; over a bed rising linearly along the whole basin the same meshes leave
-//   3.2e-5 (jittered) and 3.7e-5 (121 degrees).
-// - Drying: at the water's edge, on a linear bed as well (3.5e-2 jittered, 3.2e-3 at 121
-//   degrees, 9.4e-3 telescoping); not found. The level taken at the face crossing from each
-//   cell's level gradient in place of linear between the centres: mixed 5.0e-3, jittered 6.1e-3.
+//   cells lie on one side of the foot or the other; 9.4e-5 with one velocity per cell). On the
+//   jittered and shifted meshes the triangles whose nodes straddle the foot hold a bed that
+//   slopes across the wind too (the plane through nodes on both sides of the change of slope),
+//   over which still water does not rest in any model. Measured: with the nodes at the foot
+//   kept on the line x = 200 m (the break honoured, as mesh generators are used) the same meshes
+//   leave 2.8e-5 jittered (2.5e-5 turned), 4.6e-5 at 121 degrees, 6.8e-5 at 129 (6.7e-5 turned);
+//   over a bed rising linearly along the whole basin 3.4e-5, 5.2e-5, 6.5e-5. Without the break
+//   honoured the current is 40-44 % of the speed the straddling triangles' own circulation
+//   reaches without friction in the run (6.0e-3, 8.5e-3, 1.1e-2), on every one of these meshes
+//   alike: it is the discrete bed's. Those cases stand in grid_zoo_run_test.cpp (honoured, and
+//   not honoured within that speed).
+// - Drying: at the water's edge, with the break honoured as well (2.4e-3 at 121 degrees, 6.4e-2
+//   at 129, 6.0e-3 jittered, 6.5e-3 mixed) and on a linear bed (3.5e-2 jittered, 3.2e-3 at 121
+//   degrees, 1.3e-2 at 129, 1.1e-2 mixed, 9.4e-3 telescoping); not found. The level taken at the
+//   face crossing from each cell's level gradient in place of linear between the centres:
+//   mixed 5.0e-3, jittered 6.1e-3.
 // - Telescoping, wet: the fastest cell is the large cell south of the joint at the foot
 //   (x = 180-200 m, y = 0-20 m). Round a loop through the joint the face between two small cells
 //   and the face between two large cells cross the foot on the same line, x = 200 m, and each
@@ -251,11 +259,11 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   leaves out) in place of the level's alone: 3.4e-3 and 5.3e-3 at 3 h (1.2e-3 and 1.9e-3 with
 //   the foot's bed exact), so not that either.
 TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
+  rising_bed_under_wind(test::zoo_kind("telescoping"), -0.5, 1e-4);
   for (const ZooKind& kind :
        test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
     SCOPED_TRACE(kind.name);
-    rising_bed_under_wind(kind, -0.5, 1e-4);
-    rising_bed_under_wind(kind, 0.5, 1e-3);
+    rising_bed_under_wind(kind, 0.5, 1e-3, true);
   }
 }
 

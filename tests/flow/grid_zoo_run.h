@@ -263,17 +263,56 @@ class ZooRun : public RunTest {
   }
 
   // A closed basin of 400 x 100 m, 2 m deep from x = 200 m to its east end, its bed rising
-  // linearly westwards to `shore` m above the datum at x = 0 (negative: below it), under a
-  // steady 20 m/s wind from the west (off the shore) ramped in over a quarter-hour, for three
-  // hours at 20 s steps: the water comes to rest, set down over the shoal, within `still` m/s.
-  void rising_bed_under_wind(const ZooKind& kind, double shore, double still) {
-    const ZooGrid g = write_zoo_grid(
-        dir.path(), kind, ZooBasin{400.0, 100.0, 10.0, [shore](double x, double) {
-                                     return x > 200.0 ? 2.0
-                                                      : 2.0 - (2.0 + shore) * (200.0 - x) / 200.0;
-                                   }});
+  // linearly westwards to `shore` m above the datum at x = 0 (negative: below it). With
+  // `break_honoured` a mesh keeps its nodes at the foot of the slope on the line x = 200 m, as a
+  // mesh generator honours a break of slope.
+  static ZooBasin rising_basin(double shore, bool break_honoured) {
+    ZooBasin b{400.0, 100.0, 10.0, [shore](double x, double) {
+                 return x > 200.0 ? 2.0 : 2.0 - (2.0 + shore) * (200.0 - x) / 200.0;
+               }};
+    if (break_honoured) b.break_x = 200.0;
+    return b;
+  }
+
+  // The rising basin under a steady 20 m/s wind from the west (off the shore) ramped in over a
+  // quarter-hour, for three hours at 20 s steps: the water comes to rest, set down over the
+  // shoal, within `still` m/s.
+  ZooRunEnd rising_bed_under_wind(const ZooKind& kind, double shore, double still,
+                                  bool break_honoured = false) {
+    const ZooGrid g = write_zoo_grid(dir.path(), kind, rising_basin(shore, break_honoured));
     const ZooRunEnd end = run(g, {"wind of 20 m/s", 0.0, 0.0, 20.0}, "", 3.0, 20, 0.25, false);
     judge(kind, end, still, 0.0, -1.0);
+    return end;
+  }
+
+  // The speed that the bed a mesh holds gives still water under a steady stress s (over the
+  // water density, along the basin's x axis) in `seconds`, were nothing to damp it. Over a
+  // triangle the mesh holds the plane through its nodes; where those lie on both sides of a
+  // break of slope the depth varies across the stress as well, and s/h has a curl that no level
+  // balances. Round the element's sides (the depth linear along each, the water at the datum)
+  // the stress then drives the circulation at the rate
+  //   dC/dt = s (integral of dx / h round the sides) = s sum_sides (x_Q - x_P) ln(h_Q / h_P) / (h_Q
+  //   - h_P),
+  // with no level gradient (a gradient has no circulation round a loop). Friction takes from
+  // it, so after the time the circulation is at most that rate times the time, and the mean
+  // speed along the element's sides at most that over their length. The largest over the mesh's
+  // elements; 0 where every element lies on one side of each break, as over a plane.
+  static double bed_circulation_speed(const ZooGrid& g, const ZooBasin& b, double s,
+                                      double seconds) {
+    double fastest = 0.0;
+    for (const auto& e : g.elements) {
+      double circ = 0.0, around = 0.0;
+      for (std::size_t k = 0; k < e.size(); ++k) {
+        const Point P = g.basin(g.nodes[static_cast<std::size_t>(e[k])]);
+        const Point Q = g.basin(g.nodes[static_cast<std::size_t>(e[(k + 1) % e.size()])]);
+        const double hp = b.depth(P[0], P[1]), hq = b.depth(Q[0], Q[1]);
+        const double over_h = hq == hp ? 1.0 / hp : std::log(hq / hp) / (hq - hp);
+        circ += (Q[0] - P[0]) * over_h;
+        around += std::hypot(Q[0] - P[0], Q[1] - P[1]);
+      }
+      fastest = std::max(fastest, s * std::fabs(circ) * seconds / around);
+    }
+    return fastest;
   }
 
   // The bay: 2000 x 1000 m of 100 m squares, 6 m deep at the west side, where the level is held

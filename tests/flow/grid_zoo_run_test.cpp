@@ -91,6 +91,30 @@ TEST_F(ZooRun, AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
   }
 }
 
+// The same basin all wet on the meshes whose nodes move: meshed as a mesh generator meshes a bed
+// with a break of slope, its nodes at the foot (x = 200 m) kept on the break line, each element
+// holds a bed that varies along the wind alone, and the water comes to rest within 1e-4 m/s
+// (measured 2.5-6.8e-5; the mixed mesh's nodes do not move).
+// Where the mesh ignores the break, the elements whose nodes straddle the foot hold the plane
+// through them, which slopes across the wind too: over such a bed the stress over the depth
+// has a curl that no level balances, and still water circulates in any model. That is the
+// discrete bed, not the flow: the same meshes rest within 1e-4 m/s when they honour the break.
+// The current then stays below the speed the bed's own circulation reaches without friction
+// (bed_circulation_speed, from the mesh's nodes alone: 6.0e-3 m/s jittered, 8.5e-3 and
+// 1.1e-2 with rows shifted to 121 and 129 degrees; measured 2.4e-3, 3.8e-3, 4.7e-3).
+TEST_F(ZooRun, AnOffshoreWindOverARisingBedMeshedAlongItsFootLeavesTheWaterAtRest) {
+  for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, test::kZooJittered})) {
+    SCOPED_TRACE(kind.name);
+    rising_bed_under_wind(kind, -0.5, 1e-4, true);
+    const test::ZooBasin b = rising_basin(-0.5, false);
+    const test::ZooGrid g = test::write_zoo_grid(dir.path(), kind, b);
+    const double bound = bed_circulation_speed(g, b, test::zoo_wind_stress_over_rho(20.0),
+                                               (3.0 - 0.5 * 0.25) * 3600.0);
+    rising_bed_under_wind(kind, -0.5, bound);
+  }
+  rising_bed_under_wind(test::zoo_kind("mixed"), -0.5, 1e-4);
+}
+
 // The still basin under a steady wind of 20 m/s for a day at steps of 120 s, on meshes of each
 // cut turned by 0, 30, 90 and 180 degrees: at rest within 1e-4 m/s at 2 h, and still within it
 // at 6, 12 and 24 h (whether the fastest cell stops speeding up, grid_zoo_faults_run_test.cpp).

@@ -123,11 +123,14 @@ double shifted_rows_angle(double s, double c) {
   return std::acos(-2.0 * s / std::sqrt(4.0 * s * s + c * c)) * 180.0 / std::numbers::pi;
 }
 
-Point zoo_node(const ZooKind& kind, int i, int j, int ni, int nj, double cell) {
+Point zoo_node(const ZooKind& kind, int i, int j, int ni, int nj, double cell, double break_x) {
   Point p{cell * i, cell * j};
   if (i > 0 && i < ni && j > 0 && j < nj) {
-    p[0] += (j % 2 == 1 ? 1.0 : -1.0) * kind.shift * cell;
-    p[0] += kind.jitter * cell * zoo_parts::node_noise(i, j, 0);
+    const bool on_break = break_x >= 0.0 && std::fabs(p[0] - break_x) < 1e-9 * cell;
+    if (!on_break) {
+      p[0] += (j % 2 == 1 ? 1.0 : -1.0) * kind.shift * cell;
+      p[0] += kind.jitter * cell * zoo_parts::node_noise(i, j, 0);
+    }
     p[1] += kind.jitter * cell * zoo_parts::node_noise(i, j, 1);
   }
   return p;
@@ -213,7 +216,7 @@ ZooGrid write_zoo_grid(const std::filesystem::path& dir, const ZooKind& kind, co
     g.cards = "TELESCOPING zoo.tel\n";
     g.ncells = static_cast<int>(cells.size());
   } else {
-    const auto node = [&](int i, int j) { return zoo_node(kind, i, j, ni, nj, b.cell); };
+    const auto node = [&](int i, int j) { return zoo_node(kind, i, j, ni, nj, b.cell, b.break_x); };
     for (int j = 0; j <= nj; ++j)
       for (int i = 0; i <= ni; ++i) g.start_points.push_back(node(i, j));
     std::string text = lattice_mesh_2dm(

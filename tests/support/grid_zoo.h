@@ -53,6 +53,10 @@ struct ZooKind {
 struct ZooBasin {
   double length = 160.0, width = 80.0, cell = 10.0;
   std::function<double(double, double)> depth;  // m below the datum at a point of the basin
+  // Mesh: a line x = break_x across the basin (a break of the bed's slope, a multiple of the
+  // cell) that the mesh honours, as a mesh generator honours a break line: its nodes move along
+  // it alone. None where negative.
+  double break_x = -1.0;
 };
 
 using Point = std::array<double, 2>;
@@ -91,8 +95,9 @@ double shifted_rows_angle(double s, double c);
 
 // Node (i, j) (from 0) of a lattice of ni x nj squares of `cell` (m), moved as a mesh kind
 // says (its shift and jitter; interior nodes only, so that the sides stay straight), in the
-// basin's frame.
-Point zoo_node(const ZooKind& kind, int i, int j, int ni, int nj, double cell);
+// basin's frame. A node on the break line x = break_x (when not negative) keeps its x.
+Point zoo_node(const ZooKind& kind, int i, int j, int ni, int nj, double cell,
+               double break_x = -1.0);
 
 // Writes the grid of the kind for the basin into `dir` (zoo_grid.h5, zoo.tel or zoo.2dm, and
 // zoo_west.bid) and gives what it wrote.
