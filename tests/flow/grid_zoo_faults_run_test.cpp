@@ -224,9 +224,40 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   not honoured within that speed).
 // - Drying: at the water's edge, with the break honoured as well (2.4e-3 at 121 degrees, 6.4e-2
 //   at 129, 6.0e-3 jittered, 6.5e-3 mixed) and on a linear bed (3.5e-2 jittered, 3.2e-3 at 121
-//   degrees, 1.3e-2 at 129, 1.1e-2 mixed, 9.4e-3 telescoping); not found. The level taken at the
-//   face crossing from each cell's level gradient in place of linear between the centres:
-//   mixed 5.0e-3, jittered 6.1e-3.
+//   degrees, 1.3e-2 at 129, 1.1e-2 mixed, 9.4e-3 telescoping). It is a steady circulation made
+//   within the first half-hour and then held (mixed: 6.2e-3 at 30 min, 6.45e-3 from 1 h to
+//   3 h), along the strip of wet triangles next to the dry ones, and it is every mesh with
+//   triangles: under a drying depth of 0.01 m the triangles cut "/" leave 0.11 m/s and
+//   alternating 0.12 (0.057 under 0.1 m), where the quadrilaterals leave 8.5e-5 (1.5e-5); the
+//   121 and 129 degree meshes 0.042 and 0.052, jittered 0.035, mixed 0.11 under 0.01 m. So the
+//   passing of the triangles cut one way and alternately in the table at the default drying
+//   depth (0.05 m) is not a sound rest either.
+//   Found on the mixed mesh (the fastest cells the two triangles west of the quadrilateral at
+//   x = 50-60 m, y = 50-60 m, each with a dry hypotenuse): the water circulates through the
+//   face between them (2.8e-3 m^3/s, its depth taken at the drying depth, 0.05 m, where the
+//   water above its bed is 0.034 m), east through the quadrilateral and back west. The rest
+//   differences (rest_level_difference) add up round the node (50, 50) m to -2.2e-4 m^2/s^2
+//   (2.3e-5 m of level, 0.26 % of the differences round it), against below 1e-6 round the wet
+//   nodes offshore: the line from each edge triangle to the quadrilateral and the line round
+//   through the triangle south-east of the node cross the faces at different points, and each
+//   takes the depth linear from the centres to its own crossing (the level linear between the
+//   centres along the line). Over water of 0.05-0.17 m set down by s / (g h), 2e-3 at the
+//   edge, the level is far from linear across a cell, so the lines' depths are not those of one
+//   field and their sums round a loop miss; with the depth linear and the level so too they
+//   would close. That misfit against the friction of 0.05 m of water is about the speed found
+//   (a drive of 2e-5 m/s^2 over the face against a friction of 1.1e-5 at 6e-3 m/s). On the
+//   129 degree mesh that is not it: round every node whose cells are all wet the differences
+//   close within 2.2e-5 m^2/s^2, yet the wet triangles along the edge, each with a dry
+//   neighbour holding 4 cm of water (below the drying depth) over a face 0.10 m deep, carry
+//   0.06 m/s along the edge (south in the north half, north in the south half) through faces
+//   whose levels miss their rest differences by up to 9e-4 m^2/s^2, a fifth of the difference:
+//   the drive lies in the cells beside the dry ones (their faces to the dry cells stand at their
+//   own level in the level's and the stress's operators alike), not found further.
+//   Not mended: the rest differences would need one depth field for every line (the level
+//   carried as the stress holds it, not linear between the centres), and the stress over the
+//   depth at the edge, which grows without bound as the depth vanishes, a bound of its own.
+//   The level taken at the face crossing from each cell's level gradient in place of linear
+//   between the centres: mixed 5.0e-3, jittered 6.1e-3.
 // - Telescoping, wet: the fastest cell is the large cell south of the joint at the foot
 //   (x = 180-200 m, y = 0-20 m). Round a loop through the joint the face between two small cells
 //   and the face between two large cells cross the foot on the same line, x = 200 m, and each
@@ -264,6 +295,12 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
        test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
     SCOPED_TRACE(kind.name);
     rising_bed_under_wind(kind, 0.5, 1e-3, true);
+  }
+  // The meshes of triangles that rest at the default drying depth, under other drying depths.
+  rising_bed_under_wind(test::zoo_kind("triangles /"), 0.5, 1e-3, true, "DRYING_DEPTH 0.01\n");
+  for (const char* depth : {"DRYING_DEPTH 0.01\n", "DRYING_DEPTH 0.1\n"}) {
+    SCOPED_TRACE(depth);
+    rising_bed_under_wind(test::zoo_kind("triangles alternating"), 0.5, 1e-3, true, depth);
   }
 }
 

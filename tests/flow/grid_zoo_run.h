@@ -276,11 +276,11 @@ class ZooRun : public RunTest {
 
   // The rising basin under a steady 20 m/s wind from the west (off the shore) ramped in over a
   // quarter-hour, for three hours at 20 s steps: the water comes to rest, set down over the
-  // shoal, within `still` m/s.
+  // shoal, within `still` m/s; `cards` are further cards (a drying depth).
   ZooRunEnd rising_bed_under_wind(const ZooKind& kind, double shore, double still,
-                                  bool break_honoured = false) {
+                                  bool break_honoured = false, const std::string& cards = "") {
     const ZooGrid g = write_zoo_grid(dir.path(), kind, rising_basin(shore, break_honoured));
-    const ZooRunEnd end = run(g, {"wind of 20 m/s", 0.0, 0.0, 20.0}, "", 3.0, 20, 0.25, false);
+    const ZooRunEnd end = run(g, {"wind of 20 m/s", 0.0, 0.0, 20.0}, cards, 3.0, 20, 0.25, false);
     judge(kind, end, still, 0.0, -1.0);
     return end;
   }
