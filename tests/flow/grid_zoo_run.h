@@ -293,10 +293,11 @@ class ZooRun : public RunTest {
   // the stress then drives the circulation at the rate
   //   dC/dt = s (integral of dx / h round the sides) = s sum_sides (x_Q - x_P) ln(h_Q / h_P) / (h_Q
   //   - h_P),
-  // with no level gradient (a gradient has no circulation round a loop). Friction takes from
-  // it, so after the time the circulation is at most that rate times the time, and the mean
-  // speed along the element's sides at most that over their length. The largest over the mesh's
-  // elements; 0 where every element lies on one side of each break, as over a plane.
+  // with no level gradient (a gradient has no circulation round a loop). Undamped, after the
+  // time the circulation is that rate times the time, and the mean speed along the element's
+  // sides that over their length: friction, and the neighbouring elements whose beds drive
+  // the other way, keep the current the discrete bed drives below it. The largest over the
+  // mesh's elements; 0 where every element lies on one side of each break, as over a plane.
   static double bed_circulation_speed(const ZooGrid& g, const ZooBasin& b, double s,
                                       double seconds) {
     double fastest = 0.0;
