@@ -253,6 +253,11 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   whose levels miss their rest differences by up to 9e-4 m^2/s^2, a fifth of the difference:
 //   the drive lies in the cells beside the dry ones (their faces to the dry cells stand at their
 //   own level in the level's and the stress's operators alike), not found further.
+//   On the triangles cut "/" under a drying depth of 0.01 m the ten triangles west of the edge
+//   (one a row of squares, 1 cm of water) are opened by the front in every step to the end
+//   (their level set at the bed plus the drying depth), and their faces to the wet triangles
+//   east of them miss their rest differences by 0.018 m^2/s^2 (12 %); the fastest cell
+//   (0.11 m/s, along the south wall) is the edge triangle in the corner beside one.
 //   Not mended: the rest differences would need one depth field for every line (the level
 //   carried as the stress holds it, not linear between the centres), and the stress over the
 //   depth at the edge, which grows without bound as the depth vanishes, a bound of its own.
