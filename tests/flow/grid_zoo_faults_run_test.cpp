@@ -215,8 +215,12 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   rest in any model; over a bed rising linearly along the whole basin the same meshes leave
 //   3.2e-5 (jittered) and 3.7e-5 (121 degrees).
 // - Drying: at the water's edge, on a linear bed as well (3.5e-2 jittered, 3.2e-3 at 121
-//   degrees); not found. The level taken at the face crossing from each cell's level gradient in
-//   place of linear between the centres: mixed 5.0e-3, jittered 6.1e-3.
+//   degrees; the telescoping grid, whose water's edge then lies 20 m west of the joint along
+//   x = 100 m, 1.2e-2 at x = 105 m, 9.4e-3 before the rule of joint_line_depth: round the loops
+//   at the corner where that joint meets the one along y = 20 m the rest differences miss by
+//   up to 5e-4 of the stress over half a small cell); not found. The level taken at the
+//   face crossing from each cell's level gradient in place of linear between the centres:
+//   mixed 5.0e-3, jittered 6.1e-3.
 // The telescoping grid (1.9e-3 and 2.7e-3, growing) passes since the face between two large
 // cells takes the middle of its line over the depth of the small cells' face across the joint on
 // the same line (joint_line_depth): 2.3e-7 and 5.6e-6 m/s; its case stands in
