@@ -182,11 +182,61 @@ inline float wind_stress_offset(int i, int k, int nb, float fw, float D) {
          (dsx * g.fnx(i, k) + dsy * g.fny(i, k));
 }
 
+// On a telescoping grid, 1 / depth of the middle of face k of cell i (neighbour nb), where
+// both cells are larger than the cells they border across a joint along the face's line:
+//
+//        +-----+-----+-----+-----+        The face between the larger cells i and nb and the
+//        |     |  c  |  c2 |     |        face between the smaller cells c and c2 across the
+//        +-----+--+--+--+--+-----+        joint lie on one line. Still water under a steady
+//        |     i     |    nb     |        stress rests round the loop i, c, c2, nb only if both
+//        +-----------+-----------+        take the middle stretch (2 e) over one depth.
+//
+// The face between the smaller cells takes its depth from their water; the face between the
+// larger ones, whose centres lie further apart, from theirs, which where the bed's slope changes
+// at the line (the foot of a slope) misses the smaller cells' by a share of the change. So the
+// larger cells' face takes the smaller cells' face depth, hk(c, kc), on each side where there is
+// one (over both sides, the depth whose inverse is the mean of theirs), and its own elsewhere.
+inline float joint_line_depth(int i, int k, int nb) {
+  const auto& g = grid_def;
+  const auto& f = flow_def;
+  const int ncells = g.ncells;
+  const int dir = g.idirface(i, k);
+  const bool ew = dir == kEast || dir == kWest;
+  const auto& size_n = ew ? g.dx : g.dy;  // the size along the face's normal
+  const float line = ew ? g.x(i) + g.rnx(i, k) : g.y(i) + g.rny(i, k);
+  const float tol = 0.01f * size_n(i);
+  float first = 0.0f, inverse_sum = 0.0f;
+  int sides = 0;
+  for (int k2 = 1; k2 <= g.ncface(i); ++k2) {
+    const int d2 = g.idirface(i, k2);
+    if ((d2 == kEast || d2 == kWest) == ew) continue;  // along the tangent only
+    const int c = g.cell2cell(i, k2);
+    if (c > ncells || f.iwet(c) != 1 || !(size_n(c) < size_n(i))) continue;
+    for (int kc = 1; kc <= g.ncface(c); ++kc) {
+      if (g.idirface(c, kc) != dir) continue;
+      const float at = ew ? g.x(c) + g.rnx(c, kc) : g.y(c) + g.rny(c, kc);
+      const int c2 = g.cell2cell(c, kc);
+      if (std::fabs(at - line) > tol || c2 > ncells || f.iwet(c2) != 1) continue;
+      bool beside_nb = false;
+      for (int kn = 1; kn <= g.ncface(nb); ++kn)
+        beside_nb = beside_nb || (g.idirface(nb, kn) == d2 && g.cell2cell(nb, kn) == c2);
+      if (!beside_nb) continue;
+      if (sides == 0) first = f.hk(c, kc);
+      inverse_sum += 1.0f / f.hk(c, kc);
+      ++sides;
+    }
+  }
+  if (sides == 0) return f.hk(i, k);
+  return sides == 1 ? first : static_cast<float>(sides) / inverse_sum;
+}
+
 // The length over depth G of face k of cell i (neighbour nb) on a telescoping grid, a the
 // centre-to-face distances along the normal, e half the smallest cell size along it: the level
 // of still water under a steady stress s differs across the face by (s . n) G.
 //   G = (a_i - e)/h_i + (a_n - e)/h_n + 2 e / hk
-// dn / hk between cells of the smallest size (joint_wind_stress_share says why).
+// dn / hk between cells of the smallest size (joint_wind_stress_share says why); between two
+// larger cells the middle stretch takes the depth of the smaller cells' face across a joint on
+// the same line, where there is one (joint_line_depth).
 inline float face_rest_length(int i, int k, int nb, float e) {
   const auto& g = grid_def;
   const auto& f = flow_def;
@@ -195,8 +245,8 @@ inline float face_rest_length(int i, int k, int nb, float e) {
   const int l = g.llec2llec(i, k);
   const float a_n = std::fabs(ew ? g.rnx(nb, l) : g.rny(nb, l));
   const float hmin = hydro_def.hmin;
-  return (a_i - e) / std::max(hmin, f.h(i)) + (a_n - e) / std::max(hmin, f.h(nb)) +
-         2.0f * e / f.hk(i, k);
+  const float hk = a_i > e && a_n > e ? joint_line_depth(i, k, nb) : f.hk(i, k);
+  return (a_i - e) / std::max(hmin, f.h(i)) + (a_n - e) / std::max(hmin, f.h(nb)) + 2.0f * e / hk;
 }
 
 // Half the smallest cell size of the grid along x and along y: found once per grid, on the

@@ -198,16 +198,14 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 }
 
 // The basin over a bed rising to the shore under an offshore wind of 20 m/s (3 h) leaves, with
-// the bed 0.5 m below the datum at the shore and above it: 1.9e-3 and 2.7e-3 m/s on the
-// telescoping grid, 1.1e-4 and 6.4e-3 on the mixed mesh, 2.4e-3 and 6.0e-3 with jittered nodes,
-// 2.3e-3 and 3.1e-3 with rows shifted to 121 degrees, 2.7e-3 and 6.4e-2 at 129 (turned by 30
-// degrees too); the marks are 1e-4 and 1e-3 (measured while the mesh's wall cells ended each
-// step with the velocity of their face fluxes; with one velocity per cell the shifted rows leave
-// 3.8e-3 and 5.4e-3 at 121 degrees and 4.7e-3 and 6.4e-2 at 129, the mixed mesh under 1e-4 and
-// 6.5e-3, the jittered nodes and the telescoping grid as above). The fastest cells of the wet
-// runs stand at the foot of the slope (x = 200 m; on the mixed mesh at the shallow west wall),
-// those of the drying runs at the water's edge (x = 47 to 55 m) but on the telescoping grid
-// (x = 190 m).
+// the bed 0.5 m below the datum at the shore and above it: 1.1e-4 and 6.4e-3 m/s on the mixed
+// mesh, 2.4e-3 and 6.0e-3 with jittered nodes, 2.3e-3 and 3.1e-3 with rows shifted to 121
+// degrees, 2.7e-3 and 6.4e-2 at 129 (turned by 30 degrees too); the marks are 1e-4 and 1e-3
+// (measured while the mesh's wall cells ended each step with the velocity of their face fluxes;
+// with one velocity per cell the shifted rows leave 3.8e-3 and 5.4e-3 at 121 degrees and 4.7e-3
+// and 6.4e-2 at 129, the mixed mesh under 1e-4 and 6.5e-3, the jittered nodes as above). The
+// fastest cells of the wet runs stand at the foot of the slope (x = 200 m; on the mixed mesh at
+// the shallow west wall), those of the drying runs at the water's edge (x = 47 to 55 m).
 // - Meshes, wet: the rest differences now take the bed the mesh holds at each face
 //   (rest_level_difference), exact round every loop where the depth is linear within each cell
 //   and varies along the wind alone; that brought the mixed mesh from 1.6e-3 to 1.1e-4 (its
@@ -263,41 +261,18 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   depth at the edge, which grows without bound as the depth vanishes, a bound of its own.
 //   The level taken at the face crossing from each cell's level gradient in place of linear
 //   between the centres: mixed 5.0e-3, jittered 6.1e-3.
-// - Telescoping, wet: the fastest cell is the large cell south of the joint at the foot
-//   (x = 180-200 m, y = 0-20 m). Round a loop through the joint the face between two small cells
-//   and the face between two large cells cross the foot on the same line, x = 200 m, and each
-//   takes the middle of its line over its own face depth hk, the mean of its two cells' beds:
-//   1.98 m between the small cells (x = 195, 205 m), 1.96 m between the large ones (x = 190,
-//   210 m), where the bed is 2 m: the differences miss by 1 % of the stress's share there.
-//   The loop closes only where the two faces take the same depth (found by working the loop
-//   through). Over a bed rising linearly along the whole basin the grid leaves 4.5e-5 (wet), so
-//   it is the foot. Tried: the differences over the cells' own depths alone
-//   (a_i / h_i + a_n / h_n, no face depth): 4.7e-3 and 9.4e-3; the middle of the line over the
-//   depths of both sides carried to the face by the slope towards each cell's far neighbour
-//   (exact where the bed's slope changes at a face): 2.3e-3 and 6.7e-3.
-//   Worked through, the loops at the foot close where the face between the small cells and the
-//   face between the large ones take the same depth at x = 200 m: the joint faces carry the
-//   large cell's level along their offset by its driving gradient, which at rest is s / h_c,
-//   so the small cells beside a large one stand s a / h_c from it, and round the loop through
-//   the foot the lines over the cells' own depths cancel, leaving s 2 e (1/hk_small - 1/hk_large).
-//   Tried as an experiment (not kept): the middle of the line (2 e / hk) over the depth at the
-//   crossing with this fixture's own bed (2 m at x = 200 m) on every face along x: 1.0e-3 and
-//   1.9e-3 (the fastest cells at x = 190 m and, drying, at x = 90 m beside the joint along
-//   x = 100 m). So the two faces' depths at the foot are about half of it; what holds the rest
-//   was not found. The whole line over the depth integrated as on a mesh (the depth linear from
-//   each centre to the crossing, the crossing's bed that of the face, zbk): 3.3e-3 and 5.9e-3,
-//   the fastest cells at x = 90 m, where the joints along x = 100 m then miss, their faces
-//   carrying the large cell's level by s / h_c over the offset, not by the integral; the whole
-//   line integrated over this fixture's own bed: 2.3e-3 and 3.2e-3 (x = 110 and 90 m), the same.
-//   The current grows: the wet run leaves 3.4e-3 at 6 h (1.7e-3 with the foot's bed exact), so
-//   it is fed, not a transient the friction has yet to damp. The level's face values at the
-//   joints carried by the driving gradient (the level's and the stress's share the operator
-//   leaves out) in place of the level's alone: 3.4e-3 and 5.3e-3 at 3 h (1.2e-3 and 1.9e-3 with
-//   the foot's bed exact), so not that either.
+// - The telescoping grid, drying over a bed rising linearly along the whole basin (its water's
+//   edge then 20 m west of the joint along x = 100 m): 1.2e-2 m/s at x = 105 m, 9.4e-3 before the
+//   rule of joint_line_depth; round the loops at the corner where that joint meets the one along
+//   y = 20 m the rest differences miss by up to 5e-4 of the stress over half a small cell. Not
+//   found.
+// The telescoping grid (1.9e-3 and 2.7e-3, growing) passes since the face between two large
+// cells takes the middle of its line over the depth of the small cells' face across the joint on
+// the same line (joint_line_depth): 2.3e-7 and 5.6e-6 m/s; its case stands in
+// grid_zoo_run_test.cpp.
 TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
-  rising_bed_under_wind(test::zoo_kind("telescoping"), -0.5, 1e-4);
   for (const ZooKind& kind :
-       test::zoo_kinds({{"telescoping", "mixed", "nodes jittered"}, test::kZooShiftedRows})) {
+       test::zoo_kinds({{"mixed", "nodes jittered"}, test::kZooShiftedRows})) {
     SCOPED_TRACE(kind.name);
     rising_bed_under_wind(kind, 0.5, 1e-3, true);
   }

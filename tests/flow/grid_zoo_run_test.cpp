@@ -83,8 +83,9 @@ TEST_F(ZooRun, ASteadyWindTiltsTheBasinAtRest) {
 // over a flat bed: still water comes to rest within 1e-4 m/s where the bed stays 0.5 m below the
 // datum, and within 1e-3 m/s where its last 40 m rise above the datum (a drying shore).
 TEST_F(ZooRun, AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
-  for (const ZooKind& kind : test::zoo_kinds({{"cartesian", "triangles /", "triangles \\",
-                                               "triangles alternating", "quadrilaterals"}})) {
+  for (const ZooKind& kind :
+       test::zoo_kinds({{"cartesian", "telescoping", "telescoping turned 180", "triangles /",
+                         "triangles \\", "triangles alternating", "quadrilaterals"}})) {
     SCOPED_TRACE(kind.name);
     rising_bed_under_wind(kind, -0.5, 1e-4);
     rising_bed_under_wind(kind, 0.5, 1e-3);
