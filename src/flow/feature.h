@@ -142,9 +142,9 @@ void PVFC();
 // Ghost levels behind walls, flux boundaries and the cross-shore faces of dry cells from
 // their cells' levels and level gradients (after PVFC, and wherever levels move outside it).
 void flow_ghost_levels();
-// End of step: bounded cell velocities, water level eta, dry-cell velocities cleared, visk0,
-// the velocities of a mesh's cells beside walls from their face fluxes, flux-boundary check, ghost
-// velocities of level boundaries, structure adjustments.
+// End of step: bounded cell velocities (a mesh's rid of what no face flux sees), water level
+// eta, dry-cell velocities cleared, visk0, flux-boundary check, ghost velocities of level
+// boundaries, structure adjustments.
 void VELFACE_ETA();
 
 // Face fluxes of the pressure-correction step from the uhat, vhat, dcoef the arrays hold:

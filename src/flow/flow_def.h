@@ -180,6 +180,9 @@ struct FlowDef {
   // Predicted depth (m) and velocity (m/s) of the explicit predictor, allocated with the flow
   // arrays (0 until a prediction fills them).
   Array1<float> hpred, upred, vpred;
+  // End of the step on a mesh: how far each cell's velocity lies from the one its face fluxes
+  // give (m/s; 0 where not every face of the cell carries water): scratch of VELFACE_ETA.
+  Array1<float> dufaces, dvfaces;
   // Turbulent stress products vis h du/dx, vis h dv/dx, vis h du/dy, vis h dv/dy of the
   // cross-diffusion terms: scratch, allocated with the flow arrays.
   Array1<float> visdux, visdvx, visduy, visdvy;

@@ -1,5 +1,6 @@
 // End of the flow step: cell velocities bounded by the normal velocities of the cell's faces on
-// either side (Cartesian and telescoping grids), the water level, dry cells at rest, the face eddy
+// either side (Cartesian and telescoping grids) or rid of the part that no face flux sees
+// (meshes), the water level, dry cells at rest, the face eddy
 // viscosity kept for the transport steps, the current under breaking waves held back at the
 // edges of a mesh's wet area, the balance check of the flux boundaries and the ghost velocities of
 // the water-level boundaries.
@@ -12,6 +13,7 @@
 #include "boundary/feature.h"
 #include "coupling/steer_def.h"
 #include "flow/feature.h"
+#include "flow/flow_lib.h"
 #include "flow/wet_state.h"
 #include "grid/grid_def.h"
 #include "structures/feature.h"
@@ -46,6 +48,61 @@ bool face_velocity_range(int i, int dir_a, int dir_b, const Array2<float>& norma
   return any;
 }
 
+// Whether every face of wet cell i carries water: each neighbour a wet cell or a ghost (a wall,
+// whose face carries none and so holds the cell's velocity normal to it at zero, or an open
+// boundary, whose face carries what the boundary lets through). A face towards a dry cell is
+// closed only until the water beside it wets that cell.
+bool faces_carry_water(int i) {
+  const auto& f = flow_def;
+  const auto& g = grid_def;
+  for (int k = 1; k <= g.ncface(i); ++k) {
+    const int nb = g.cell2cell(i, k);
+    if (nb <= g.ncells && f.iwet(nb) != 1) return false;
+  }
+  return true;
+}
+
+// The part of each mesh cell's velocity that no face sees, taken out. With d_i the departure of
+// cell i's velocity from the one its face fluxes give (velocity_from_face_fluxes, exact for a
+// velocity that varies linearly over the cell), over the cells whose faces all carry water:
+//
+//   u_i <- u_i + (d_i - mean_nb d_nb) / 2
+//
+// The mode no face sees is the two triangles of a square moving in opposite directions,
+// u_i = +-a: each face takes the mean of its two sides and carries nothing, and the mode has no
+// gradient, so that neither the level nor the eddy viscosity damps it and only the bottom
+// friction, quadratic and weak at small speeds, would. For it d_i = -u_i and every neighbour of
+// a cell is of the other kind, d_nb = -d_i: the correction is d_i, and the mode goes whole.
+// A smooth velocity departs from its face fluxes' by about the cell's size squared times its
+// curvature (the faces carry the mean of their two sides), a departure that its neighbours
+// share to the same order, so the correction leaves it at fourth order. Taking the whole
+// departure instead (u_i = the face fluxes' velocity) smooths every curved velocity each step
+// like a viscosity of dx^2 / (4 dt), 2.5 m^2/s for 10 m cells at 10 s steps: a sloshing basin
+// kept a twentieth to a hundredth of the Cartesian grid's current after an hour, and Thacker's
+// oscillation in a bowl lost accuracy at its shore. The neighbours' mean counts those whose faces
+// all carry water (the others have no departure); a cell with none keeps its velocity.
+void take_out_unseen_velocity() {
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  const int n = g.ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    if (f.iwet(i) != 1 || !faces_carry_water(i)) continue;
+    float mu = 0.0f, mv = 0.0f;
+    int m = 0;
+    for (int k = 1; k <= g.ncface(i); ++k) {
+      const int nb = g.cell2cell(i, k);
+      if (nb > n || !faces_carry_water(nb)) continue;
+      mu += f.dufaces(nb);
+      mv += f.dvfaces(nb);
+      ++m;
+    }
+    if (m == 0) continue;
+    f.u(i) += 0.5f * (f.dufaces(i) - mu / static_cast<float>(m));
+    f.v(i) += 0.5f * (f.dvfaces(i) - mv / static_cast<float>(m));
+  }
+}
+
 void bound_velocities_and_level() {
   auto& f = flow_def;
   const auto& g = grid_def;
@@ -69,9 +126,20 @@ void bound_velocities_and_level() {
         f.u(i) = std::min(std::max(f.u(i), lo), hi);
       if (face_velocity_range(i, kNorth, kSouth, g.fny, lo, hi))
         f.v(i) = std::min(std::max(f.v(i), lo), hi);
+    } else {
+      // A mesh cell's departure from the velocity of its face fluxes (take_out_unseen_velocity).
+      float du = 0.0f, dv = 0.0f;
+      float uc = f.u(i), vc = f.v(i);
+      if (faces_carry_water(i) && velocity_from_face_fluxes(i, uc, vc)) {
+        du = uc - f.u(i);
+        dv = vc - f.v(i);
+      }
+      f.dufaces(i) = du;
+      f.dvfaces(i) = dv;
     }
     f.eta(i) = level_of(f.p(i));
   }
+  if (!structured) take_out_unseen_velocity();
 }
 
 // Breaking waves on a mesh: the current relative to the wave mass-flux velocity (us, vs) keeps

@@ -590,4 +590,17 @@ double level_with_no_transfer(int i);
 // at the level it reaches, and is wet as well.
 void wet_the_front();
 
+// The velocity (u, v) of mesh cell i that its face fluxes give, exact for every velocity that
+// varies linearly over the cell (face_velocity.cpp): each face's normal velocity
+// flux / (hk ds) less the part of the cell's velocity gradient (dux, duy, dvx, dvy) between the
+// centroid and the face's midpoint, solved over the faces in the least-squares sense,
+//   (sum_k ds_k n_k n_k^T) u_c = sum_k ds_k n_k (w_k - (G r_k) . n_k).
+// False, (u, v) untouched, where the faces' normals do not span the plane (kParallelFaces).
+bool velocity_from_face_fluxes(int i, float& u, float& v);
+// The least ratio det / trace^2 of the faces' normal matrix above that counts as regular: the
+// ratio is 1/4 for any cell whose normals are spread evenly (a square, an equilateral
+// triangle) and 0 for faces all parallel; 1e-5 lies a hundred times above the rounding of
+// single-precision sums.
+inline constexpr float kParallelFaces = 1.0e-5f;
+
 }  // namespace zor

@@ -50,6 +50,8 @@ void HYDRO_ALLOC() {
   // cross-diffusion terms.
   for (auto* a : {&f.hpred, &f.upred, &f.vpred, &f.visdux, &f.visdvx, &f.visduy, &f.visdvy})
     a->resize(n, 0.0f);
+  // The end of the step's scratch on a mesh.
+  for (auto* a : {&f.dufaces, &f.dvfaces}) a->resize(n, 0.0f);
 
   f.vis.resize(n, 0.0f);
   for (auto* a : {&f.visk0, &f.visk}) a->resize(n, nf, 0.0f);
@@ -113,6 +115,7 @@ void HYDRO_DEALLOC() {
         &f.visdux, &f.visdvx, &f.visduy, &f.visdvy})
     a->clear();
   f.omanbratio.clear();
+  for (auto* a : {&f.dufaces, &f.dvfaces}) a->clear();
 }
 
 }  // namespace zor

@@ -4,8 +4,8 @@
 //
 // The cases are disabled so that the test program passes while they fail; run them with
 //   test_flow --gtest_filter='ZooFault.*' --gtest_also_run_disabled_tests
-// An air pressure rising eastwards, a uniform air pressure, a steady wind and the bay under its
-// west wind run on every kind now: their cases stand in grid_zoo_run_test.cpp.
+// An air pressure rising eastwards, a uniform air pressure, a steady wind, the seiche's end and
+// the bay under its west wind run on every kind now: their cases stand in grid_zoo_run_test.cpp.
 #include <gtest/gtest.h>
 
 #include "flow/grid_zoo_run.h"
@@ -27,133 +27,16 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
                                                   "mixed turned 90",
                                                   "nodes jittered turned 180"};
 
-// The seiche of 2 h at 10 s steps runs through on every mesh but leaves 8.5e-4 m/s with rows
-// shifted to 121 degrees, 8.6e-4 at 129 (turned by 30 degrees too), 6.5e-4 on the triangles
-// cut one way ("/" or "\"), 8.3e-4 alternating (turned too), 8.5e-4 jittered (turned too),
-// 9.3e-4 mixed (turned too), where the grids of rectangles leave 2.8e-5 (Cartesian) to 1.9e-4
-// (telescoping). While the mesh's wall cells ended each step with the velocity of their face
-// fluxes (a second velocity beside the solved one, since taken out): 1.27e-3, 1.67e-3, 1.41e-3,
-// 5.2e-4, 5.7e-4, 5.2e-4. The findings below up to the last item were made in that state.
-//
-// What is left is a steady circulation, not the seiche: the implicit steps damp the seiche
-// (a period of 72 s) within minutes, while a current without a level gradient is damped by the
-// bottom friction alone, which is quadratic and weak at these speeds (on the triangles cut "/":
-// 2.0e-3 m/s at 0.5 h, 1.7e-3 at 1 h, 1.4e-3 at 2 h, 1.1e-3 at 4 h). It is made while the
-// seiche is strong, and mostly by the advection of momentum: without the advection terms every
-// one of these meshes leaves 1.2e-4 to 1.6e-4, and a tilt ten times smaller leaves 35 times
-// less. On triangles cut one way the two triangles of a square take their upwind neighbour at
-// different distances and through faces of different lengths, so a current along x that
-// changes along x speeds them up differently: a shear from cell to cell, and at the walls,
-// which the two kinds of triangle touch on opposite sides of the basin, a circulation.
-// Tried, on the triangles cut "/":
-// - without the velocities of the mesh's wall cells taken from their face fluxes at the end of
-//   each step: 6.6e-4 (a current of up to 1.4e-3 along all four walls goes, two gyres of
-//   3e-4 to 5e-4 stay), but 7.6e-4 alternating, 7.7e-4 jittered, 8.6e-4 mixed, 8.5e-4 and
-//   8.9e-4 with shifted rows; and the steady wind then leaves 1.7e-4 (two corner triangles
-//   moving at each other across their common face, each normal to its wall: a pair no face
-//   flux sees) to 2.9e-4 (the wall rows of the jittered mesh);
-// - the predicted fluxes with the values carried along the faces' offsets: 1.6e-3, with the
-//   correction's skewness terms as well the same;
-// - the advection by the bounded higher-order schemes: 1.9e-3 (GAMMA), 2.1e-3 (CUBISTA); and
-//   without the wall cells' velocities from their fluxes: 6.5e-4 (GAMMA), 7.1e-4 (HYBRID),
-//   6.6e-4 (the default) and 7.8e-4 with the upwind cell's value carried to each mesh face by
-//   its gradient (linear upwind), so the upwind scheme's own diffusion is not the cause;
-// - without those velocities, the level's difference across a mesh face taken between the
-//   points where the normal through the face's middle meets the cells (the values carried
-//   along the offsets by the driving gradient) in the predicted fluxes alone: 7.8e-4;
-// - neither the eddy viscosity (none: 6.6e-4), the wall friction (none: 6.5e-4) nor the
-//   mixing terms (none: 7.2e-4) change it; the steps' length does (2 s: 1.3e-3, 5 s: 9.1e-4,
-//   20 s: 4.9e-4), as the seiche lives longer where the steps damp it less.
-// Found later, on the triangles cut "/" (the four numbers: "/", alternating, rows at 129 degrees,
-// jittered):
-// - Without the wall cells' velocities from their fluxes, what is left is mostly a mode at the
-//   scale of the cells: the two triangles of a square move in opposite directions, about
-//   (1.5, 3)e-4 m/s and its negative, roughly along their common diagonal, over a mean flow
-//   (the gyres) of 1e-4. Such a pair passes nothing through any face (the face takes the mean
-//   of its two sides) and has no Green-Gauss gradient, so neither the level, the face fluxes nor
-//   the eddy viscosity see it, and the bottom friction alone damps it (weeks at 3e-4 m/s). It is
-//   made in the first three minutes, while the seiche is strong: 3e-4 m/s (root mean square
-//   over the squares) at 3 min with the convection, 6e-5 with the convection off and the
-//   diffusion kept; it then stays (1.2e-4 and 2.1e-4 for its two components at 2 h).
-// - The first steps already move water across the basin (the case below): on "/" the current
-//   across is 8.5 % of the current along at 20 s, with the advection off as well; at 1 s steps
-//   the flux through the faces along x is a third of that at 10 s. A share of the velocity
-//   relaxation moves it (0.5: 5.5 %, 0.8: 8.2 %, 1.0: 10 % on "/"), the seiche's end hardly
-//   (1.35e-3, 1.41e-3, 1.44e-3); the skewness correction off leaves it as it is.
-// - Unchanged or worse: the cell's own term taken with the sum of its face fluxes on the
-//   diagonal (the conservative form; 1.49e-3, 4.9e-4, 1.65e-3, 5.6e-4), so the fluxes' continuity
-//   defect is not the source; the wall ghosts' velocities mirrored along the face normal for the
-//   momentum's face terms (bit for bit the same: a wall face carries no flux, and the velocity
-//   gradients do not read the ghosts); the upwind value carried to the face's midpoint by its
-//   gradient (1.63e-3, 6.9e-4, 1.78e-3, 9.3e-4); the convection written as the gradient of the
-//   kinetic energy and the vorticity term (explicit: 4.6e-4, 4.7e-4, 2.4e-2, 9.8e-4); the
-//   convection off with the diffusion kept (4.7e-4, 1.2e-4, 6.2e-4, 1.6e-4; without the wall
-//   cells' velocities 1.7e-4, 2.7e-4, 1.7e-4, 1.8e-4); the level's operator iterated to its
-//   fixed point at the start and in every forming (the same).
-// When it grew, found by running this case (the program on the zoo's files, one thread, the
-// fastest cell at 2 h; "/", alternating, rows at 129 degrees, jittered) on the history:
-// - From 2026-12-16 (a726b478) through the face-rule work to 15906d9d the triangles cut "/" leave
-//   7.25e-4, bit for bit the same at the output nodes in every commit tried (97406c70, 8a7443c5,
-//   15906d9d), and the other meshes more: 1.82e-3 alternating, 2.26e-3 at 129 degrees (2.84e-3
-//   at a726b478), 2.43e-3 jittered. No commit before leaves 3.4e-4 on "/" in this case.
-// - 65243c99 (15906d9d's child) doubles "/" to 1.42e-3 and brings the others down: 5.1e-4
-//   alternating, 5.7e-4 jittered; at 129 degrees the seiche then stopped ("Model is divergent",
-//   the v momentum's residual at cell 193). Everything after keeps "/" at 1.35e-3 to 1.41e-3
-//   (939938b5, and main at 41f87bb1: 1.35e-3, 5.2e-4, 1.17e-3, 8.4e-4).
-// That commit made two changes for meshes, measured apart on main:
-// - the wall cells' velocities taken from their face fluxes at the end of the step: without
-//   them 6.5e-4, 8.3e-4, 8.6e-4, 8.5e-4. This is what doubled "/" (and "\"): a current along the
-//   walls, which the triangles of "/" touch with opposite shapes on opposite sides. Taking only
-//   the velocity's component normal to the wall from the fluxes, the solved one along the wall
-//   kept: 1.11e-3, 7.3e-4, 1.06e-2, 8.3e-4.
-//   Without them on main every mesh leaves 6.5e-4 to 9.3e-4 (121 degrees 8.5e-4, mixed 9.3e-4),
-//   the worst of the meshes 9.3e-4 against 1.35e-3 with them, and every other case of
-//   test_flow passes but one: the still basin's mesh under an air pressure rising by 0.1 and
-//   1 Pa/m (StillBasinForcing) moves at 3.6e-5 m/s at 1 h, above that test's 2e-5 (5e-6 with
-//   them). The zoo's still-water cases (pressure, wind, met stations, the rising bed, the bay,
-//   the hot start) all pass without them (the steady wind above did not, when measured
-//   earlier); they are now out, and that test's bound is 5e-5 at 1 h.
-// - the skewness-corrected face value between two wet polygon cells bounded only against gross
-//   overshoots: bounded again by the two cells' values, 1.32e-3, 1.74e-3, 2.16e-3, 2.33e-3. The
-//   wider bound is what brought the other meshes down 3 to 4 times; it leaves "/" as it was.
-// So no state of the history meets 4e-4 on every mesh: before 65243c99 the irregular meshes
-// leave 4 to 6 times it, after it "/" 3.5 times. Every deep cell's velocity taken from its face
-// fluxes (a diagnostic only: a second velocity in every cell) leaves 5.1e-5 alternating,
-// 1.1e-4 and 2.1e-4 with shifted rows, but 6.2e-4 on "/" and "\", 8.4e-4 mixed and 1.3e-3
-// jittered: on those the leftover is not only a mode the face fluxes do not see.
-// With one velocity per cell (the state of the first paragraph), a drag of each wet mesh cell
-// whose neighbours are wet towards the velocity of its face fluxes, taken implicitly in its
-// momentum,
-//   sp -= a h A/dt,  su += a h A/dt u_f,  u_f = (1/A) sum_k (F_k / hk_k) r_k,
-// zero for any uniform velocity (the faces give it back exactly), damps the mode the faces do
-// not see. The seiche's leftover at 2 h for a = 1, 0.3, 0.1, 0.03, 0.01, 0.003 (121 degrees,
-// 129, cut one way, alternating, jittered, mixed; turned alike):
-//   a = 1:      2.7e-4, 4.2e-4, 4.4e-4, 5.4e-5, 1.19e-3, 8.1e-4
-//   a = 0.3:    1.2e-4, 2.3e-4, 4.2e-4, 9.9e-5, 1.05e-3, 6.6e-4
-//   a = 0.1:    7.5e-5, 1.7e-4, 3.6e-4, 1.3e-4, 8.5e-4,  4.5e-4
-//   a = 0.03:   1.2e-4, 2.0e-4, 2.6e-4, 1.4e-4, 5.9e-4,  3.3e-4
-//   a = 0.01:   1.5e-4, 2.2e-4, 3.2e-4, 1.4e-4, 5.6e-4,  2.8e-4
-//   a = 0.003:  1.8e-4, 2.4e-4, 3.6e-4, 2.0e-4, 4.9e-4,  2.9e-4
-// The mode goes at any strength (a drag of an hour's time scale suffices: nothing else damps
-// it), but the jittered nodes keep 4.9e-4 to 1.2e-3, more the stronger the drag: on an
-// irregular cell u_f departs from a velocity that varies linearly by the cell's size times the
-// gradient, and the drag pulls the solved velocity towards that departure. With a = 0.01 every
-// case of ZooRun and StillBasinForcing passed, and the first steps' current across moved by
-// under 2 % of itself (grids of rectangles untouched: the drag acts on meshes alone). Not kept:
-// a time scale chosen from these runs, and still above 4e-4 on the jittered nodes.
-TEST_F(ZooFault, DISABLED_ASeicheDiesDownOnEveryMesh) {
-  for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, kTriangleMeshes}))
-    seiche(kind);
-}
-
 // The seiche's first two steps move water across the basin on every mesh of triangles: the
-// current across its axis is 3.7 % of the current along it (root mean square over the cells)
-// with rows shifted to 121 degrees, 5.9 % at 129 (turned by 30 degrees too), 8.5 % on the
-// triangles cut one way, 2.7 % alternating, 3.3 % jittered, 2.8 % mixed (each turned too),
-// against below 0.01 % on the Cartesian grid (measured while the mesh's wall cells ended each
-// step with the velocity of their face fluxes; with one velocity per cell, the wall cells'
-// solved velocity counted, 5.4 %, 8.2 %, 17.8 %, 3.7 %, 5.5 %, 4.4 %). It is linear (the same
-// with the advection off) and comes with the steps' length; see the seiche's case above. On the
+// current across its axis is 4.2 % of the current along it (root mean square over the cells)
+// with rows shifted to 121 degrees, 6.6 % at 129 (turned by 30 degrees too), 16.6 % on the
+// triangles cut one way, 1.4 % alternating, 3.2 % jittered, 2.7 % mixed (each turned too),
+// against below 0.01 % on the Cartesian grid. Those are the figures with the part of each mesh
+// cell's velocity that no face flux sees taken out at the end of the first step; without it
+// 5.4 %, 8.2 %, 17.8 %, 3.7 %, 5.5 %, 4.4 %, and while the mesh's wall cells ended each step with
+// the velocity of their face fluxes 3.7 %, 5.9 %, 8.5 %, 2.7 %, 3.3 %, 2.8 % (the findings
+// below were made in that state). It is linear (the same with the advection off) and comes
+// with the steps' length. On the
 // triangles cut "/", after one step of 10 s with the advection off, the level itself is tilted
 // across the basin: a plane fitted by least squares to the levels within 15 m of each cell between
 // x = 40 and 60 m, y = 30 and 50 m, falls northwards at 15 % of its slope along x (-8.8e-4
@@ -198,14 +81,17 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 }
 
 // The basin over a bed rising to the shore under an offshore wind of 20 m/s (3 h) leaves, with
-// the bed 0.5 m below the datum at the shore and above it: 1.1e-4 and 6.4e-3 m/s on the mixed
-// mesh, 2.4e-3 and 6.0e-3 with jittered nodes, 2.3e-3 and 3.1e-3 with rows shifted to 121
-// degrees, 2.7e-3 and 6.4e-2 at 129 (turned by 30 degrees too); the marks are 1e-4 and 1e-3
-// (measured while the mesh's wall cells ended each step with the velocity of their face fluxes;
-// with one velocity per cell the shifted rows leave 3.8e-3 and 5.4e-3 at 121 degrees and 4.7e-3
-// and 6.4e-2 at 129, the mixed mesh under 1e-4 and 6.5e-3, the jittered nodes as above). The
-// fastest cells of the wet runs stand at the foot of the slope (x = 200 m; on the mixed mesh at
-// the shallow west wall), those of the drying runs at the water's edge (x = 47 to 55 m).
+// the bed 0.5 m below the datum at the shore and above it: 5.4e-3 m/s on the mixed mesh where
+// the shore dries (6e-6 where it stays wet: passing), 9.9e-4 and 5.1e-3 with jittered nodes,
+// 9.4e-4 and 1.6e-3 with rows shifted to 121 degrees, 1.1e-3 and 6.3e-2 at 129 (turned by 30
+// degrees too); the marks are 1e-4 and 1e-3. Those are the figures with the part of each mesh
+// cell's velocity that no face flux sees taken out at the end of each step; without it the
+// shifted rows left 3.8e-3 and 5.4e-3 at 121 degrees and 4.7e-3 and 6.4e-2 at 129, the mixed
+// mesh under 1e-4 and 6.5e-3, the jittered nodes 2.4e-3 and 6.0e-3, and while the mesh's wall
+// cells ended each step with the velocity of their face fluxes 2.3e-3 and 3.1e-3 at 121
+// degrees, 2.7e-3 and 6.4e-2 at 129, 1.1e-4 and 6.4e-3 mixed (the findings below were made in
+// those states). The fastest cells of the wet runs stand at the foot of the slope (x = 200 m),
+// those of the drying runs at the water's edge (x = 47 to 55 m).
 // - Meshes, wet: the rest differences now take the bed the mesh holds at each face
 //   (rest_level_difference), exact round every loop where the depth is linear within each cell
 //   and varies along the wind alone; that brought the mixed mesh from 1.6e-3 to 1.1e-4 (its
@@ -285,17 +171,25 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
 }
 
 // The still basin under a steady wind of 20 m/s for a day at steps of 120 s, every mesh turned
-// by 0, 30, 90 and 180 degrees: the fastest cell moves at 0.6-2.4e-6 m/s at 2 h, 1.8-6.4e-6 at
-// 6 h, 4.0-14e-6 at 12 h and 0.9-2.8e-5 at 24 h on the meshes with triangles, about doubling
-// from 12 to 24 h: a current fed at a steady rate, some 2e-10 m/s^2, which the friction,
-// quadratic, answers only at speeds of about 4e-4 m/s. On the quadrilaterals it hardly grows
-// (0.8e-6 at 2 h, 1.1-4.0e-6 at 24 h). The rest differences taken with the depth linear between
-// the centres (the state before the bed at the face crossing) gave the same within 15 % on every
-// mesh, so it is not their loop sums. The rate, about 1e-7 of the stress over the depth (5e-4
-// m/s^2), is that of single-precision rounding of the balance between the cells' share of the
-// stress and the level's gradient; on triangles the two cells of a square can move against
-// each other without any face flux or level gradient seeing it (ASeicheDiesDownOnEveryMesh),
-// so such a remainder is damped by the friction alone.
+// by 0, 30, 90 and 180 degrees: the fastest cell moves at 2.0-5.0e-7 m/s at 2 h and
+// 3.2e-7-2.9e-6 at 24 h, growing on most meshes and turns, by up to 6 times (on the triangles
+// cut "/" from 5.0e-7 to 2.9e-6, on the quadrilaterals turned by 30 degrees from 2.6e-7 to
+// 1.2e-6), hardly with shifted rows, at a few 1e-11 m/s^2. Those are the figures with the part of
+// each mesh cell's velocity that no face flux sees taken out at the end of each step
+// (grid_zoo_run_test.cpp, ASeicheDiesDownOnEveryKind). Before, the meshes with triangles left
+// 0.6-4.8e-6 at 2 h and 0.9-5.9e-5 at 24 h, about doubling from 12 to 24 h: a current fed at a
+// steady rate, some 2e-10 m/s^2, which the friction, quadratic, answers only at speeds of about
+// 4e-4 m/s; the quadrilaterals 0.8e-6 at 2 h, 1.1-4.0e-6 at 24 h. The rest differences taken with
+// the depth linear between the centres (the state before the bed at the face crossing) gave the
+// same within 15 % on every mesh, so it is not their loop sums. The rate, about 1e-7 of the stress
+// over the depth (5e-4 m/s^2), was that of single-precision rounding of the balance between the
+// cells' share of the stress and the level's gradient; on triangles the two cells of a square
+// moved against each other without any face flux or level gradient seeing it, so such a
+// remainder was damped by the friction alone. Taking each mesh cell's whole departure from its
+// face fluxes' velocity out at the end of each step (in place of the part no face sees) keeps
+// every mesh and turn within 2-5e-7 through the day, not growing, but smooths every curved
+// velocity like a viscosity of dx^2 / (4 dt) (flow_end_step.cpp). What still grows, on the
+// quadrilaterals (which have no such mode) as on the triangles, was not found.
 TEST_F(ZooFault, DISABLED_ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh) {
   for (const char* name :
        {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",

@@ -31,8 +31,18 @@ TEST_F(ZooRun, ALakeAtRestStaysAtRestOnEveryKind) {
     for (const ZooKind& kind : test::grid_zoo()) lake_at_rest(kind, b);
 }
 
-TEST_F(ZooRun, ASeicheDiesDownOnTheGridsOfRectangles) {
-  for (const ZooKind& kind : test::zoo_kinds({kRectangles})) seiche(kind);
+// What a seiche leaves after two hours is a circulation that only the bottom friction damps,
+// quadratic and weak at these speeds. On a mesh of triangles the momentum makes, while the
+// seiche is strong, a mode at the scale of the cells that no face sees: the two triangles of a
+// square moving in opposite directions, so that every face takes the mean of an "up" and a
+// "down" cell and carries nothing. With that part of each mesh cell's velocity taken out at the
+// end of every step (flow_end_step.cpp) the fastest cell at 2 h moves at 1.4e-4 m/s on the
+// triangles cut one way, 5.3e-5 with jittered nodes, 1.4e-5 on the mixed mesh, 1.3e-5 on the
+// quadrilaterals, 5e-6 on the triangles cut alternately and below 1e-6 with shifted rows,
+// where the meshes with triangles left 6.5e-4 to 9.3e-4; the grids of rectangles leave 2.8e-5
+// (Cartesian) to 2.2e-4 (telescoping).
+TEST_F(ZooRun, ASeicheDiesDownOnEveryKind) {
+  for (const ZooKind& kind : test::grid_zoo()) seiche(kind);
 }
 
 TEST_F(ZooRun, ASeicheStartsAlongItsAxisOnTheGridsOfRectangles) {
@@ -90,19 +100,22 @@ TEST_F(ZooRun, AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
     rising_bed_under_wind(kind, -0.5, 1e-4);
     rising_bed_under_wind(kind, 0.5, 1e-3);
   }
+  // The mixed mesh where the bed stays below the datum (6e-6 m/s); where the shore dries it
+  // does not yet come to rest (grid_zoo_faults_run_test.cpp).
+  rising_bed_under_wind(test::zoo_kind("mixed"), -0.5, 1e-4);
 }
 
 // The same basin all wet on the meshes whose nodes move: meshed as a mesh generator meshes a bed
 // with a break of slope, its nodes at the foot (x = 200 m) kept on the break line, each element
 // holds a bed that varies along the wind alone, and the water comes to rest within 1e-4 m/s
-// (measured 2.5-6.8e-5; the mixed mesh's nodes do not move).
+// (measured 2.5-6.8e-5).
 // Where the mesh ignores the break, the elements whose nodes straddle the foot hold the plane
 // through them, which slopes across the wind too: over such a bed the stress over the depth
 // has a curl that no level balances, and still water circulates in any model. That is the
 // discrete bed, not the flow: the same meshes rest within 1e-4 m/s when they honour the break.
 // The current then stays below the speed the bed's own circulation reaches without friction
 // (bed_circulation_speed, from the mesh's nodes alone: 6.0e-3 m/s jittered, 8.5e-3 and
-// 1.1e-2 with rows shifted to 121 and 129 degrees; measured 2.4e-3, 3.8e-3, 4.7e-3).
+// 1.1e-2 with rows shifted to 121 and 129 degrees; measured 9.9e-4, 9.4e-4, 1.1e-3).
 TEST_F(ZooRun, AnOffshoreWindOverARisingBedMeshedAlongItsFootLeavesTheWaterAtRest) {
   for (const ZooKind& kind : test::zoo_kinds({test::kZooShiftedRows, test::kZooJittered})) {
     SCOPED_TRACE(kind.name);
@@ -113,25 +126,32 @@ TEST_F(ZooRun, AnOffshoreWindOverARisingBedMeshedAlongItsFootLeavesTheWaterAtRes
                                                (3.0 - 0.5 * 0.25) * 3600.0);
     rising_bed_under_wind(kind, -0.5, bound);
   }
-  rising_bed_under_wind(test::zoo_kind("mixed"), -0.5, 1e-4);
 }
 
-// The still basin under a steady wind of 20 m/s for a day at steps of 120 s, on meshes of each
-// cut turned by 0, 30, 90 and 180 degrees: at rest within 1e-4 m/s at 2 h, and still within it
-// at 6, 12 and 24 h (whether the fastest cell stops speeding up, grid_zoo_faults_run_test.cpp).
-TEST_F(ZooRun, ADayOfSteadyWindLeavesTheBasinNearRestOnTheMeshes) {
+// The still basin under a steady wind of 20 m/s for a day at steps of 120 s, every mesh at one
+// of the turns 0, 30, 90 and 180 degrees: at rest within 1e-5 m/s at 2, 6, 12 and 24 h. The
+// cells' share of the stress and the level's gradient balance to the rounding of single
+// precision; on triangles a remainder that set the two cells of a square moving against each
+// other went unseen by every face and grew at some 2e-10 m/s^2 through the day (up to
+// 5.9e-5 m/s at 24 h). With the part of each mesh cell's velocity that no face flux sees taken
+// out at the end of each step, every mesh at every turn keeps its fastest cell within 2.9e-6 m/s
+// at 24 h (whether it still grows: grid_zoo_faults_run_test.cpp).
+TEST_F(ZooRun, ADayOfSteadyWindLeavesTheBasinNearRestOnEveryMesh) {
   struct Turned {
     const char* name;
     double turn;
   };
-  for (const Turned& t : {Turned{"mixed", 0.0}, Turned{"triangles /", 30.0},
-                          Turned{"rows shifted 129 deg", 90.0}, Turned{"nodes jittered", 180.0}}) {
+  for (const Turned& t :
+       {Turned{"triangles /", 30.0}, Turned{"triangles \\", 180.0},
+        Turned{"triangles alternating", 90.0}, Turned{"rows shifted 121 deg", 0.0},
+        Turned{"rows shifted 129 deg", 90.0}, Turned{"nodes jittered", 180.0},
+        Turned{"quadrilaterals", 30.0}, Turned{"mixed", 0.0}}) {
     ZooKind kind = test::zoo_kind(t.name);
     kind.turn = t.turn;
     kind.name += fmt::format(" turned {}", t.turn);
     const std::vector<double> v = a_day_of_wind(kind, 120);
     for (std::size_t m = 0; m < v.size(); ++m)
-      EXPECT_LT(v[m], 1e-4) << kind.name << ": the fastest cell at the mark " << m + 1;
+      EXPECT_LT(v[m], 1e-5) << kind.name << ": the fastest cell at the mark " << m + 1;
   }
 }
 

@@ -1076,6 +1076,7 @@ TEST(EndOfStepThreads, SameBitsWithOneAndFourThreadsOnThreeGridKinds) {
       auto& f = flow_def;
       f.visk0.resize(g.ncellstot, g.nmaxfaces, 0.0f);
       f.eta.resize(g.ncellstot, 0.0f);
+      for (auto* a : {&f.dufaces, &f.dvfaces}) a->resize(g.ncellstot, 0.0f);
       // An uneven state: every third cell dry, fluxes and velocities from smooth functions.
       for (int i = 1; i <= g.ncellstot; ++i) {
         f.u(i) = std::sin(0.7f * i);
@@ -1112,14 +1113,16 @@ TEST(EndOfStepThreads, SameBitsWithOneAndFourThreadsOnThreeGridKinds) {
 
 // Two unit squares side by side, cell 1 on [0, 1] x [0, 1], cell 2 on [1, 2] x [0, 1]; faces
 // in the order south, east, north, west (cell 1's east face and cell 2's west face are shared,
-// the other six lead to ghost cells). Still water 1 m deep, no fluxes.
+// the other six lead to ghost cells). Still water 1 m deep, no fluxes, no velocity gradients.
 void make_two_square_mesh() {
   test::make_mesh({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}, {{1, 2, 5, 4}, {2, 3, 6, 5}});
   const auto& g = grid_def;
   const int nt = g.ncellstot, mf = g.nmaxfaces;
   auto& f = flow_def;
-  for (auto* a : {&f.u, &f.v, &f.us, &f.vs, &f.p, &f.h, &f.eta}) a->resize(nt, 0.0f);
-  for (auto* a : {&f.hk, &f.visk, &f.visk0}) a->resize(nt, mf, 0.0f);
+  for (auto* a : {&f.u, &f.v, &f.us, &f.vs, &f.p, &f.h, &f.eta, &f.dux, &f.duy, &f.dvx, &f.dvy,
+                  &f.dufaces, &f.dvfaces})
+    a->resize(nt, 0.0f);
+  for (auto* a : {&f.hk, &f.visk, &f.visk0, &f.flux}) a->resize(nt, mf, 0.0f);
   f.p.fill(9.81f);
   f.h.fill(1.0f);
   f.hk.fill(1.0f);
@@ -1165,6 +1168,13 @@ TEST(EndOfStepBreaking, NormalCurrentTowardsBoundariesAndDryCellsKeepsATenthOnMe
     f.us(1) = 0.2f;
     f.vs(1) = 0.1f;
     f.u(2) = 0.5f;
+    // Each cell's faces carry its own velocity, so that the end of the step, which takes out of
+    // a mesh cell's velocity what departs from its face fluxes' velocity, finds nothing to take
+    // out, and the damping alone moves it.
+    for (int i = 1; i <= 2; ++i)
+      for (int k = 1; k <= grid_def.ncface(i); ++k)
+        f.flux(i, k) =
+            grid_def.ds(i, k) * (f.u(i) * grid_def.fnx(i, k) + f.v(i) * grid_def.fny(i, k));
     VELFACE_ETA();
     EXPECT_NEAR(f.u(1), k.u1, 1e-6f) << k.what;
     EXPECT_NEAR(f.v(1), k.v1, 1e-6f) << k.what;

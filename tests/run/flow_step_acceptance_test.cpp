@@ -759,8 +759,8 @@ TEST_F(FlowSteps, TinyVelocityLimitHalvesTheStepSevenTimesThenStops) {
 // tilt and the current fall by some 29 %, 0.13 m/s of the current's 0.443. Three levels (second
 // order) damp far less. Measured, the bounds a little above (the scheme is to stay at least
 // this accurate): the largest level error 0.0752 m (Cartesian), 0.0911 m (telescoping; its
-// 100 m cells hold the shoreline), 0.0792 m (triangles), 0.0444 m (Cartesian, three levels); the
-// mean current within 0.146, 0.131, 0.142 and 0.060 m/s of the exact one; the water kept within
+// 100 m cells hold the shoreline), 0.0746 m (triangles), 0.0444 m (Cartesian, three levels); the
+// mean current within 0.146, 0.131, 0.135 and 0.060 m/s of the exact one; the water kept within
 // 4e-9 of itself.
 constexpr double kBowlH0 = 1.0, kBowlA = 800.0, kBowlE = 80.0, kBowlX0 = 1000.0, kBowlY0 = 900.0;
 
