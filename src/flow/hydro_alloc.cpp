@@ -84,6 +84,9 @@ void size_flow_scratch() {
   auto& ev = f.eddyviswork;
   ev.wallcells.resize(grid_def.ncells, 0);
   ev.narrowcells.resize(grid_def.ncells, 0);
+  ev.wallvis.resize(grid_def.ncells, 0.0f);
+  ev.behindvis.resize(n, 0.0f);
+  ev.narrowvis.resize(grid_def.ncells, 0.0f);
   const int maxthr = std::max(omp_get_max_threads(), omp_get_num_procs());
   ev.nwall.assign(maxthr + 1, 0);
   ev.nnarrow.assign(maxthr + 1, 0);
