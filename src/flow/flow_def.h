@@ -169,6 +169,7 @@ struct FlowDef {
   Array1<int> givendraw;
   // The wet cells whose iterate holds no water, in increasing order (capacity ncells).
   std::vector<int> unheld;
+  std::vector<float> unheldshare;  // the share of each of them in a sweep of the cut
   // The eddy viscosity's wall and narrow cells, and the wall distance's index of the dry cells
   // (the latter reserved only for the mixing-length model, which alone asks the distance).
   EddyVisWork eddyviswork;

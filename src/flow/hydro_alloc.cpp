@@ -79,6 +79,8 @@ void size_flow_scratch() {
   f.givendraw.resize(n, 0);
   f.unheld.clear();
   f.unheld.reserve(capacity);
+  f.unheldshare.clear();
+  f.unheldshare.reserve(capacity);
   // The eddy viscosity's cells, and thread counts for as many threads as the machine has, so
   // that a later change of the thread count allocates nothing.
   auto& ev = f.eddyviswork;
@@ -97,6 +99,7 @@ void HYDRO_DEALLOC() {
   auto& f = flow_def;
   for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2, &f.structcells, &f.givendraw}) a->clear();
   f.unheld = {};
+  f.unheldshare = {};
   f.wetdrywork = WetDryWork{};
   f.volumework = VolumeWork{};
   f.eddyviswork = EddyVisWork{};
