@@ -55,6 +55,10 @@ struct VolumeWork {
 // flagged as wet between dry cells (iwetdry2); per cell (ncells) and per thread.
 struct EddyVisWork {
   Array1<int> wallcells, narrowcells;
+  // New values of the wall cells (by their place in wallcells), of the cells behind walls (by
+  // cell number) and of the narrow cells (by their place in narrowcells): each pass forms them
+  // all from the field as it stood, then sets them.
+  Array1<float> wallvis, behindvis, narrowvis;
   std::vector<int> nwall, nnarrow;  // per thread, then the offsets of each thread's cells
 };
 
@@ -165,6 +169,7 @@ struct FlowDef {
   Array1<int> givendraw;
   // The wet cells whose iterate holds no water, in increasing order (capacity ncells).
   std::vector<int> unheld;
+  std::vector<float> unheldshare;  // the share of each of them in a sweep of the cut
   // The eddy viscosity's wall and narrow cells, and the wall distance's index of the dry cells
   // (the latter reserved only for the mixing-length model, which alone asks the distance).
   EddyVisWork eddyviswork;

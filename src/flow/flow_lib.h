@@ -465,10 +465,14 @@ inline void set_flux(int i, int k, int nb, float F) {
 //   sum_k max(F_k, 0) <= G_i = max(0, W_i + sum_k max(-F_k, 0)),
 //
 // each outflow by the same share G_i / Out_i, and the receivers' inflows with them. `cells` lists
-// the cells in increasing order; the set does not depend on the fluxes, so the list stands
-// while they are cut. A cut lowers the inflow of its receivers; one visited before it in the
-// sweep is visited again in the next, and the sweeps go on until one lowers no flux: the fixed
-// point, where no listed cell gives more than it holds and receives.
+// the cells; the set does not depend on the fluxes, so the list stands while they are cut. Each
+// sweep takes the shares of all listed cells from the fluxes as the sweep before left them, then
+// cuts (`shares` holds them, one per listed cell): a face is cut by the cell it leaves only, so
+// the result does not depend on the order of the list. A cut lowers the inflow of its receivers,
+// which the next sweep sees; the sweeps go on until one lowers no flux: the fixed point, where
+// no listed cell gives more than it holds and receives. (Cut in place in the list's order, a
+// cell took the new inflows of the cells before it and the old ones of those after: two cells
+// mirroring each other reached that point by other roundings.)
 //
 // The sweeps end. A cut multiplies positive fluxes by share < 1 and writes the same numbers
 // with opposite signs on the receivers' sides, so no flux ever grows in magnitude or changes
@@ -476,25 +480,32 @@ inline void set_flux(int i, int k, int nb, float F) {
 // 1 - 2^-24, and a normal float times it rounds strictly below itself: a cut lowers every
 // outflow it scales (a subnormal one may stay, and is not counted as lowered). A sweep that
 // goes on has lowered a flux, and a float can be lowered only finitely often, so a last sweep
-// lowers none. Without a ring of listed cells passing water round, a cut passes down each
-// chain of them against the numbering by one cell a sweep, so the sweeps number the longest
-// such chain and one to confirm (a few more where the rounding of a cut leaves a cell's sum
-// of outflows a unit in the last place over); on a ring the flow round it falls
-// geometrically, by the share of its leaks, each turn. The sweeps visit the listed cells only.
-// Returns the number of sweeps, the last of which lowered nothing.
+// lowers none. Each cell's outflows keep their proportions, so the cuts reach the largest shares
+// at which every listed cell gives no more than it holds and receives, whatever the order. Along
+// a chain of listed cells passing water on, a cut passes down the chain by one cell a sweep, so
+// the sweeps number the longest such chain and one to confirm (a few more where the rounding of a
+// cut leaves a cell's sum of outflows a unit in the last place over); on a ring the flow round it
+// falls geometrically, by the share of its leaks, each turn. The sweeps visit the listed cells
+// only. Returns the number of sweeps, the last of which lowered nothing.
 template <class Water>
-int cut_outflows_to_water(const std::vector<int>& cells, Water water) {
+int cut_outflows_to_water(const std::vector<int>& cells, std::vector<float>& shares, Water water) {
   const auto& g = grid_def;
   auto& flux = flow_def.flux;
+  shares.resize(cells.size());
   for (int sweep = 1;; ++sweep) {
-    bool lowered = false;
-    for (const int i : cells) {
+    for (std::size_t m = 0; m < cells.size(); ++m) {
+      const int i = cells[m];
       float out = 0.0f, in = 0.0f;
       for (int k = 1; k <= g.ncface(i); ++k)
         (flux(i, k) > 0.0f ? out : in) += std::fabs(flux(i, k));
       const float given = std::max(0.0f, water(i) + in);
-      if (!(out > given)) continue;
-      const float share = given / out;
+      shares[m] = out > given ? given / out : 1.0f;
+    }
+    bool lowered = false;
+    for (std::size_t m = 0; m < cells.size(); ++m) {
+      const float share = shares[m];
+      if (!(share < 1.0f)) continue;
+      const int i = cells[m];
       for (int k = 1; k <= g.ncface(i); ++k) {
         const float F = flux(i, k);
         if (!(F > 0.0f)) continue;

@@ -81,11 +81,16 @@ void size_flow_scratch() {
   f.givendraw.resize(n, 0);
   f.unheld.clear();
   f.unheld.reserve(capacity);
+  f.unheldshare.clear();
+  f.unheldshare.reserve(capacity);
   // The eddy viscosity's cells, and thread counts for as many threads as the machine has, so
   // that a later change of the thread count allocates nothing.
   auto& ev = f.eddyviswork;
   ev.wallcells.resize(grid_def.ncells, 0);
   ev.narrowcells.resize(grid_def.ncells, 0);
+  ev.wallvis.resize(grid_def.ncells, 0.0f);
+  ev.behindvis.resize(n, 0.0f);
+  ev.narrowvis.resize(grid_def.ncells, 0.0f);
   const int maxthr = std::max(omp_get_max_threads(), omp_get_num_procs());
   ev.nwall.assign(maxthr + 1, 0);
   ev.nnarrow.assign(maxthr + 1, 0);
@@ -96,6 +101,7 @@ void HYDRO_DEALLOC() {
   auto& f = flow_def;
   for (auto* a : {&f.iwet, &f.iwet1, &f.iwetdry2, &f.structcells, &f.givendraw}) a->clear();
   f.unheld = {};
+  f.unheldshare = {};
   f.wetdrywork = WetDryWork{};
   f.volumework = VolumeWork{};
   f.eddyviswork = EddyVisWork{};

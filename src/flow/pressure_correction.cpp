@@ -260,7 +260,8 @@ void COEFSOURCESINK_PP() {
     unheld.clear();
     for (int i = 1; i <= ncells; ++i)
       if (holds_nothing(i)) unheld.push_back(i);
-    cut_outflows_to_water(unheld, [&](int i) { return c * spp0(i) * floor_of(i) + supp0(i); });
+    cut_outflows_to_water(unheld, f.unheldshare,
+                          [&](int i) { return c * spp0(i) * floor_of(i) + supp0(i); });
   };
   // The continuity sources of every computational cell, shared among the team that calls it.
   auto continuity_sources = [&]() {

@@ -42,9 +42,10 @@ bool has_wall_face(int i) {
   return false;
 }
 
-// Gathers the wall and narrow cells in parallel. Each thread takes one contiguous range of
-// cells, so concatenating the threads' cells in thread order keeps the increasing order.
-void gather_cells(int& nwallcells, int& nnarrowcells) {
+// Gathers the wall and narrow cells in parallel, and counts the dry cells. Each thread takes one
+// contiguous range of cells, so concatenating the threads' cells in thread order keeps the
+// increasing order.
+void gather_cells(int& nwallcells, int& nnarrowcells, int& ndry) {
   const auto& g = grid_def;
   const auto& iwet = flow_def.iwet;
   const auto& iwetdry2 = flow_def.iwetdry2;
@@ -52,7 +53,10 @@ void gather_cells(int& nwallcells, int& nnarrowcells) {
   if (work.wallcells.size() != nc) {
     work.wallcells.resize(nc, 0);
     work.narrowcells.resize(nc, 0);
+    work.wallvis.resize(nc, 0.0f);
+    work.narrowvis.resize(nc, 0.0f);
   }
+  if (work.behindvis.size() != g.ncellstot) work.behindvis.resize(g.ncellstot, 0.0f);
   // Sized once for as many threads as the machine has, so that a later change of the thread
   // count allocates nothing.
   const int maxthr = std::max(omp_get_max_threads(), omp_get_num_procs());
@@ -65,13 +69,18 @@ void gather_cells(int& nwallcells, int& nnarrowcells) {
     const int nthr = omp_get_num_threads(), t = omp_get_thread_num();
     const int lo = 1 + static_cast<int>(static_cast<long long>(nc) * t / nthr);
     const int hi = static_cast<int>(static_cast<long long>(nc) * (t + 1) / nthr);
-    int nw = 0, nn = 0;
+    int nw = 0, nn = 0, nd = 0;
     for (int i = lo; i <= hi; ++i) {
       nw += iwet(i) == 1 && has_wall_face(i) ? 1 : 0;
       nn += iwetdry2(i) == 1 ? 1 : 0;
+      nd += iwet(i) == 0 ? 1 : 0;
     }
     work.nwall[t + 1] = nw;
     work.nnarrow[t + 1] = nn;
+#pragma omp single
+    ndry = 0;
+#pragma omp atomic
+    ndry += nd;
 #pragma omp barrier
 #pragma omp single
     {
@@ -178,54 +187,130 @@ void model_step_waves(bool waves) {
 // Wall step. A wet cell next to a dry or ghost cell takes the viscosity of its cells across
 // from that wall (the faces of the opposite direction; c0 when there is none), and the cell
 // behind the wall gets the same value. On grids with polygon cells the cell behind the wall
-// takes the wet cell's value instead. Cells in increasing order, each seeing the earlier
-// updates.
-void wall_step(int nwallcells) {
+// takes the wet cell's value instead, and the wet cell keeps its own.
+//
+// Every value is formed from the field as the model step left it, never from one the step has
+// just set, and a cell with several wall faces takes the mean of their values, a dry cell
+// behind the walls of several wet cells the mean of theirs (a ghost cell lies behind one face
+// of one cell): the result does not depend on the order of the cells or of their faces. Swept in
+// place in increasing order, with the last wall face of a cell deciding, a cell took its
+// neighbour's new value or its old one as the numbering had visited them, and its last face in
+// face order (north before south): on flats symmetric north-south, a bank cell opened by the
+// front beside a telescoping joint took the new value of the coarse cell south of it, and its
+// mirror image the old one of the coarse cell north of it, 16 % apart; the two cells' levels
+// parted by 3.8e-6 m in one step, and within a tide the front opened cells on one side only.
+//
+// The value of the wall face k of wet cell i.
+float wall_face_value(int i, int k) {
+  const auto& g = grid_def;
+  const auto& vis = flow_def.vis;
+  const float c0 = hydro_def.cviscon;
+  if (g.is_mesh()) return vis(i);
+  const int opp = g.idiropp(g.idirface(i, k));
+  int nopp = 0;
+  float sum = 0.0f;
+  for (int m = 1; m <= g.ncface(i); ++m) {
+    if (g.idirface(i, m) != opp) continue;
+    ++nopp;
+    sum += vis(g.cell2cell(i, m)) - c0;
+  }
+  return c0 + sum / (static_cast<float>(nopp) + 1e-15f);
+}
+
+bool is_wall_face(int i, int k) {
+  const auto& g = grid_def;
+  const int j = g.cell2cell(i, k);
+  return flow_def.iwet(j) == 0 || j > g.ncells;
+}
+
+// `ndry` dry computational cells; the pass over them is skipped where there are none.
+void wall_step(int nwallcells, int ndry) {
+  if (nwallcells == 0) return;
   const auto& g = grid_def;
   const auto& iwet = flow_def.iwet;
   auto& vis = flow_def.vis;
-  const float c0 = hydro_def.cviscon;
-  for (int m = 1; m <= nwallcells; ++m) {
-    const int i = work.wallcells(m);
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int j = g.cell2cell(i, k);
-      if (iwet(j) == 1 && j <= g.ncells) continue;
-      if (g.is_mesh()) {
-        vis(j) = vis(i);
-        continue;
-      }
-      const int opp = g.idiropp(g.idirface(i, k));
-      int nopp = 0;
+  auto& wallvis = work.wallvis;
+  auto& behind = work.behindvis;
+  const int nc = g.ncells;
+  const bool mesh = g.is_mesh();
+#pragma omp parallel
+  {
+    // The new values, from the field as it stands.
+#pragma omp for schedule(static)
+    for (int m = 1; m <= nwallcells; ++m) {
+      const int i = work.wallcells(m);
+      int n = 0;
       float sum = 0.0f;
-      for (int mm = 1; mm <= g.ncface(i); ++mm) {
-        if (g.idirface(i, mm) != opp) continue;
-        ++nopp;
-        sum += vis(g.cell2cell(i, mm)) - c0;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        if (!is_wall_face(i, k)) continue;
+        const float v = wall_face_value(i, k);
+        const int j = g.cell2cell(i, k);
+        if (j > nc) behind(j) = v;
+        ++n;
+        sum += v;
       }
-      const float val = c0 + sum / (static_cast<float>(nopp) + 1e-15f);
-      vis(i) = val;
-      vis(j) = val;
+      wallvis(m) = mesh ? vis(i) : sum / static_cast<float>(n);
+    }
+    if (ndry > 0) {
+#pragma omp for schedule(static)
+      for (int j = 1; j <= nc; ++j) {
+        if (iwet(j) != 0) continue;
+        int n = 0;
+        float sum = 0.0f;
+        for (int m = 1; m <= g.ncface(j); ++m) {
+          const int i = g.cell2cell(j, m);
+          if (i > nc || iwet(i) != 1) continue;
+          ++n;
+          sum += wall_face_value(i, g.llec2llec(j, m));
+        }
+        behind(j) = n > 0 ? sum / static_cast<float>(n) : vis(j);
+      }
+    }
+    // Then set.
+#pragma omp for schedule(static)
+    for (int m = 1; m <= nwallcells; ++m) {
+      const int i = work.wallcells(m);
+      vis(i) = wallvis(m);
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int j = g.cell2cell(i, k);
+        if (j > nc) vis(j) = behind(j);
+      }
+    }
+    if (ndry > 0) {
+#pragma omp for schedule(static)
+      for (int j = 1; j <= nc; ++j)
+        if (iwet(j) == 0) vis(j) = behind(j);
     }
   }
 }
 
 // Narrow-cell step: a wet cell between dry cells takes the mean viscosity of its wet
-// neighbours (c0 without any), in increasing cell order, each seeing the earlier updates.
+// neighbours (c0 without any), all from the field the wall step left, so that the order of
+// the cells does not matter (swept in place, a narrow cell took the new value of a narrow
+// neighbour visited before it and the old one of a neighbour visited after).
 void narrow_step(int nnarrowcells) {
+  if (nnarrowcells == 0) return;
   const auto& g = grid_def;
   const auto& iwet = flow_def.iwet;
   auto& vis = flow_def.vis;
+  auto& nv = work.narrowvis;
   const float c0 = hydro_def.cviscon;
-  for (int m = 1; m <= nnarrowcells; ++m) {
-    const int i = work.narrowcells(m);
-    int nw = 0;
-    float sw = 0.0f;
-    for (int k = 1; k <= g.ncface(i); ++k) {
-      const int j = g.cell2cell(i, k);
-      nw += iwet(j);
-      sw += static_cast<float>(iwet(j)) * (vis(j) - c0);
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int m = 1; m <= nnarrowcells; ++m) {
+      const int i = work.narrowcells(m);
+      int nw = 0;
+      float sw = 0.0f;
+      for (int k = 1; k <= g.ncface(i); ++k) {
+        const int j = g.cell2cell(i, k);
+        nw += iwet(j);
+        sw += static_cast<float>(iwet(j)) * (vis(j) - c0);
+      }
+      nv(m) = c0 + sw / (static_cast<float>(nw) + 1e-15f);
     }
-    vis(i) = c0 + sw / (static_cast<float>(nw) + 1e-15f);
+#pragma omp for schedule(static)
+    for (int m = 1; m <= nnarrowcells; ++m) vis(work.narrowcells(m)) = nv(m);
   }
 }
 
@@ -258,9 +343,9 @@ void FLOW_EDDYVIS() {
       break;
   }
   BND_GHOST_COPY(flow_def.vis);
-  int nwallcells = 0, nnarrowcells = 0;
-  gather_cells(nwallcells, nnarrowcells);
-  wall_step(nwallcells);
+  int nwallcells = 0, nnarrowcells = 0, ndry = 0;
+  gather_cells(nwallcells, nnarrowcells, ndry);
+  wall_step(nwallcells, ndry);
   narrow_step(nnarrowcells);
   INTP_CELL2FACE(flow_def.iwet, flow_def.vis, 3, flow_def.visk);
   STRUCT_EDDYVIS();

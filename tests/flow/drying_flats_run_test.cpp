@@ -697,76 +697,99 @@ TEST_F(DryingRun, FlatsDrainingOntoDeepWaterKeepTheirWaterOnEveryGridKind) {
 //     levels, 0.01 m: a bank cell opened by the front on one side only, at 4 h). Measured now:
 //     1.2e-7 to 3e-7 m over the 4 h; over a day 1.9e-6 m (two levels, 0.01 m), 2.4e-7 m (two,
 //     the default), 4.8e-7 and 7.2e-7 m (three).
+//   - The telescoping grid begun dry at low water (-1 m) under a tide of levels at the west
+//     side, -cos(2 pi t / 12 h) m, for 12 h at 300 s steps with two levels and a drying depth of
+//     0.01 m: the flood opens the flats' cells beside the joints at y = 300 and 1200 m, and
+//     they ebb again, within 5e-6 m. A wet cell beside a dry one takes the eddy viscosity of
+//     the cell across from it; taken in place in cell order, a front cell north of the southern
+//     joint took its coarse neighbour's new value and its mirror image the old one (16 % apart),
+//     the pair parted by 3.8e-6 m at 3 h, and by 11.7 h cells opened on one side only
+//     (6.8e-4 m). Measured now: 3.6e-7 m (in the channel at low water).
 TEST_F(DryingRun, FlatsStayNorthSouthSymmetric) {
   struct Case {
     test::GridKind kind;
     const char* scheme;
     const char* drying;
     double hours;
-    float bound;  // m
+    float bound;      // m
+    bool level_tide;  // the tide of levels from low water, in place of the flux from high water
   };
   const char* const three = "TEMPORAL_SCHEME THREE-LEVEL\n";
   const char* const dd = "DRYING_DEPTH 0.01\n";
   const Case cases[] = {
-      {test::GridKind::telescoping, "", dd, 1.0 / 3.0, 5e-7f},
-      {test::GridKind::telescoping, three, dd, 1.0 / 3.0, 5e-7f},
-      {test::GridKind::cartesian, "", dd, 4.0, 5e-6f},
-      {test::GridKind::cartesian, "", "", 4.0, 5e-6f},
-      {test::GridKind::cartesian, three, dd, 4.0, 1e-6f},
-      {test::GridKind::cartesian, three, "", 4.0, 1e-6f},
+      {test::GridKind::telescoping, "", dd, 1.0 / 3.0, 5e-7f, false},
+      {test::GridKind::telescoping, three, dd, 1.0 / 3.0, 5e-7f, false},
+      {test::GridKind::telescoping, "", dd, 12.0, 5e-6f, true},
+      {test::GridKind::cartesian, "", dd, 4.0, 5e-6f, false},
+      {test::GridKind::cartesian, "", "", 4.0, 5e-6f, false},
+      {test::GridKind::cartesian, three, dd, 4.0, 1e-6f, false},
+      {test::GridKind::cartesian, three, "", 4.0, 1e-6f, false},
   };
   const std::string top = d;
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(test::kind_name(c.kind) + (*c.scheme == 0 ? ", two levels" : ", three levels") +
-                 (*c.drying == 0 ? ", default drying depth" : ", drying depth 0.01 m"));
+                 (*c.drying == 0 ? ", default drying depth" : ", drying depth 0.01 m") +
+                 (c.level_tide ? ", tide of levels" : ""));
     // Each case in a folder of its own.
     d = top + std::to_string(++n) + "/";
     std::filesystem::create_directories(d);
     std::string grid, west;
+    const double start = c.level_tide ? -1.0 : 0.6;
     if (c.kind == test::GridKind::cartesian) {
-      write_flats(d, 0.6, 6.0);
+      write_flats(d, start, 6.0);
       grid = test::grid_card_lines("fl_grid.h5");
       west = " CELLSTRING west.bid 1\n";
     } else {
-      std::tie(grid, west) = write_flats_on(c.kind, d, 0.6, 6.0);
+      std::tie(grid, west) = write_flats_on(c.kind, d, start, 6.0);
+    }
+    std::string cards = flats_cards_from(
+        grid, west, c.hours, std::string("HYDRO_TIMESTEP 300 sec\n") + c.scheme,
+        "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n", c.drying);
+    if (c.level_tide) {
+      // The west string's block holds the levels' curve, every 5 min over the run.
+      std::string tide = "XY1 1 " + std::to_string(12 * static_cast<int>(c.hours) + 1) + " tide\n";
+      for (int k = 0; k <= 12 * static_cast<int>(c.hours); ++k)
+        tide += std::to_string(k / 12.0) + " " +
+                std::to_string(-std::cos(2.0 * 3.14159265358979 * k / 144.0)) + "\n";
+      test::write_file(d + "levels.xys", tide);
+      const auto from = cards.find(" FLUX_BEGIN"), to = cards.find("BOUNDARY_END");
+      ASSERT_NE(from, std::string::npos);
+      ASSERT_NE(to, std::string::npos);
+      cards = cards.substr(0, from) + " WSE_BEGIN\n  WSE_CURVE levels.xys\n WSE_END\n" +
+              cards.substr(to);
     }
     StepLook look;
     std::vector<int> mirror;
     float worst = 0.0f;
     int flags_apart = 0, most_dry = 0;
     std::string where;
-    const int status =
-        run("fl",
-            flats_cards_from(
-                grid, west, c.hours, std::string("HYDRO_TIMESTEP 300 sec\n") + c.scheme,
-                "INITIAL_CONDITION_FILE fl_init.h5\nINITIAL_CONDITION_TIME 0.0\n", c.drying),
-            look, [&] {
-              const auto& g = grid_def;
-              const auto& f = flow_def;
-              if (mirror.empty()) {
-                mirror.assign(g.ncells + 1, 0);
-                for (int i = 1; i <= g.ncells; ++i)
-                  for (int j = 1; j <= g.ncells; ++j)
-                    if (std::fabs(g.x(j) - g.x(i)) < 1e-2 &&
-                        std::fabs(g.y(j) - (kFlatsNj * kFlatsDx - g.y(i))) < 1e-2)
-                      mirror[i] = j;
-              }
-              int dry = 0;
-              for (int i = 1; i <= g.ncells; ++i) {
-                const int j = mirror[i];
-                ASSERT_NE(j, 0) << "cell " << i << " has no mirror cell";
-                dry += f.iwet(i) == 1 ? 0 : 1;
-                if (f.iwet(i) != f.iwet(j)) ++flags_apart;
-                if (f.iwet(i) != 1 || f.iwet(j) != 1) continue;
-                const float apart = std::fabs(level_of(f.p(i)) - level_of(f.p(j)));
-                if (apart > worst) {
-                  worst = apart;
-                  where = cell_text(i) + " against " + cell_text(j);
-                }
-              }
-              most_dry = std::max(most_dry, dry);
-            });
+    const int status = run("fl", cards, look, [&] {
+      const auto& g = grid_def;
+      const auto& f = flow_def;
+      if (mirror.empty()) {
+        mirror.assign(g.ncells + 1, 0);
+        for (int i = 1; i <= g.ncells; ++i)
+          for (int j = 1; j <= g.ncells; ++j)
+            if (std::fabs(g.x(j) - g.x(i)) < 1e-2 &&
+                std::fabs(g.y(j) - (kFlatsNj * kFlatsDx - g.y(i))) < 1e-2)
+              mirror[i] = j;
+      }
+      int dry = 0;
+      for (int i = 1; i <= g.ncells; ++i) {
+        const int j = mirror[i];
+        ASSERT_NE(j, 0) << "cell " << i << " has no mirror cell";
+        dry += f.iwet(i) == 1 ? 0 : 1;
+        if (f.iwet(i) != f.iwet(j)) ++flags_apart;
+        if (f.iwet(i) != 1 || f.iwet(j) != 1) continue;
+        const float apart = std::fabs(level_of(f.p(i)) - level_of(f.p(j)));
+        if (apart > worst) {
+          worst = apart;
+          where = cell_text(i) + " against " + cell_text(j);
+        }
+      }
+      most_dry = std::max(most_dry, dry);
+    });
     d = top;
     ASSERT_EQ(status, 0) << console;
     EXPECT_EQ(flags_apart, 0);

@@ -44,11 +44,11 @@ struct Case {
 
 // A row of 12 cells of which the first 11 hold nothing but 0.05 m^3/s each, 1 m^3/s passing
 // through every face from one end to the other: the k-th cell from upstream gives what it holds
-// and what the k - 1 before it passed on, 0.05 k. Numbered along the flow, one sweep cuts them
-// all (each cell after its giver) and a second finds nothing to cut. Numbered against it, a
-// sweep reaches one cell further down the chain: 11 sweeps that cut and one more, where a
-// count of 8 stopped with the ninth cell giving 1 m^3/s for the 0.45 it has and the two below
-// it passing that on.
+// and what the k - 1 before it passed on, 0.05 k. Numbered along the flow or against it, a sweep
+// reaches one cell further down the chain: 11 sweeps that cut and one more, where a count of 8
+// stopped with the ninth cell giving 1 m^3/s for the 0.45 it has and the two below it passing
+// that on. (Cut in place in the list's order, the row numbered along the flow took one sweep
+// that cut them all and one more: the cells' numbers decided what each cut saw.)
 Case row_case(bool along) {
   Case c{along ? "row numbered along the flow" : "row numbered against the flow",
          12,
@@ -57,7 +57,7 @@ Case row_case(bool along) {
          {},
          0.05f,
          {},
-         along ? 2 : 12};
+         12};
   const int face = along ? kEast : kWest;
   const auto cell = [&](int k) { return along ? k : 13 - k; };  // k-th from upstream
   for (int k = 1; k <= 11; ++k) {
@@ -122,7 +122,8 @@ TEST(OutflowCut, SweepsRunToTheFixedPoint) {
     test::make_cartesian(std::vector<double>(c.ni, 1.0), std::vector<double>(c.nj, 1.0));
     flow_def.flux.fill(0.0f);
     for (const Pass& p : c.passes) pass(p.cell, p.face, p.q);
-    const int sweeps = cut_outflows_to_water(c.cells, [&](int) { return c.water; });
+    std::vector<float> shares;
+    const int sweeps = cut_outflows_to_water(c.cells, shares, [&](int) { return c.water; });
     if (c.sweeps > 0) {
       EXPECT_EQ(sweeps, c.sweeps);
     }
@@ -141,6 +142,37 @@ TEST(OutflowCut, SweepsRunToTheFixedPoint) {
         (flux(i, k) > 0.0f ? out : in) += std::abs(static_cast<double>(flux(i, k)));
       EXPECT_LE(out, std::max(0.0, c.water + in) * (1.0 + 1e-6)) << "cell " << i;
     }
+  }
+}
+
+// The row numbered along the flow and against it is one row seen from its two ends, here with
+// every listed cell also leaking 0.2 m^3/s out of the grid for the 1.3 it passes on, so that a
+// cell is cut again as its inflow falls: the k-th face from upstream carries
+// f_k = 1.3 / 1.5 (0.05 + f_(k-1)) (f_0 = 0) in both numberings, bit for bit. Cut in place in the
+// list's order, a cell met its giver's cut inflow at once in one numbering and after a cut of its
+// own in the other, and four of the eleven faces differed in their last place.
+TEST(OutflowCut, RowCutAlikeWhicheverWayItIsNumbered) {
+  std::vector<float> seen[2];
+  for (const bool along : {true, false}) {
+    test::make_cartesian(std::vector<double>(12, 1.0), std::vector<double>(1, 1.0));
+    flow_def.flux.fill(0.0f);
+    const int face = along ? kEast : kWest;
+    const auto cell = [&](int k) { return along ? k : 13 - k; };  // k-th from upstream
+    std::vector<int> cells;
+    for (int k = 1; k <= 11; ++k) {
+      pass(cell(k), face, 1.3f);
+      pass(cell(k), kSouth, 0.2f);
+      cells.push_back(along ? k : k + 1);
+    }
+    std::vector<float> shares;
+    cut_outflows_to_water(cells, shares, [](int) { return 0.05f; });
+    for (int k = 1; k <= 11; ++k) seen[along ? 0 : 1].push_back(flow_def.flux(cell(k), face));
+  }
+  double f = 0.0;
+  for (int k = 0; k < 11; ++k) {
+    f = 1.3 / 1.5 * (0.05 + f);
+    EXPECT_EQ(seen[0][k], seen[1][k]) << "face " << k + 1 << " from upstream";
+    EXPECT_NEAR(seen[0][k], f, 1e-6) << "face " << k + 1 << " from upstream";
   }
 }
 

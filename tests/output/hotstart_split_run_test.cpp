@@ -961,7 +961,7 @@ TEST_P(StructureStateNotKept, EachRowContinuesFromTheDatasetsDischarges) {
        "lie on other cells than this run's (1, 1 and 1)\n" +
            how},
   };
-  std::vector<Records> levels;
+  std::vector<Records> levels, vels;
   int k = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -988,11 +988,16 @@ TEST_P(StructureStateNotKept, EachRowContinuesFromTheDatasetsDischarges) {
     }
     levels.push_back(read_records(c + "dam_wse.h5", "Simulation/Water_Elevation"));
     ASSERT_EQ(levels.back().error, "");
+    vels.push_back(read_records(c + "dam_vel.h5", "Simulation/Current_Velocity"));
+    ASSERT_EQ(vels.back().error, "");
   }
   // The file of an earlier version and the one without an array continue alike, from the
-  // discharges of the datasets' levels; the whole file's state makes a difference.
+  // discharges of the datasets' levels; the whole file's state makes a difference, of the order
+  // of the roundings in this case: a unit in the last place of 65 of the 660 levels recorded, or
+  // (with another eddy viscosity beside the walls) 5e-13 m/s in one velocity and no level.
   EXPECT_EQ(levels[2].values, levels[1].values);
-  EXPECT_NE(levels[1].values, levels[0].values);
+  EXPECT_EQ(vels[2].values, vels[1].values);
+  EXPECT_TRUE(levels[1].values != levels[0].values || vels[1].values != vels[0].values);
 }
 
 INSTANTIATE_TEST_SUITE_P(

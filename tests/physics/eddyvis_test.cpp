@@ -1,9 +1,10 @@
 // Eddy viscosity: the subgrid model with and without waves, its limit, dry cells, the wall
-// and narrow-cell passes in their one-thread order, the face values, and the same result on
-// one and four threads.
+// and narrow-cell passes whatever the order of the cells, the face values, and the same result
+// on one and four threads.
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -108,26 +109,31 @@ TEST_F(EddyVis, DryCells) {
   }
 }
 
-// Three columns, five rows (cells 1-3 the south row), the top row dry. Cells are visited in
-// increasing order, each seeing the earlier updates:
-//   cell 7 (west edge, row 3): west wall -> takes cell 8 across from it;
-//   cell 10 (west edge, row 4): north wall -> takes cell 7 (by now cell 8's value), and so
-//     does cell 13 behind the wall; then its west wall -> takes cell 11 as it stands (its
-//     model value), the last word on cell 10, which also goes to its west ghost;
-//   cell 11 (row 4, middle): north wall only -> takes cell 8, and cell 14 gets the same.
+// Three columns, five rows (cells 1-3 the south row), the top row dry. Every value is taken
+// from the model step's field, whatever the order of the cells (m_c the model value of cell c):
+//   cell 7 (west edge, row 3): west wall -> m8 from cell 8 across from it;
+//   cell 10 (west edge, row 4): north wall -> m7 (cell 7's model value, not the m8 the step
+//     gives it), and cell 13 behind that wall the same; west wall -> m11, and its west ghost
+//     the same; the cell the mean of its two walls, (m7 + m11) / 2;
+//   cell 11 (row 4, middle): north wall only -> m8, and cell 14 gets the same;
+//   cell 12 (east edge, row 4): north wall -> m9, east wall -> m11: (m9 + m11) / 2.
+// Swept in place in cell order, cell 10 and cell 13 took cell 7's new value (m8), and the last
+// wall in face order decided alone (cell 10 m11, cell 12 m11).
 TEST_F(EddyVis, WallStepOnCartesianGrid) {
   make_grid(3, 5);
   auto& f = flow_def;
   const auto& g = grid_def;
   for (int c = 1; c <= 3; ++c) f.iwet(test::cart_cell(c, 5)) = 0;
-  const float m8 = model(8), m11 = model(11);
+  const float m7 = model(7), m8 = model(8), m9 = model(9), m11 = model(11);
   FLOW_EDDYVIS();
   EXPECT_FLOAT_EQ(f.vis(11), m8);
   EXPECT_FLOAT_EQ(f.vis(14), m8);
-  EXPECT_FLOAT_EQ(f.vis(10), m11);
+  EXPECT_FLOAT_EQ(f.vis(10), 0.5f * (m7 + m11));
   EXPECT_FLOAT_EQ(f.vis(g.cell2cell(10, kWest)), m11);
+  EXPECT_FLOAT_EQ(f.vis(13), m7);
+  EXPECT_FLOAT_EQ(f.vis(12), 0.5f * (m9 + m11));
   EXPECT_FLOAT_EQ(f.vis(7), m8);
-  EXPECT_FLOAT_EQ(f.vis(13), m8);
+  EXPECT_FLOAT_EQ(f.vis(g.cell2cell(7, kWest)), m8);
   EXPECT_FLOAT_EQ(f.vis(8), m8);  // interior cell: the model value
   // Faces: linear between wet cells, zero towards dry and ghost cells, same on both sides.
   EXPECT_FLOAT_EQ(f.visk(11, kSouth), 0.5f * (f.vis(11) + f.vis(8)));
@@ -137,8 +143,44 @@ TEST_F(EddyVis, WallStepOnCartesianGrid) {
   EXPECT_EQ(f.visk(10, kWest), 0.0f);
 }
 
-// On a mesh the wet cells keep their values; their ghost cells take them, and a dry cell
-// takes the value of its highest-numbered wet neighbour (the last to write it).
+// A basin symmetric north-south gives mirror cells the same viscosity, bit for bit: four
+// columns, six rows, the south and north rows dry but for their westernmost cells, the model
+// values alike in mirror rows. The south-east wet cell (row 2) has walls south and east, its
+// mirror (row 5) north and east; swept in face order (north, east, south, west) the last wall
+// decided, the first taking its northern neighbour's value and the second its western one's.
+// A sweep in cell order gave the southern cells their neighbours' new values and the northern
+// ones the old.
+TEST_F(EddyVis, WallAndNarrowStepsKeepAMirrorSymmetry) {
+  make_grid(4, 6);
+  auto& f = flow_def;
+  const auto& g = grid_def;
+  for (int c = 2; c <= 4; ++c) {
+    f.iwet(test::cart_cell(c, 1)) = 0;
+    f.iwet(test::cart_cell(c, 6)) = 0;
+  }
+  // The cell of the western column in rows 1 and 6 lies between dry cells.
+  f.iwetdry2(test::cart_cell(1, 1)) = 1;
+  f.iwetdry2(test::cart_cell(1, 6)) = 1;
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 4; ++c)
+      fric_def.ustar(test::cart_cell(c, r)) =
+          0.01f * static_cast<float>(c + 5 * std::min(r, 7 - r));
+  FLOW_EDDYVIS();
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 4; ++c) {
+      const int i = test::cart_cell(c, r), j = test::cart_cell(c, 7 - r);
+      EXPECT_EQ(f.vis(i), f.vis(j)) << "cells " << i << " and " << j;
+    }
+  // The south-east wet cell: the mean of its two walls' values, its northern and its western
+  // neighbours' model values.
+  const int se = test::cart_cell(4, 2);
+  EXPECT_FLOAT_EQ(f.vis(se), 0.5f * (model(test::cart_cell(4, 3)) + model(test::cart_cell(3, 2))));
+  EXPECT_EQ(f.vis(g.cell2cell(se, kEast)), f.vis(g.cell2cell(test::cart_cell(4, 5), kEast)));
+}
+
+// On a mesh the wet cells keep their values and their ghost cells take them; a dry cell takes
+// the mean of its wet neighbours' values (swept in cell order, the value of its highest-numbered
+// wet neighbour, the last to write it).
 TEST_F(EddyVis, WallStepOnMesh) {
   test::make_perturbed_triangles();
   grid_def.ncellspoly = grid_def.ncells;
@@ -150,7 +192,6 @@ TEST_F(EddyVis, WallStepOnMesh) {
   std::vector<float> m(g.ncells + 1);
   for (int i = 1; i <= g.ncells; ++i) m[i] = model(i);
   FLOW_EDDYVIS();
-  int last = 0;
   for (int i = 1; i <= g.ncells; ++i) {
     if (i == dry) continue;
     EXPECT_EQ(f.vis(i), m[i]) << "cell " << i;
@@ -159,15 +200,23 @@ TEST_F(EddyVis, WallStepOnMesh) {
       if (j > g.ncells) {
         EXPECT_EQ(f.vis(j), m[i]) << "ghost of cell " << i;
       }
-      if (j == dry) last = i;
     }
   }
-  ASSERT_GT(last, 0);
-  EXPECT_EQ(f.vis(dry), m[last]);
+  int n = 0;
+  float sum = 0.0f;
+  for (int k = 1; k <= g.ncface(dry); ++k) {
+    const int i = g.cell2cell(dry, k);
+    if (i > g.ncells) continue;
+    ++n;
+    sum += m[i];
+  }
+  ASSERT_GE(n, 2);
+  EXPECT_FLOAT_EQ(f.vis(dry), sum / static_cast<float>(n));
 }
 
 // A cell flagged between dry cells takes the mean of its wet neighbours' values; with no wet
-// neighbour it takes the constant c0.
+// neighbour it takes the constant c0. Two such cells side by side each take the other's value
+// as the model step left it (in place in cell order, the second took the first's new value).
 TEST_F(EddyVis, NarrowCellStep) {
   make_grid(5, 5);
   auto& f = flow_def;
@@ -178,6 +227,15 @@ TEST_F(EddyVis, NarrowCellStep) {
       c0 + ((model(18) - c0) + (model(14) - c0) + (model(8) - c0) + (model(12) - c0)) / 4.0f;
   FLOW_EDDYVIS();
   EXPECT_FLOAT_EQ(f.vis(mid), expected);
+
+  // Cell 15, east of mid + 1 on the east wall, holds the value of mid + 1 across from its wall.
+  make_grid(5, 5);
+  flow_def.iwetdry2(mid) = 1;
+  flow_def.iwetdry2(mid + 1) = 1;
+  FLOW_EDDYVIS();
+  EXPECT_FLOAT_EQ(
+      flow_def.vis(mid + 1),
+      c0 + ((model(19) - c0) + (model(14) - c0) + (model(9) - c0) + (model(mid) - c0)) / 4.0f);
 
   make_grid(5, 5);
   for (int i = 1; i <= grid_def.ncells; ++i) flow_def.iwet(i) = 0;
@@ -354,7 +412,8 @@ TEST_F(EddyVis, WaveTermWithoutDissipationTakesTheFloor) {
 // A wet cell whose wall face has no face in the opposite direction, and the cell behind that
 // wall, get cviscon. Cell 9, the north-east corner of a 3 x 3 grid, keeps only its south and
 // west faces (as a grid edge without ghost cells would), and its south neighbour is dry: the
-// south face has no northern counterpart. Cell 9 is the last wet cell to write the dry one.
+// south face has no northern counterpart. The dry cell's other neighbours are dry too, so that
+// cell 9 alone stands beside it.
 TEST_F(EddyVis, WallWithoutOppositeFaceGivesTheConstant) {
   hydro_def.iturb = 2;
   hydro_def.cviscon = 0.03f;
@@ -369,6 +428,8 @@ TEST_F(EddyVis, WallWithoutOppositeFaceGivesTheConstant) {
   }
   g.ncface(9) = 2;
   f.iwet(6) = 0;
+  f.iwet(3) = 0;
+  f.iwet(5) = 0;
   FLOW_EDDYVIS();
   EXPECT_EQ(f.vis(9), 0.03f);
   EXPECT_EQ(f.vis(6), 0.03f);
