@@ -293,6 +293,17 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   closes the loops only to the accuracy with which its node levels follow the level the
 //   stress holds; the one gain, the triangles "/" under 0.01 m (0.11 -> 0.045 m/s), came with
 //   the loss at the default drying depth.
+//   Tried too (not kept), in the state before's lines: a cell the front opened in the attempt
+//   (its level set at its bed plus the drying depth) taken to hold no difference over its part
+//   of the line (that part counted 0), or the line's depth there taken at the face's: under
+//   0.01 m the triangles "/" 0.11 -> 4.5e-4 (3.7e-4 the second way), "\" 4.5e-4, alternating
+//   0.12 -> 0.021 (0.029), 129 degrees 0.052 (unchanged), 121 degrees 0.042 (unchanged), mixed
+//   6.4e-3, but jittered 0.035 -> 0.060 (0.054), and at the default drying depth jittered
+//   6.0e-3 -> 6.8e-2 (3.8e-2) where the triangles "/" and alternating rest within 2e-4 and 9e-5;
+//   under 0.1 m alternating 0.057 (unchanged). With the opened cells' stress left out as well
+//   (as a dry cell's), every mesh under 0.01 m 0.19. So the opened triangles' film is what drives
+//   the triangles cut one way, but the cells that the front opens now and then on the jittered
+//   nodes then switch their lines' differences on and off, and that drives more.
 // - Telescoping, wet: the fastest cell is the large cell south of the joint at the foot
 //   (x = 180-200 m, y = 0-20 m). Round a loop through the joint the face between two small cells
 //   and the face between two large cells cross the foot on the same line, x = 200 m, and each
