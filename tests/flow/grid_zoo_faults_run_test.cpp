@@ -147,6 +147,47 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   depth at the edge, which grows without bound as the depth vanishes, a bound of its own.
 //   The level taken at the face crossing from each cell's level gradient in place of linear
 //   between the centres: mixed 5.0e-3, jittered 6.1e-3.
+//   Tried since (not kept): one depth field for every line, the depth at each node (the level
+//   of the wet cells around it less the node's bed) and at each centre (the plane through its
+//   nodes' depths), linear within each triangle of a centre and one of its faces, so that the
+//   loop sums close exactly for that field; with the stress carried only over the stretches
+//   deeper than the drying depth (a line's piece crossing it counted from there on). Drying /
+//   wet (bed 0.5 m below the datum at the shore) against the state before (6.5e-3 / 9.4e-5
+//   mixed, 6.0e-3 / 2.8e-5 jittered, 2.4e-3 / 4.6e-5 at 121 degrees, 6.4e-2 / 6.8e-5 at 129,
+//   0.11 triangles "/" under 0.01 m):
+//     node level the wnode mean of its wet cells' levels: mixed 1.3e-2 / 1.6e-3, jittered
+//     - / 7.5e-4, 121 degrees - / 1.1e-3;
+//     each cell's level carried to the node by its gradient: mixed 7.0e-3 / 7.7e-4, jittered
+//     1.5e-2 / 9.1e-4;
+//     so carried, weighted by the inverse square of the distance: mixed 8.2e-3 / 7.7e-4,
+//     jittered 6.3e-3, 121 degrees 2.4e-3, 129 degrees 6.3e-2, triangles "/" under 0.01 m
+//     4.5e-2;
+//     carried by the mean of the cell's and the node's gradients: mixed 7.7e-3 / 6.1e-4,
+//     jittered 8.2e-3 / 7.4e-4, 121 degrees 3.9e-3 / 1.7e-4, 129 degrees 6.3e-2 / 2.1e-4,
+//     triangles "/" 4.5e-2 under 0.01 m and 5.3e-3 under the default (which rests within
+//     1e-3 in the state before);
+//     the centres at the cells' own depths and the faces' crossings from the nodes, carried
+//     and weighted as the third: mixed 5.6e-3 / 4.2e-4.
+//   The drying-depth cut alone, in the state before's lines: mixed and triangles "/" under
+//   0.01 m unchanged to three figures. Every wet run is worse, its fastest cell by the west wall
+//   (x = 5-8 m, 0.5 m deep), where the nodes take their level from cells on one side: the
+//   interpolated level's error there, of the order of its curvature times a cell's size
+//   squared (some 1e-4 of the depth), varies along the wall with the mesh and drives the water
+//   as the state before's misfit round the loops did. A depth field shared by every line
+//   closes the loops only to the accuracy with which its node levels follow the level the
+//   stress holds; the one gain, the triangles "/" under 0.01 m (0.11 -> 0.045 m/s), came with
+//   the loss at the default drying depth.
+//   Tried too (not kept), in the state before's lines: a cell the front opened in the attempt
+//   (its level set at its bed plus the drying depth) taken to hold no difference over its part
+//   of the line (that part counted 0), or the line's depth there taken at the face's: under
+//   0.01 m the triangles "/" 0.11 -> 4.5e-4 (3.7e-4 the second way), "\" 4.5e-4, alternating
+//   0.12 -> 0.021 (0.029), 129 degrees 0.052 (unchanged), 121 degrees 0.042 (unchanged), mixed
+//   6.4e-3, but jittered 0.035 -> 0.060 (0.054), and at the default drying depth jittered
+//   6.0e-3 -> 6.8e-2 (3.8e-2) where the triangles "/" and alternating rest within 2e-4 and 9e-5;
+//   under 0.1 m alternating 0.057 (unchanged). With the opened cells' stress left out as well
+//   (as a dry cell's), every mesh under 0.01 m 0.19. So the opened triangles' film is what drives
+//   the triangles cut one way, but the cells that the front opens now and then on the jittered
+//   nodes then switch their lines' differences on and off, and that drives more.
 // - The telescoping grid, drying over a bed rising linearly along the whole basin (its water's
 //   edge then 20 m west of the joint along x = 100 m): 1.2e-2 m/s at x = 105 m, 9.4e-3 before the
 //   rule of joint_line_depth; round the loops at the corner where that joint meets the one along
