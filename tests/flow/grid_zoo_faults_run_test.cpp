@@ -229,8 +229,28 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
 // remainder was damped by the friction alone. Taking each mesh cell's whole departure from its
 // face fluxes' velocity out at the end of each step (in place of the part no face sees) keeps
 // every mesh and turn within 2-5e-7 through the day, not growing, but smooths every curved
-// velocity like a viscosity of dx^2 / (4 dt) (flow_end_step.cpp). What still grows, on the
-// quadrilaterals (which have no such mode) as on the triangles, was not found.
+// velocity like a viscosity of dx^2 / (4 dt) (flow_end_step.cpp).
+// What still grows is the rounding of single precision, and the Cartesian and telescoping grids
+// have it too (2 h -> 24 h at 20 m/s: Cartesian 3.3e-8 -> 9.6e-8 m/s, telescoping 7.5e-7 falling
+// to 7.6e-8 at 8 h, then 7.8e-7). Its marks: every run is the same bit for bit on one thread and
+// on two; the rate of growth over the second half of the day is at most 2.1e-11 m/s^2, under
+// half an ulp of the stress over the depth (s / h = 5.2e-4 m/s^2, ulp 5.8e-11), and does not
+// scale with the stress (at 10, 20 and 40 m/s, over the triangles cut "/", 5e-9, 4e-8 and 7e-9
+// of s / h); a wind of 19.99 or 20.01 m/s in place of 20, which moves every figure a
+// discretisation sets by 0.1 %, changes the rate by up to 20 times (quadrilaterals 7.9e-12,
+// 1.5e-12 and 3.9e-13 m/s^2; Cartesian 1e-14 and 7e-13) and the day's end by 2 times. The current
+// is a real circulation, its face velocities (flux over face depth and length) as fast as its
+// cells, in eddies two to four cells across that a change of 0.01 m/s in the wind moves
+// elsewhere; no face gradient of the level answers it, and the friction, quadratic, answers
+// such a rate only at about 1e-4 m/s. Forming a wet mesh cell's drive as one difference,
+// G - grad p (the operator's gradient of the level the stress holds at rest less the level's),
+// in place of the stress and -h (grad p + s / h - G) added to the cell's momentum apart, left
+// the rates where they were (triangles cut "/" 2.1e-11 -> 1.8e-11, jittered nodes 8.6e-12 ->
+// 9.6e-12, quadrilaterals 1.5e-12 -> 1.2e-13 but 3.9e-13 -> 5.3e-12 at 20.01 m/s): what drives
+// it then lies in the rounding of G and of grad p themselves, and of the level whose gradient
+// balances the stress, each kept in single precision (not measured apart). Stopping it would
+// take that balance carried in double precision (the level, its gradient, the rest gradient
+// and the momentum sources), or a damping of currents below the rounding's scale.
 TEST_F(ZooFault, DISABLED_ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh) {
   for (const char* name :
        {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",
