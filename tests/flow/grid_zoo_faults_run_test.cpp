@@ -246,11 +246,19 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
 // G - grad p (the operator's gradient of the level the stress holds at rest less the level's),
 // in place of the stress and -h (grad p + s / h - G) added to the cell's momentum apart, left
 // the rates where they were (triangles cut "/" 2.1e-11 -> 1.8e-11, jittered nodes 8.6e-12 ->
-// 9.6e-12, quadrilaterals 1.5e-12 -> 1.2e-13 but 3.9e-13 -> 5.3e-12 at 20.01 m/s): what drives
-// it then lies in the rounding of G and of grad p themselves, and of the level whose gradient
-// balances the stress, each kept in single precision (not measured apart). Stopping it would
-// take that balance carried in double precision (the level, its gradient, the rest gradient
-// and the momentum sources), or a damping of currents below the rounding's scale.
+// 9.6e-12, quadrilaterals 1.5e-12 -> 1.2e-13 but 3.9e-13 -> 5.3e-12 at 20.01 m/s). What sets it
+// is the rounding of the level: the same basin, 2 m deep, with its bed and its water lifted by
+// L m above the datum (the same flow; only the single-precision level p = g eta and the depths
+// formed from it round more coarsely, by the ulp of p) drives the triangles cut "/" to
+// 5.0e-7, 9.3e-5, 1.5e-4 and 5.8e-4 m/s at 2 h for L = 0, 1, 3 and 10 m (1.6e-3 at 24 h), the
+// ulp of p growing 256, 512 and 2048 times; the quadrilaterals 2.4e-7, 3.5e-5, 6.9e-5 and
+// 2.5e-4; jittered nodes and rows shifted to 129 degrees 6.8e-4 and 6.7e-4 at L = 10;
+// telescoping 1.7e-4; the Cartesian grid 3.3e-8, 3.8e-8, 4.1e-8 and 9.9e-8 (lifted, steady).
+// On a mesh the level's rounding leaves a remainder in the cells' gradient that no level
+// answers; stopping it would take the level and the balance it holds carried in double
+// precision (the level, its face values and gradient, the rest gradient, the momentum
+// sources), or a damping of currents below the rounding's scale (see
+// TheBasinLiftedAboveTheDatumRestsUnderWindAsAtTheDatum).
 TEST_F(ZooFault, DISABLED_ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh) {
   for (const char* name :
        {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",
@@ -266,6 +274,27 @@ TEST_F(ZooFault, DISABLED_ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh) {
         EXPECT_LE(v[m], 1.1 * v[0])
             << kind.name << ": " << v[0] << " m/s at 2 h, " << v[m] << " at the mark " << m + 1;
     }
+}
+
+// Where the datum lies is a choice: the still basin, 2 m deep, with its bed and its water
+// lifted 10 m above the datum, is the same flow as at the datum and under a steady 20 m/s wind
+// for 2 h at 20 s steps comes to rest within 1e-4 m/s, tilted as the theory says, on every
+// kind. The rounding of the single-precision level, 2048 times coarser at p = g 10 m than near
+// the datum, raises the fastest cell from 6e-9 to 5.4e-7 m/s on the Cartesian grid, from
+// 1.8e-7 to 8.2e-5 on the quadrilaterals, and past the bound on the triangles cut "/"
+// (6.1e-7 -> 1.8e-4) and with jittered nodes (2.0e-7 -> 3.2e-4); see
+// ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh.
+TEST_F(ZooFault, DISABLED_TheBasinLiftedAboveTheDatumRestsUnderWindAsAtTheDatum) {
+  const double lift = 10.0;
+  for (const ZooKind& kind :
+       test::zoo_kinds({{"cartesian", "quadrilaterals", "triangles /", "nodes jittered"}})) {
+    const test::ZooGrid g = test::write_zoo_grid(
+        dir.path(), kind, basin([lift](double, double) { return 2.0 - lift; }));
+    const test::ZooRunEnd end = run(g, {"wind of 20 m/s", 0.0, 0.0, 20.0}, "", 2.0, 20, 0.25, true,
+                                    [lift](double, double) { return lift; });
+    const double want = test::zoo_wind_stress_over_rho(20.0) / 2.0 / kGravD;
+    judge(kind, end, 1e-4, want, 0.005);
+  }
 }
 
 }  // namespace
