@@ -229,8 +229,36 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
 // remainder was damped by the friction alone. Taking each mesh cell's whole departure from its
 // face fluxes' velocity out at the end of each step (in place of the part no face sees) keeps
 // every mesh and turn within 2-5e-7 through the day, not growing, but smooths every curved
-// velocity like a viscosity of dx^2 / (4 dt) (flow_end_step.cpp). What still grows, on the
-// quadrilaterals (which have no such mode) as on the triangles, was not found.
+// velocity like a viscosity of dx^2 / (4 dt) (flow_end_step.cpp).
+// What still grows is the rounding of single precision, and the Cartesian and telescoping grids
+// have it too (2 h -> 24 h at 20 m/s: Cartesian 3.3e-8 -> 9.6e-8 m/s, telescoping 7.5e-7 falling
+// to 7.6e-8 at 8 h, then 7.8e-7). Its marks: every run is the same bit for bit on one thread and
+// on two; the rate of growth over the second half of the day is at most 2.1e-11 m/s^2, under
+// half an ulp of the stress over the depth (s / h = 5.2e-4 m/s^2, ulp 5.8e-11), and does not
+// scale with the stress (at 10, 20 and 40 m/s, over the triangles cut "/", 5e-9, 4e-8 and 7e-9
+// of s / h); a wind of 19.99 or 20.01 m/s in place of 20, which moves every figure a
+// discretisation sets by 0.1 %, changes the rate by up to 20 times (quadrilaterals 7.9e-12,
+// 1.5e-12 and 3.9e-13 m/s^2; Cartesian 1e-14 and 7e-13) and the day's end by 2 times. The current
+// is a real circulation, its face velocities (flux over face depth and length) as fast as its
+// cells, in eddies two to four cells across that a change of 0.01 m/s in the wind moves
+// elsewhere; no face gradient of the level answers it, and the friction, quadratic, answers
+// such a rate only at about 1e-4 m/s. Forming a wet mesh cell's drive as one difference,
+// G - grad p (the operator's gradient of the level the stress holds at rest less the level's),
+// in place of the stress and -h (grad p + s / h - G) added to the cell's momentum apart, left
+// the rates where they were (triangles cut "/" 2.1e-11 -> 1.8e-11, jittered nodes 8.6e-12 ->
+// 9.6e-12, quadrilaterals 1.5e-12 -> 1.2e-13 but 3.9e-13 -> 5.3e-12 at 20.01 m/s). What sets it
+// is the rounding of the level: the same basin, 2 m deep, with its bed and its water lifted by
+// L m above the datum (the same flow; only the single-precision level p = g eta and the depths
+// formed from it round more coarsely, by the ulp of p) drives the triangles cut "/" to
+// 5.0e-7, 9.3e-5, 1.5e-4 and 5.8e-4 m/s at 2 h for L = 0, 1, 3 and 10 m (1.6e-3 at 24 h), the
+// ulp of p growing 256, 512 and 2048 times; the quadrilaterals 2.4e-7, 3.5e-5, 6.9e-5 and
+// 2.5e-4; jittered nodes and rows shifted to 129 degrees 6.8e-4 and 6.7e-4 at L = 10;
+// telescoping 1.7e-4; the Cartesian grid 3.3e-8, 3.8e-8, 4.1e-8 and 9.9e-8 (lifted, steady).
+// On a mesh the level's rounding leaves a remainder in the cells' gradient that no level
+// answers; stopping it would take the level and the balance it holds carried in double
+// precision (the level, its face values and gradient, the rest gradient, the momentum
+// sources), or a damping of currents below the rounding's scale (see
+// TheBasinLiftedAboveTheDatumRestsUnderWindAsAtTheDatum).
 TEST_F(ZooFault, DISABLED_ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh) {
   for (const char* name :
        {"triangles /", "triangles \\", "triangles alternating", "rows shifted 121 deg",
@@ -246,6 +274,27 @@ TEST_F(ZooFault, DISABLED_ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh) {
         EXPECT_LE(v[m], 1.1 * v[0])
             << kind.name << ": " << v[0] << " m/s at 2 h, " << v[m] << " at the mark " << m + 1;
     }
+}
+
+// Where the datum lies is a choice: the still basin, 2 m deep, with its bed and its water
+// lifted 10 m above the datum, is the same flow as at the datum and under a steady 20 m/s wind
+// for 2 h at 20 s steps comes to rest within 1e-4 m/s, tilted as the theory says, on every
+// kind. The rounding of the single-precision level, 2048 times coarser at p = g 10 m than near
+// the datum, raises the fastest cell from 6e-9 to 5.4e-7 m/s on the Cartesian grid, from
+// 1.8e-7 to 8.2e-5 on the quadrilaterals, and past the bound on the triangles cut "/"
+// (6.1e-7 -> 1.8e-4) and with jittered nodes (2.0e-7 -> 3.2e-4); see
+// ADayOfSteadyWindLeavesNoGrowingCurrentOnAnyMesh.
+TEST_F(ZooFault, DISABLED_TheBasinLiftedAboveTheDatumRestsUnderWindAsAtTheDatum) {
+  const double lift = 10.0;
+  for (const ZooKind& kind :
+       test::zoo_kinds({{"cartesian", "quadrilaterals", "triangles /", "nodes jittered"}})) {
+    const test::ZooGrid g = test::write_zoo_grid(
+        dir.path(), kind, basin([lift](double, double) { return 2.0 - lift; }));
+    const test::ZooRunEnd end = run(g, {"wind of 20 m/s", 0.0, 0.0, 20.0}, "", 2.0, 20, 0.25, true,
+                                    [lift](double, double) { return lift; });
+    const double want = test::zoo_wind_stress_over_rho(20.0) / 2.0 / kGravD;
+    judge(kind, end, 1e-4, want, 0.005);
+  }
 }
 
 }  // namespace
