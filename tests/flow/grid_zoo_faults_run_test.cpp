@@ -223,10 +223,10 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
 // 4e-4 m/s; the quadrilaterals 0.8e-6 at 2 h, 1.1-4.0e-6 at 24 h. The rest differences taken with
 // the depth linear between the centres (the state before the bed at the face crossing) gave the
 // same within 15 % on every mesh, so it is not their loop sums. The rate, about 1e-7 of the stress
-// over the depth (5e-4 m/s^2), was that of single-precision rounding of the balance between the
-// cells' share of the stress and the level's gradient; on triangles the two cells of a square
-// moved against each other without any face flux or level gradient seeing it, so such a
-// remainder was damped by the friction alone. Taking each mesh cell's whole departure from its
+// over the depth (5e-4 m/s^2), is of the order of single-precision rounding (what rounds is
+// found below: the level); on triangles the two cells of a square moved against each other
+// without any face flux or level gradient seeing it, so such a remainder was damped by the
+// friction alone. Taking each mesh cell's whole departure from its
 // face fluxes' velocity out at the end of each step (in place of the part no face sees) keeps
 // every mesh and turn within 2-5e-7 through the day, not growing, but smooths every curved
 // velocity like a viscosity of dx^2 / (4 dt) (flow_end_step.cpp).
