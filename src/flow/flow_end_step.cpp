@@ -1,5 +1,5 @@
 // End of the flow step: cell velocities bounded by the normal velocities of the cell's faces on
-// either side (Cartesian and telescoping grids) or rid of the part that no face flux sees
+// either side (Cartesian and telescoping grids) or rid of the component that no face flux sees
 // (meshes), the water level, dry cells at rest, the face eddy
 // viscosity kept for the transport steps, the current under breaking waves held back at the
 // edges of a mesh's wet area, the balance check of the flux boundaries and the ghost velocities of
@@ -62,8 +62,8 @@ bool faces_carry_water(int i) {
   return true;
 }
 
-// The part of each mesh cell's velocity that no face sees, taken out. With d_i the departure of
-// cell i's velocity from the one its face fluxes give (velocity_from_face_fluxes, exact for a
+// The component of each mesh cell's velocity that no face sees, taken out. With d_i the departure
+// of cell i's velocity from the one its face fluxes give (velocity_from_face_fluxes, exact for a
 // velocity that varies linearly over the cell), over the cells whose faces all carry water:
 //
 //   u_i <- u_i + (d_i - mean_nb d_nb) / 2

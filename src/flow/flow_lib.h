@@ -603,7 +603,7 @@ void wet_the_front();
 
 // The velocity (u, v) of mesh cell i that its face fluxes give, exact for every velocity that
 // varies linearly over the cell (face_velocity.cpp): each face's normal velocity
-// flux / (hk ds) less the part of the cell's velocity gradient (dux, duy, dvx, dvy) between the
+// flux / (hk ds) less what the cell's velocity gradient (dux, duy, dvx, dvy) adds between the
 // centroid and the face's midpoint, solved over the faces in the least-squares sense,
 //   (sum_k ds_k n_k n_k^T) u_c = sum_k ds_k n_k (w_k - (G r_k) . n_k).
 // False, (u, v) untouched, where the faces' normals do not span the plane (kParallelFaces).

@@ -31,7 +31,7 @@ const std::vector<std::string> kTriangleMeshes = {"triangles /",
 // current across its axis is 4.2 % of the current along it (root mean square over the cells)
 // with rows shifted to 121 degrees, 6.6 % at 129 (turned by 30 degrees too), 16.6 % on the
 // triangles cut one way, 1.4 % alternating, 3.2 % jittered, 2.7 % mixed (each turned too),
-// against below 0.01 % on the Cartesian grid. Those are the figures with the part of each mesh
+// against below 0.01 % on the Cartesian grid. Those are the figures with the component of each mesh
 // cell's velocity that no face flux sees taken out at the end of the first step; without it
 // 5.4 %, 8.2 %, 17.8 %, 3.7 %, 5.5 %, 4.4 %, and while the mesh's wall cells ended each step with
 // the velocity of their face fluxes 3.7 %, 5.9 %, 8.5 %, 2.7 %, 3.3 %, 2.8 % (the findings
@@ -84,7 +84,7 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 // the bed 0.5 m below the datum at the shore and above it: 5.4e-3 m/s on the mixed mesh where
 // the shore dries (6e-6 where it stays wet: passing), 9.9e-4 and 5.1e-3 with jittered nodes,
 // 9.4e-4 and 1.6e-3 with rows shifted to 121 degrees, 1.1e-3 and 6.3e-2 at 129 (turned by 30
-// degrees too); the marks are 1e-4 and 1e-3. Those are the figures with the part of each mesh
+// degrees too); the marks are 1e-4 and 1e-3. Those are the figures with the component of each mesh
 // cell's velocity that no face flux sees taken out at the end of each step; without it the
 // shifted rows left 3.8e-3 and 5.4e-3 at 121 degrees and 4.7e-3 and 6.4e-2 at 129, the mixed
 // mesh under 1e-4 and 6.5e-3, the jittered nodes 2.4e-3 and 6.0e-3, and while the mesh's wall
@@ -178,8 +178,8 @@ TEST_F(ZooFault, DISABLED_ASeicheStartsAlongItsAxisOnEveryMesh) {
 //   stress holds; the one gain, the triangles "/" under 0.01 m (0.11 -> 0.045 m/s), came with
 //   the loss at the default drying depth.
 //   Tried too (not kept), in the state before's lines: a cell the front opened in the attempt
-//   (its level set at its bed plus the drying depth) taken to hold no difference over its part
-//   of the line (that part counted 0), or the line's depth there taken at the face's: under
+//   (its level set at its bed plus the drying depth) taken to hold no difference over its stretch
+//   of the line (that stretch counted 0), or the line's depth there taken at the face's: under
 //   0.01 m the triangles "/" 0.11 -> 4.5e-4 (3.7e-4 the second way), "\" 4.5e-4, alternating
 //   0.12 -> 0.021 (0.029), 129 degrees 0.052 (unchanged), 121 degrees 0.042 (unchanged), mixed
 //   6.4e-3, but jittered 0.035 -> 0.060 (0.054), and at the default drying depth jittered
@@ -215,8 +215,8 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
 // by 0, 30, 90 and 180 degrees: the fastest cell moves at 2.0-5.0e-7 m/s at 2 h and
 // 3.2e-7-2.9e-6 at 24 h, growing on most meshes and turns, by up to 6 times (on the triangles
 // cut "/" from 5.0e-7 to 2.9e-6, on the quadrilaterals turned by 30 degrees from 2.6e-7 to
-// 1.2e-6), hardly with shifted rows, at a few 1e-11 m/s^2. Those are the figures with the part of
-// each mesh cell's velocity that no face flux sees taken out at the end of each step
+// 1.2e-6), hardly with shifted rows, at a few 1e-11 m/s^2. Those are the figures with the component
+// of each mesh cell's velocity that no face flux sees taken out at the end of each step
 // (grid_zoo_run_test.cpp, ASeicheDiesDownOnEveryKind). Before, the meshes with triangles left
 // 0.6-4.8e-6 at 2 h and 0.9-5.9e-5 at 24 h, about doubling from 12 to 24 h: a current fed at a
 // steady rate, some 2e-10 m/s^2, which the friction, quadratic, answers only at speeds of about
@@ -227,7 +227,7 @@ TEST_F(ZooFault, DISABLED_AnOffshoreWindOverARisingBedLeavesTheWaterAtRest) {
 // found below: the level); on triangles the two cells of a square moved against each other
 // without any face flux or level gradient seeing it, so such a remainder was damped by the
 // friction alone. Taking each mesh cell's whole departure from its
-// face fluxes' velocity out at the end of each step (in place of the part no face sees) keeps
+// face fluxes' velocity out at the end of each step (in place of the component no face sees) keeps
 // every mesh and turn within 2-5e-7 through the day, not growing, but smooths every curved
 // velocity like a viscosity of dx^2 / (4 dt) (flow_end_step.cpp).
 // What still grows is the rounding of single precision, and the Cartesian and telescoping grids

@@ -35,8 +35,8 @@ TEST_F(ZooRun, ALakeAtRestStaysAtRestOnEveryKind) {
 // quadratic and weak at these speeds. On a mesh of triangles the momentum makes, while the
 // seiche is strong, a mode at the scale of the cells that no face sees: the two triangles of a
 // square moving in opposite directions, so that every face takes the mean of an "up" and a
-// "down" cell and carries nothing. With that part of each mesh cell's velocity taken out at the
-// end of every step (flow_end_step.cpp) the fastest cell at 2 h moves at 1.4e-4 m/s on the
+// "down" cell and carries nothing. With that component of each mesh cell's velocity taken out at
+// the end of every step (flow_end_step.cpp) the fastest cell at 2 h moves at 1.4e-4 m/s on the
 // triangles cut one way, 5.3e-5 with jittered nodes, 1.4e-5 on the mixed mesh, 1.3e-5 on the
 // quadrilaterals, 5e-6 on the triangles cut alternately and below 1e-6 with shifted rows,
 // where the meshes with triangles left 6.5e-4 to 9.3e-4; the grids of rectangles leave 2.8e-5
@@ -133,7 +133,7 @@ TEST_F(ZooRun, AnOffshoreWindOverARisingBedMeshedAlongItsFootLeavesTheWaterAtRes
 // cells' share of the stress and the level's gradient balance to the rounding of single
 // precision; on triangles a remainder that set the two cells of a square moving against each
 // other went unseen by every face and grew at some 2e-10 m/s^2 through the day (up to
-// 5.9e-5 m/s at 24 h). With the part of each mesh cell's velocity that no face flux sees taken
+// 5.9e-5 m/s at 24 h). With the component of each mesh cell's velocity that no face flux sees taken
 // out at the end of each step, every mesh at every turn keeps its fastest cell within 2.9e-6 m/s
 // at 24 h (whether it still grows: grid_zoo_faults_run_test.cpp).
 TEST_F(ZooRun, ADayOfSteadyWindLeavesTheBasinNearRestOnEveryMesh) {
